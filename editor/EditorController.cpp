@@ -45,9 +45,9 @@ EditorController::EditorController(
     m_exportJob.setCodeAnimationFrames(animationFrames);
 
     // The children that reach back into the controller; connectCore wires them.
-    m_codeAnimations = new CodeAnimations(*this, this);
+    m_codeAnimation.controller = new CodeAnimations(*this, this);
     setupCodeAnimations();
-    m_agent.reset(new EditorAgent(*this, this));
+    m_automation.agent.reset(new EditorAgent(*this, this));
 
     connectCore();
     setupAutomation();
@@ -94,8 +94,8 @@ EditorController::EditorController(
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
     // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
-    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_doc.project); });
-    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_doc.project); });
+    connect(this, &EditorController::changed, this, [this] { m_picking.picker.prepareStills(m_doc.project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_picking.picker.prepareStills(m_doc.project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
@@ -119,7 +119,8 @@ EditorController::EditorController(
     connect(this, &EditorController::changed, this,
         [this] { m_timelineMedia.setAnimations(m_doc.editing ? &m_doc.project : nullptr); });
     connect(&m_timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
-    connect(&m_windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
+    connect(
+        &m_window.appearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
@@ -180,17 +181,17 @@ EditorController::EditorController(
 
 void EditorController::connectCore()
 {
-    connect(m_agent.get(), &EditorAgent::requestCompleted, this,
+    connect(m_automation.agent.get(), &EditorAgent::requestCompleted, this,
         [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
     // The agent keeps its conversations in the project folder and lets go of them when it closes.
-    connect(this, &EditorController::projectEntered, m_agent.get(), &EditorAgent::projectEntered);
-    connect(this, &EditorController::changed, m_agent.get(), &EditorAgent::editorChanged);
+    connect(this, &EditorController::projectEntered, m_automation.agent.get(), &EditorAgent::projectEntered);
+    connect(this, &EditorController::changed, m_automation.agent.get(), &EditorAgent::editorChanged);
     // The mention search reads these lists once per change of them.
     for (const auto signal : {&EditorController::clipsChanged, &EditorController::assetsChanged})
-        connect(this, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
+        connect(this, signal, m_automation.agent.get(), &EditorAgent::mentionSourcesChanged);
     for (const auto signal : {&UserLibraries::adjustmentPresetsChanged, &UserLibraries::libraryLutsChanged,
              &UserLibraries::textPresetsChanged})
-        connect(&m_userLibraries, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
+        connect(&m_userLibraries, signal, m_automation.agent.get(), &EditorAgent::mentionSourcesChanged);
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
@@ -216,7 +217,7 @@ void EditorController::connectCore()
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
     // Snap points are gathered again on demand.
-    connect(this, &EditorController::changed, this, [this] { m_snapCandidates.clear(); });
+    connect(this, &EditorController::changed, this, [this] { m_timelineTools.snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
@@ -231,9 +232,9 @@ void EditorController::registerQmlTypes()
 EditorController::~EditorController()
 {
     // Children that reach into the project and the players go before them.
-    delete m_codeAnimations;
-    m_codeAnimations = nullptr;
-    m_agent.reset();
+    delete m_codeAnimation.controller;
+    m_codeAnimation.controller = nullptr;
+    m_automation.agent.reset();
 
     cancelTextTracking();
 
@@ -244,8 +245,8 @@ EditorController::~EditorController()
     disconnect(&m_recording.recorder, nullptr, this, nullptr);
     m_recording.recorder.stop();
 
-    if (m_mediaProcess) {
-        stopWorkerProcess(m_mediaProcess);
+    if (m_importState.mediaProcess) {
+        stopWorkerProcess(m_importState.mediaProcess);
     }
 
     m_autosave.timer.stop();
@@ -272,12 +273,12 @@ void EditorController::stopWorkerProcess(QProcess* process)
 
 QObject* EditorController::codeAnimationsObject() const
 {
-    return m_codeAnimations;
+    return m_codeAnimation.controller;
 }
 
 QObject* EditorController::agentObject() const
 {
-    return m_agent.get();
+    return m_automation.agent.get();
 }
 
 QString EditorController::agentProjectFolder() const
@@ -310,7 +311,7 @@ void EditorController::onExportFailed(const QString& message)
 
 void EditorController::onExportCompleted(const QString& path)
 {
-    m_lastExportPath = path;
+    m_exportState.lastPath = path;
     const ExportNotice notice = exportNotice(ExportOutcome::Completed, m_exportState.clipExportActive, path);
     if (notice.status)
         m_statusSource = *notice.status;
@@ -366,17 +367,17 @@ void EditorController::onInteractiveMove(QWindow* window, bool moving)
 
 void EditorController::resumeMediaAfterMove()
 {
-    if (!m_mediaSuspended)
+    if (!m_window.mediaSuspended)
         return;
-    m_mediaSuspended = false;
+    m_window.mediaSuspended = false;
     m_timelineMedia.setSuspended(false);
     m_timelineMedia.setPlaybackActive(m_transport.isPlaying());
 }
 
 void EditorController::updateMediaActivity()
 {
-    m_timelineMedia.setPlaybackActive(
-        m_transport.isPlaying() || m_mediaSuspended || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
+    m_timelineMedia.setPlaybackActive(m_transport.isPlaying() || m_window.mediaSuspended
+        || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
 }
 
 void EditorController::refreshTextModels()
@@ -403,11 +404,11 @@ void EditorController::clearSeamTransitionSelection()
 
 void EditorController::checkSelectedEffect()
 {
-    if (!m_selectedEffect.isEmpty()) {
+    if (!m_effects.selected.isEmpty()) {
         const auto holdsEffect = [this](const QJsonObject& visual) {
             const QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
             for (const QJsonValue& effect : effects) {
-                if (effect.toObject().value(QStringLiteral("id")).toString() == m_selectedEffect)
+                if (effect.toObject().value(QStringLiteral("id")).toString() == m_effects.selected)
                     return true;
             }
             return false;
@@ -421,7 +422,7 @@ void EditorController::checkSelectedEffect()
                 found = true;
         }
         if (!found)
-            m_selectedEffect.clear();
+            m_effects.selected.clear();
     }
     emit clipEffectsChanged();
 }

@@ -5,7 +5,7 @@
 #include "app/UserLibraries.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
-#include "editor/Agent/AutomationBatch.h"
+#include "editor/Agent/AutomationState.h"
 #include "editor/ClipOperation.h"
 #include "editor/History/EditCommit.h"
 #include "editor/History/HistoryEntry.h"
@@ -26,10 +26,13 @@
 #include "services/ResourceClient.h"
 
 #include "editor/Canvas/AppliedEffectsModel.h"
+#include "editor/Canvas/CanvasPicking.h"
 #include "editor/Canvas/CanvasState.h"
+#include "editor/Canvas/EffectsState.h"
 #include "editor/Canvas/GraphicShapes.h"
 #include "editor/Canvas/PlayerPick.h"
 #include "editor/Canvas/VisualLooks.h"
+#include "editor/CodeAnimation/CodeAnimationLink.h"
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
@@ -41,6 +44,7 @@
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
+#include "editor/Operations/OperationsState.h"
 #include "editor/People/PeopleState.h"
 #include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
@@ -51,12 +55,13 @@
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Speech/SpeechServices.h"
-#include "editor/Speed/SpeedSettings.h"
+#include "editor/Speed/SpeedState.h"
 #include "editor/Text/SubtitleTasks.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/Transport.h"
 #include "editor/Window/WindowPointerWatch.h"
+#include "editor/Window/WindowState.h"
 
 #include <QAudioOutput>
 #include <QCache>
@@ -1623,24 +1628,14 @@ private:
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
-    Project m_libraryPreviewProject;
-    bool m_libraryPreviewActive = false;
     Preferences m_preferences;
     // Presets, LUTs, colours, favourites and export folders kept between sessions.
     UserLibraries m_userLibraries;
-    // Pointer snap times, sorted without repeats; built on the first pointer
-    // snap, emptied by every `changed`.
-    mutable QList<qint64> m_snapCandidates;
-    QString m_selectedEffect;
-    AppliedEffectsModel m_clipEffectRows;
-    QJsonObject m_keyframeClipboard;
+    EffectsState m_effects;
     ProxyState m_proxy;
     AutosaveState m_autosave;
-    // Restarted by every change; the look scan runs when it fires.
-    QTimer m_effectsTimer;
     TimelineMedia m_timelineMedia;
-    WindowAppearance m_windowAppearance;
-    bool m_playerFullscreen = false;
+    WindowState m_window;
     WindowPointerWatch m_editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
         [this](double x, double y) { emit editorPointerPressed(x, y); }, [this] { resumeMediaAfterMove(); }};
     ProjectLibrary m_projectLibrary;
@@ -1650,11 +1645,9 @@ private:
     // Subtitle recognition tasks of every project opened since start.
     SubtitleTaskList m_subtitles;
     mutable PreviewCache m_preview;
-    std::unique_ptr<EditorAgent> m_agent;
+    AutomationState m_automation;
     ProjectState m_doc;
     RecordingState m_recording;
-    QProcess* m_mediaProcess = nullptr;
-    QString m_toolMode = QStringLiteral("select");
     AudioPreview m_audioPreview;
     ScrubPreview m_scrubPreview;
     // The players, the previews' timers and the mix clock.
@@ -1664,25 +1657,9 @@ private:
     MediaProbe m_mediaProbe;
     QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
-    // ---- Core fields ----
-    // Every announced change counts, never reset: the agent's edits quote it.
-    quint64 m_automationRevision = 0;
-    // The answers of the agent's successful batches, by request id.
-    automation::RequestCache m_automationRequests;
-    CodeAnimations* m_codeAnimations = nullptr;
-
-    // ---- Drag grouping and small queries ----
-    bool m_transformDragActive = false;
-    bool m_transformDragRecorded = false;
-    bool m_mediaSuspended = false;
-    QString m_lastExportPath;
-
-    // ---- Clip operation registry ----
-    ClipOperationRegistry m_operations;
-    OperationScheduler m_operationScheduler;
+    OperationsState m_operations;
 
     // ---- Feature state ----
-    ImportBatchState m_importBatch;
     TextState m_text;
     PeopleState m_people;
     PeopleWorkers m_peopleWorkers{*this};
@@ -1692,24 +1669,15 @@ private:
     ExportState m_exportState;
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
-    speed::PendingSpeed m_pendingSpeed;
+    SpeedState m_speed;
     SpeechServices m_speechServices{*this};
-    // The speed page's node list, made once per change of the curve.
-    mutable speed::SpeedNodeList m_speedNodes;
-    bool m_speedPreviewQueued = false;
     // Made on the first "reveal": nothing reaches the desktop before.
     std::unique_ptr<platform::FileManager> m_fileManager;
-    // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
-    QCache<QString, QImage> m_layerEffectCache{131072};
-    // Canvas clicks: the still pictures they read and the layers of the last time they tested.
-    PlayerPicker m_playerPicker;
-    GraphicPenState m_graphicPen;
+    CanvasPicking m_picking;
     VisualLookState m_visualLooks;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
-    // The matte editor's preview and cut-out box, recomputed when their inputs change.
-    // The editor's announcements the code-animation controller follows.
-    CodeAnimationSignals m_codeAnimationFeed;
+    CodeAnimationLink m_codeAnimation;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

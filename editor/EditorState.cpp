@@ -92,8 +92,7 @@ bool EditorController::primaryTrackAudio() const
 
 bool EditorController::canPasteClips() const
 {
-    return !m_doc.clipboard.clips.isEmpty() || !m_doc.clipboard.music.isEmpty()
-        || !m_doc.clipboard.texts.isEmpty();
+    return !m_doc.clipboard.clips.isEmpty() || !m_doc.clipboard.music.isEmpty() || !m_doc.clipboard.texts.isEmpty();
 }
 
 void EditorController::setStatus(const QString& source)
@@ -182,8 +181,8 @@ void EditorController::selectAsset(int index)
 void EditorController::beginClipTransform()
 {
     m_selection.groupTransformSnapshots.clear();
-    m_transformDragActive = true;
-    m_transformDragRecorded = false;
+    m_canvas.transformDragActive = true;
+    m_canvas.transformDragRecorded = false;
 }
 
 void EditorController::endClipTransform()
@@ -194,9 +193,9 @@ void EditorController::endClipTransform()
         emit textStyleChanged();
     }
     m_selection.groupTransformSnapshots.clear();
-    const bool recorded = m_transformDragRecorded;
-    m_transformDragActive = false;
-    m_transformDragRecorded = false;
+    const bool recorded = m_canvas.transformDragRecorded;
+    m_canvas.transformDragActive = false;
+    m_canvas.transformDragRecorded = false;
     if (recorded)
         emit changed();
 }
@@ -209,9 +208,9 @@ void EditorController::pauseForPropertyEdit()
 
 void EditorController::setWindowMoving(bool moving)
 {
-    if (moving == m_mediaSuspended)
+    if (moving == m_window.mediaSuspended)
         return;
-    m_mediaSuspended = moving;
+    m_window.mediaSuspended = moving;
     m_timelineMedia.setSuspended(moving);
     m_timelineMedia.setPlaybackActive(
         moving || m_transport.isPlaying() || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
@@ -219,9 +218,9 @@ void EditorController::setWindowMoving(bool moving)
 
 void EditorController::revealExport()
 {
-    if (m_lastExportPath.isEmpty())
+    if (m_exportState.lastPath.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_lastExportPath).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_exportState.lastPath).absolutePath()));
 }
 
 Preferences* EditorController::preferencesObject()
@@ -241,7 +240,7 @@ TimelineMedia* EditorController::timelineMediaObject()
 
 WindowAppearance* EditorController::windowAppearanceObject()
 {
-    return &m_windowAppearance;
+    return &m_window.appearance;
 }
 
 ScrubPreview* EditorController::scrubPreviewObject()
@@ -306,7 +305,7 @@ int EditorController::selectedAssetIndex() const
 
 bool EditorController::isLibraryPreviewActive() const
 {
-    return m_libraryPreviewActive;
+    return m_resourceState.libraryPreviewActive;
 }
 
 qint64 EditorController::timelineDuration() const
@@ -346,7 +345,7 @@ int EditorController::primaryVideoLane() const
 
 QString EditorController::currentToolMode() const
 {
-    return m_toolMode;
+    return m_timelineTools.toolMode;
 }
 
 double EditorController::audioLevelLeft() const
@@ -436,7 +435,7 @@ void EditorController::insertSource()
 
 const QMap<QString, QString>& EditorController::assetThumbnails() const
 {
-    return m_importBatch.assetThumbnails;
+    return m_importState.batch.assetThumbnails;
 }
 
 const QString& EditorController::openProjectPath() const

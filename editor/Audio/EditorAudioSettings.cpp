@@ -38,16 +38,16 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
     // records an undo point, and the drag announces `changed` at its end. What a drag step
     // changes is heard, not seen, so the monitor keeps its frame; ending a separation may put
     // another asset on the clip, and that is sought again.
-    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
+    const bool recording = !(m_canvas.transformDragActive && m_canvas.transformDragRecorded);
     EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
-    if (m_transformDragActive && !values.contains(QStringLiteral("separationEnabled")))
+    if (m_canvas.transformDragActive && !values.contains(QStringLiteral("separationEnabled")))
         how.refreshing(EditCommit::Refresh::Nothing);
     if (!commit(std::move(candidate), {}, how))
         return false;
     // `changed` fans out to the selection, the fades and the history, which bring the audio page
     // along. A drag step announces until the drag's end only what it changed: the audio page,
     // the fades when it moved them (which bring the page along) and the history when it grew.
-    if (m_transformDragActive) {
+    if (m_canvas.transformDragActive) {
         if (values.contains(QStringLiteral("fadeIn")) || values.contains(QStringLiteral("fadeOut")))
             emit clipFadesChanged();
         else
@@ -64,7 +64,7 @@ bool EditorController::resetAudioSettings(const QString& group)
 {
     if (group == QLatin1String("separation")) {
         const bool separated = audioSettings().value(QStringLiteral("separationEnabled")).toBool();
-        const bool ownGesture = !m_transformDragActive;
+        const bool ownGesture = !m_canvas.transformDragActive;
         if (ownGesture)
             beginClipTransform();
         bool ok = setAudioSettings({{QStringLiteral("separationEnabled"), false}});
@@ -110,7 +110,8 @@ bool EditorController::restoreClipAudio()
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
 {
-    if (!m_doc.editing || m_doc.busy || selectedItemsLocked() || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked()
+        || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
         return false;
     const QStringList keys = audioGroupKeys(group);
     if (keys.isEmpty())

@@ -56,8 +56,8 @@ void EditorController::saveAdjustmentPreset(const QString& name)
     const qint64 start = m_doc.project.startOf(index);
     // A playhead past the clip's end reads the settings beyond its out point.
     const qint64 time = playhead() >= start ? addTime(clip.inMs, subTime(playhead(), start)) : clip.inMs;
-    const QJsonObject settings
-        = transformJson(evaluatedTransform(clip.transform, time, m_doc.project.canvasWidth, m_doc.project.canvasHeight));
+    const QJsonObject settings = transformJson(
+        evaluatedTransform(clip.transform, time, m_doc.project.canvasWidth, m_doc.project.canvasHeight));
     QJsonArray presets = storedPresets(m_userLibraries);
     const QString numbered = translated(QStringLiteral("我的预设 %1"), {QString::number(presets.size() + 1)});
     presets.append(

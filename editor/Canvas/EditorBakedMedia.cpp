@@ -44,7 +44,7 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
         emit error(QStringLiteral("请先解除复合片段，再对素材应用 LUT。"));
         return false;
     }
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
         if (op->assetId == asset.id)
             return false;
     }
@@ -92,7 +92,7 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
     m_doc.busy = true;
     auto* process = new QProcess(this);
     platform::endWithEditor(*process);
-    m_mediaProcess = process;
+    m_importState.mediaProcess = process;
     process->setWorkingDirectory(media);
     // Nothing is shown while the bake runs; only the end of its error output is kept.
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -102,9 +102,9 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
     });
     connect(process, &QProcess::errorOccurred, this, [this, process, run](QProcess::ProcessError failure) {
         // Every other error ends in `finished`.
-        if (failure != QProcess::FailedToStart || m_mediaProcess != process)
+        if (failure != QProcess::FailedToStart || m_importState.mediaProcess != process)
             return;
-        m_mediaProcess = nullptr;
+        m_importState.mediaProcess = nullptr;
         m_doc.busy = false;
         process->deleteLater();
         QFile::remove(run.files.output);
@@ -115,7 +115,7 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
         lutBakeArguments(input, run.files.cubeName, asset.stillImage, asset.hasAudio, run.files.output),
         QIODevice::ReadWrite);
     // A program that cannot start has already been handled.
-    if (m_mediaProcess != process)
+    if (m_importState.mediaProcess != process)
         return false;
     setStatus(QStringLiteral("正在应用 LUT…"));
     return true;
@@ -124,9 +124,9 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
 void EditorController::finishLibraryLutBake(
     QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code, QProcess::ExitStatus status)
 {
-    if (m_mediaProcess != process)
+    if (m_importState.mediaProcess != process)
         return;
-    m_mediaProcess = nullptr;
+    m_importState.mediaProcess = nullptr;
     errors.append(process->readAllStandardError());
     process->deleteLater();
     if (code != 0 || status != QProcess::NormalExit) {
@@ -167,7 +167,7 @@ void EditorController::commitLibraryLutBake(
     }
     const bool committed = commit(std::move(candidate), QStringLiteral("LUT 已应用，原始素材保持不变"),
         EditCommit().selecting([this, &run, &thumbnail] {
-            m_importBatch.assetThumbnails.insert(run.assetId, thumbnail);
+            m_importState.batch.assetThumbnails.insert(run.assetId, thumbnail);
             m_transport.invalidateFrame();
         }));
     if (!committed) {

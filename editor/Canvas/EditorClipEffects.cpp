@@ -201,7 +201,7 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
         return false;
     selectOwner();
-    m_selectedEffect = newest;
+    m_effects.selected = newest;
     emit visualPropertiesChanged();
     emit changed();
     emit clipEffectsChanged();
@@ -233,17 +233,17 @@ bool EditorController::editClipEffect(
         stopPlayback();
     // Inside a drag only the first step records an undo point; the drag's end announces
     // `changed`, which brings the history along.
-    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
+    const bool recording = !(m_canvas.transformDragActive && m_canvas.transformDragRecorded);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller).inGesture()))
         return false;
-    if (remove && m_selectedEffect == effectId)
-        m_selectedEffect.clear();
+    if (remove && m_effects.selected == effectId)
+        m_effects.selected.clear();
     emit visualPropertiesChanged();
     // Only a text clip's effects change the drawn text.
     if (owner.isText)
         emit textPreviewChanged();
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     else if (recording)
         emit historyChanged();
@@ -270,8 +270,8 @@ bool EditorController::setClipEffectEnabled(const QString& clipId, const QString
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
         return false;
-    if (!enabled && m_selectedEffect == effectId)
-        m_selectedEffect.clear();
+    if (!enabled && m_effects.selected == effectId)
+        m_effects.selected.clear();
     emit visualPropertiesChanged();
     emit changed();
     emit clipEffectsChanged();
@@ -315,14 +315,14 @@ QVariantList EditorController::appliedClipEffects() const
 
 QAbstractListModel* EditorController::clipEffectRows()
 {
-    return &m_clipEffectRows;
+    return &m_effects.rows;
 }
 
 void EditorController::refreshClipEffectRows()
 {
     const std::optional<InspectedEffects> shown
         = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
-    m_clipEffectRows.setEffects(shown
+    m_effects.rows.setEffects(shown
             ? clipfx::appliedEffectRows(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
             : QList<clipfx::AppliedEffect>());
 }

@@ -71,7 +71,7 @@ bool EditorController::setColorReference(const QUrl& reference)
 void EditorController::finishColorReference(
     const std::shared_ptr<ClipOperation>& op, QProcess* process, int exitCode, QProcess::ExitStatus status)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const QImage frame = QImage::fromData(process->readAllStandardOutput());
     op->process.clear();

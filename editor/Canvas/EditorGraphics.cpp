@@ -34,9 +34,9 @@ bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlo
     if (!m_doc.editing || m_doc.busy)
         return false;
     if (kind == QLatin1String("custom")) {
-        m_graphicPen.drawing = true;
-        m_graphicPen.draft.clear();
-        m_graphicPen.start = start;
+        m_canvas.pen.drawing = true;
+        m_canvas.pen.draft.clear();
+        m_canvas.pen.start = start;
         emit selectionChanged();
         return true;
     }
@@ -72,17 +72,17 @@ bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlo
 
 bool EditorController::addGraphicDraftPoint(double x, double y, bool close)
 {
-    if (!m_graphicPen.drawing || !std::isfinite(x) || !std::isfinite(y) || x < 0 || x > 1 || y < 0 || y > 1)
+    if (!m_canvas.pen.drawing || !std::isfinite(x) || !std::isfinite(y) || x < 0 || x > 1 || y < 0 || y > 1)
         return false;
     if (!close) {
-        if (m_graphicPen.draft.size() >= kMaxGraphicPoints)
+        if (m_canvas.pen.draft.size() >= kMaxGraphicPoints)
             return false;
-        m_graphicPen.draft.append(QPointF(x, y));
+        m_canvas.pen.draft.append(QPointF(x, y));
         emit selectionChanged();
         return true;
     }
-    const QList<QPointF> draft = m_graphicPen.draft;
-    if (!draftClosable(draft) || !addGraphicClip(QStringLiteral("rectangle"), QUrl(), m_graphicPen.start))
+    const QList<QPointF> draft = m_canvas.pen.draft;
+    if (!draftClosable(draft) || !addGraphicClip(QStringLiteral("rectangle"), QUrl(), m_canvas.pen.start))
         return false;
     // The rectangle just added becomes the polygon within the same undo step.
     Project candidate = m_doc.project;
@@ -92,17 +92,17 @@ bool EditorController::addGraphicDraftPoint(double x, double y, bool close)
                 translated(QStringLiteral("自定义图形")));
     }
     commit(std::move(candidate), {}, EditCommit().unrecorded().refreshing(EditCommit::Refresh::Nothing));
-    m_graphicPen.drawing = false;
-    m_graphicPen.draft.clear();
-    m_graphicPen.editing = true;
+    m_canvas.pen.drawing = false;
+    m_canvas.pen.draft.clear();
+    m_canvas.pen.editing = true;
     emit selectionChanged();
     return true;
 }
 
 void EditorController::cancelGraphicDraft()
 {
-    m_graphicPen.drawing = false;
-    m_graphicPen.draft.clear();
+    m_canvas.pen.drawing = false;
+    m_canvas.pen.draft.clear();
     emit selectionChanged();
 }
 
@@ -144,26 +144,26 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
 
 void EditorController::setGraphicEditing(bool on)
 {
-    if (on == m_graphicPen.editing)
+    if (on == m_canvas.pen.editing)
         return;
-    m_graphicPen.editing = on;
+    m_canvas.pen.editing = on;
     emit selectionChanged();
 }
 
 void EditorController::setGraphicDrawing(bool on)
 {
-    if (on == m_graphicPen.drawing)
+    if (on == m_canvas.pen.drawing)
         return;
-    m_graphicPen.drawing = on;
+    m_canvas.pen.drawing = on;
     emit selectionChanged();
 }
 
 void EditorController::setGraphicDraft(const QVariantList& points)
 {
     const QList<QPointF> draft = draftFromVariants(points);
-    if (draft == m_graphicPen.draft)
+    if (draft == m_canvas.pen.draft)
         return;
-    m_graphicPen.draft = draft;
+    m_canvas.pen.draft = draft;
     emit selectionChanged();
 }
 

@@ -83,16 +83,16 @@ bool EditorController::keyframeAction(int index, qlonglong time, const QString& 
     const bool deleting = action == QLatin1String("delete");
     const QJsonObject gathered = gatherKeyframes(clip, time, deleting);
     if (copying) {
-        m_keyframeClipboard = gathered;
+        m_effects.keyframeClipboard = gathered;
         emit selectionChanged();
         return !gathered.isEmpty();
     }
     if (candidate.track(false, clip.lane).locked)
         return false;
     if (action == QLatin1String("paste")) {
-        if (m_keyframeClipboard.isEmpty() || time < clip.inMs || time >= clip.outMs)
+        if (m_effects.keyframeClipboard.isEmpty() || time < clip.inMs || time >= clip.outMs)
             return false;
-        pasteKeyframes(clip, time, m_keyframeClipboard);
+        pasteKeyframes(clip, time, m_effects.keyframeClipboard);
     } else if (!deleting || gathered.isEmpty()) {
         return false;
     }

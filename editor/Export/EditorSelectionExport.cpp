@@ -58,7 +58,8 @@ bool EditorController::exportSelection(const QUrl& url)
 
 bool EditorController::exportSelectedAudio(const QUrl& url)
 {
-    if (selectionBusy() || m_exportJob.running() || !m_doc.editing || m_doc.busy || m_recording.active || !url.isLocalFile())
+    if (selectionBusy() || m_exportJob.running() || !m_doc.editing || m_doc.busy || m_recording.active
+        || !url.isLocalFile())
         return false;
     std::optional<Project> work = selectedAudioExport(m_doc.project, m_selected.lists);
     if (!work)

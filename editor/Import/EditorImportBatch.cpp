@@ -28,9 +28,9 @@ bool regularFile(const QString& path)
 
 void EditorController::connectBatchProbe()
 {
-    if (m_importBatch.probeConnected)
+    if (m_importState.batch.probeConnected)
         return;
-    m_importBatch.probeConnected = true;
+    m_importState.batch.probeConnected = true;
     connect(&m_mediaProbe, &MediaProbe::completed, this, &EditorController::onBatchProbeCompleted);
     connect(&m_mediaProbe, &MediaProbe::failed, this, &EditorController::onBatchProbeFailed);
 }
@@ -80,13 +80,13 @@ void EditorController::importVideos(const QList<QUrl>& urls)
     connectBatchProbe();
     stopPlayback();
     m_doc.busy = true;
-    m_importBatch.openingProject = false;
-    m_importBatch.firstImport = m_doc.project.assets.isEmpty();
+    m_importState.batch.openingProject = false;
+    m_importState.batch.firstImport = m_doc.project.assets.isEmpty();
     m_doc.batch = m_doc.project;
-    m_importBatch.batchAssets = queue;
-    m_importBatch.batchIndex = 0;
-    m_importBatch.batchFailures.clear();
-    m_importBatch.batchThumbnails.clear();
+    m_importState.batch.batchAssets = queue;
+    m_importState.batch.batchIndex = 0;
+    m_importState.batch.batchFailures.clear();
+    m_importState.batch.batchThumbnails.clear();
     nextProbe();
 }
 
@@ -99,12 +99,12 @@ void EditorController::nextProbe()
 {
     if (!m_doc.busy)
         return;
-    if (m_importBatch.batchIndex >= m_importBatch.batchAssets.size()) {
+    if (m_importState.batch.batchIndex >= m_importState.batch.batchAssets.size()) {
         finishBatch();
         return;
     }
-    const Asset entry = m_importBatch.batchAssets.at(m_importBatch.batchIndex);
-    if (m_importBatch.openingProject) {
+    const Asset entry = m_importState.batch.batchAssets.at(m_importState.batch.batchIndex);
+    if (m_importState.batch.openingProject) {
         const QJsonObject library = m_doc.batch.library.value(entry.id).toObject();
         const bool exists = regularFile(entry.path);
         if (!exists) {
@@ -112,12 +112,12 @@ void EditorController::nextProbe()
             const QString resourceFile = library.value(QStringLiteral("resourceFile")).toString();
             if (!resourceId.isEmpty() && !resourceFile.isEmpty()) {
                 // The resource side resumes the batch once the catalogue or the download is done.
-                if (m_resources.entry(resourceId).isEmpty() && !m_importBatch.restoreCatalogTried) {
-                    m_importBatch.restoreCatalogTried = true;
-                    m_importBatch.restoreCatalogWait = true;
+                if (m_resources.entry(resourceId).isEmpty() && !m_importState.batch.restoreCatalogTried) {
+                    m_importState.batch.restoreCatalogTried = true;
+                    m_importState.batch.restoreCatalogWait = true;
                     m_resources.sync();
-                } else if (!m_importBatch.restoreCatalogWait && m_importBatch.restoringAssetId.isEmpty()) {
-                    m_importBatch.restoringAssetId = entry.id;
+                } else if (!m_importState.batch.restoreCatalogWait && m_importState.batch.restoringAssetId.isEmpty()) {
+                    m_importState.batch.restoringAssetId = entry.id;
                     m_resources.download(resourceId, library.value(QStringLiteral("resourceVersion")).toString());
                 }
                 return;
@@ -126,21 +126,21 @@ void EditorController::nextProbe()
             && (library.contains(QStringLiteral("resourceId")) || library.contains(QStringLiteral("sharedImportId")))) {
             QString thumbnail;
             if (trustedForOpening(entry.path, entry, &thumbnail)) {
-                m_importBatch.batchThumbnails.insert(entry.id, thumbnail);
-                ++m_importBatch.batchIndex;
+                m_importState.batch.batchThumbnails.insert(entry.id, thumbnail);
+                ++m_importState.batch.batchIndex;
                 scheduleNextProbe();
                 return;
             }
         }
         if (!exists || m_doc.batch.virtualAsset(entry.id)) {
-            ++m_importBatch.batchIndex;
+            ++m_importState.batch.batchIndex;
             scheduleNextProbe();
             return;
         }
     }
     setStatus(QStringLiteral("正在读取素材 %1 / %2：%3")
-                  .arg(m_importBatch.batchIndex + 1)
-                  .arg(m_importBatch.batchAssets.size())
+                  .arg(m_importState.batch.batchIndex + 1)
+                  .arg(m_importState.batch.batchAssets.size())
                   .arg(QFileInfo(entry.path).fileName()));
     m_mediaProbe.start(QFileInfo(entry.path).absoluteFilePath(), entry.id);
 }
@@ -157,7 +157,7 @@ void EditorController::onBatchProbeCompleted(const Asset& probed, const QString&
         const QString stored = asset.path;
         asset = probed;
         // An opening batch keeps the path as the project stores it.
-        if (m_importBatch.openingProject)
+        if (m_importState.batch.openingProject)
             asset.path = stored;
         asset.internalGenerated = generated;
         found = true;
@@ -165,8 +165,8 @@ void EditorController::onBatchProbeCompleted(const Asset& probed, const QString&
     }
     if (!found)
         m_doc.batch.assets.append(probed);
-    m_importBatch.batchThumbnails.insert(probed.id, thumbnail);
-    ++m_importBatch.batchIndex;
+    m_importState.batch.batchThumbnails.insert(probed.id, thumbnail);
+    ++m_importState.batch.batchIndex;
     // Never re-enter the prober from inside its own signal.
     scheduleNextProbe();
 }
@@ -175,15 +175,15 @@ void EditorController::onBatchProbeFailed(const QString& message)
 {
     if (!m_doc.busy)
         return;
-    m_importBatch.batchFailures.append(message);
-    ++m_importBatch.batchIndex;
+    m_importState.batch.batchFailures.append(message);
+    ++m_importState.batch.batchIndex;
     scheduleNextProbe();
 }
 
 void EditorController::placeImportedMedia()
 {
     Project& target = m_doc.batch;
-    const bool first = m_importBatch.firstImport;
+    const bool first = m_importState.batch.firstImport;
     if (first && !target.videoTrack.locked) {
         qint64 end = 0;
         for (int i = 0; i < target.clips.size(); ++i) {
@@ -205,7 +205,7 @@ void EditorController::placeImportedMedia()
         qint64 end = 0;
         for (const MusicClip& clip : target.music)
             end = qMax(end, clip.startMs + clip.length());
-        for (const Asset& entry : m_importBatch.batchAssets) {
+        for (const Asset& entry : m_importState.batch.batchAssets) {
             const Asset* asset = target.asset(entry.id);
             if (asset == nullptr || !asset->audioOnly)
                 continue;
@@ -239,18 +239,19 @@ void EditorController::placeImportedMedia()
 
 void EditorController::failBatch()
 {
-    m_importBatch.pendingSelectClipId.clear();
+    m_importState.batch.pendingSelectClipId.clear();
     m_statusSource = QStringLiteral("素材读取失败，当前工程已保留。");
     emit changed();
-    emit error(m_importBatch.batchFailures.isEmpty() ? QStringLiteral("素材时长与工程片段不匹配。")
-                                                     : m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
+    emit error(m_importState.batch.batchFailures.isEmpty()
+            ? QStringLiteral("素材时长与工程片段不匹配。")
+            : m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));
 }
 
 void EditorController::finishBatch()
 {
     m_mediaProbe.cancel();
     const bool dropped = m_importState.dropPending;
-    const bool opening = m_importBatch.openingProject;
+    const bool opening = m_importState.batch.openingProject;
     // A timeline drop is placed with the import; when it cannot be, the
     // files stay in the library and the reason follows the batch.
     QString dropFailure;
@@ -278,27 +279,27 @@ void EditorController::finishBatch()
     const qint64 keptPlayhead = m_transport.playhead();
 
     m_doc.busy = false;
-    if (!m_doc.batch.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
+    if (!m_doc.batch.valid() || (opening && !m_importState.batch.batchFailures.isEmpty())) {
         failBatch();
         return;
     }
     if (opening) {
         QString message;
-        if (!m_projectLibrary.remember(m_importBatch.openingPath, message)) {
+        if (!m_projectLibrary.remember(m_importState.batch.openingPath, message)) {
             emit error(message);
             emit changed();
             return;
         }
         m_lists.recentProjects = m_projectLibrary.entries();
         m_doc.editing = true;
-        m_importBatch.assetThumbnails.clear();
+        m_importState.batch.assetThumbnails.clear();
         m_audioPreview.invalidate();
         m_selected.focus.selectedMusic = -1;
         m_selected.focus.inspectedClip = -1;
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
         m_doc.history.clear();
-        m_doc.path = m_importBatch.openingPath;
+        m_doc.path = m_importState.batch.openingPath;
         m_doc.hasSavedState = true;
         m_autosave.last = QDateTime();
         m_doc.project = m_doc.batch;
@@ -307,17 +308,17 @@ void EditorController::finishBatch()
         // The previous project's playhead means nothing here.
         m_transport.setPlayhead(0);
     } else {
-        if (m_importBatch.batchThumbnails.isEmpty()) {
+        if (m_importState.batch.batchThumbnails.isEmpty()) {
             failBatch();
             return;
         }
         remember();
         m_doc.project = m_doc.batch;
-        if (m_importBatch.firstImport)
+        if (m_importState.batch.firstImport)
             m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
     }
-    for (auto it = m_importBatch.batchThumbnails.cbegin(); it != m_importBatch.batchThumbnails.cend(); ++it)
-        m_importBatch.assetThumbnails.insert(it.key(), it.value());
+    for (auto it = m_importState.batch.batchThumbnails.cbegin(); it != m_importState.batch.batchThumbnails.cend(); ++it)
+        m_importState.batch.assetThumbnails.insert(it.key(), it.value());
     if (dropped) {
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
@@ -333,8 +334,8 @@ void EditorController::finishBatch()
     if (opening) {
         m_statusSource = QStringLiteral("工程已打开");
     } else {
-        if (!m_importBatch.firstImport) {
-            for (const Asset& entry : m_importBatch.batchAssets) {
+        if (!m_importState.batch.firstImport) {
+            for (const Asset& entry : m_importState.batch.batchAssets) {
                 const int index = assetIndex(entry.id);
                 if (index >= 0) {
                     m_selected.focus.selectedAsset = index;
@@ -343,7 +344,7 @@ void EditorController::finishBatch()
             }
         }
         for (int i = m_doc.project.music.size() - 1; i >= 0; --i) {
-            if (m_importBatch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
+            if (m_importState.batch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
                 m_selected.focus.selectedMusic = i;
                 break;
             }
@@ -351,9 +352,9 @@ void EditorController::finishBatch()
         m_statusSource = QStringLiteral("素材已导入");
     }
     emit changed();
-    if (!m_importBatch.pendingSelectClipId.isEmpty()) {
-        const QString id = m_importBatch.pendingSelectClipId;
-        m_importBatch.pendingSelectClipId.clear();
+    if (!m_importState.batch.pendingSelectClipId.isEmpty()) {
+        const QString id = m_importState.batch.pendingSelectClipId;
+        m_importState.batch.pendingSelectClipId.clear();
         for (int i = 0; i < m_doc.project.clips.size(); ++i) {
             if (m_doc.project.clips.at(i).id == id) {
                 m_selected.focus.selectedClip = i;
@@ -371,11 +372,11 @@ void EditorController::finishBatch()
         emit error(unsavable);
     if (!dropFailure.isEmpty())
         emit error(dropFailure);
-    else if (m_importBatch.batchFailures.isEmpty())
+    else if (m_importState.batch.batchFailures.isEmpty())
         emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
-    if (!m_importBatch.batchFailures.isEmpty()) {
+    if (!m_importState.batch.batchFailures.isEmpty()) {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
-            + m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
+            + m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));
     }
     if (m_recording.closeAfter) {
         m_recording.closeAfter = false;

@@ -46,7 +46,7 @@ bool EditorController::generateMedia(const QString& kind)
 
 void EditorController::finishGeneratedMedia(Project* target)
 {
-    if (m_importState.pendingMediaKind.isEmpty() || m_importBatch.openingProject)
+    if (m_importState.pendingMediaKind.isEmpty() || m_importState.batch.openingProject)
         return;
     int index = -1;
     for (int i = 0; i < target->assets.size(); ++i) {

@@ -33,8 +33,9 @@ bool EditorController::removeAssets(const QSet<QString>& ids)
         focus.inspectedClip = -1;
         focus.selectedClip
             = m_doc.project.clips.isEmpty() ? -1 : qBound(0, focus.selectedClip, int(m_doc.project.clips.size()) - 1);
-        focus.selectedAsset
-            = m_doc.project.assets.isEmpty() ? -1 : qBound(0, focus.selectedAsset, int(m_doc.project.assets.size()) - 1);
+        focus.selectedAsset = m_doc.project.assets.isEmpty()
+            ? -1
+            : qBound(0, focus.selectedAsset, int(m_doc.project.assets.size()) - 1);
         abandonPreviewLoad();
     }));
 }

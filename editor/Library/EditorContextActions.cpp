@@ -76,7 +76,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     const SelectionVerb verb = selectionVerb(action);
     // Copied clips are what the paste shortcut pastes next, even when the copy is refused.
     if (verb == SelectionVerb::Copy || verb == SelectionVerb::Cut) {
-        m_keyframeClipboard = {};
+        m_effects.keyframeClipboard = {};
         emit selectionChanged();
     }
     if (verb == SelectionVerb::Unknown || (selectionBusy() && !allowedWhileBusy(verb)))
@@ -289,7 +289,7 @@ bool EditorController::startRelink(int index, const QString& value, bool restore
     if (file.isEmpty())
         return false;
     const Asset asset = m_doc.project.assets.at(index);
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
         if (op->assetId == asset.id)
             return false;
     }
@@ -338,7 +338,7 @@ void EditorController::finishRelink(
     const QString id = request.before.id;
     const bool relinked = commit(std::move(candidate), QStringLiteral("已重新链接媒体，保留剪辑范围及属性"),
         EditCommit().selecting([this, &id, &thumbnail] {
-            m_importBatch.assetThumbnails.insert(id, thumbnail);
+            m_importState.batch.assetThumbnails.insert(id, thumbnail);
             m_transport.invalidateFrame();
             m_transport.forgetFrameKey();
         }));

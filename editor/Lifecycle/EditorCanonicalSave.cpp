@@ -46,7 +46,7 @@ bool EditorController::saveCanonical(bool announce, bool followName)
     if (old.isEmpty() || target == old)
         return true;
 
-    if (m_agent && !m_agent->relocateSessions(QFileInfo(target).absolutePath()))
+    if (m_automation.agent && !m_automation.agent->relocateSessions(QFileInfo(target).absolutePath()))
         emit error(QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
     if (old.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive) && (fileInRoot || folderInRoot)) {
         if (QFile::remove(old)) {
@@ -66,8 +66,8 @@ bool EditorController::saveCanonical(bool announce, bool followName)
 
 bool EditorController::autoSave()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     const bool ok = saveCanonical(true, false);
     // The bar's save time is that of the file's last write, whichever save wrote it.
     if (ok && m_doc.editing) {
@@ -80,9 +80,9 @@ bool EditorController::autoSave()
 // The periodic save writes only when the project changed since the last save.
 bool EditorController::autoSaveIfChanged()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
-    if (!m_doc.editing || m_doc.busy || m_transformDragActive || m_text.liveTextEdit)
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
+    if (!m_doc.editing || m_doc.busy || m_canvas.transformDragActive || m_text.liveTextEdit)
         return false;
     if (m_doc.hasSavedState && m_doc.project == m_doc.saved)
         return false;

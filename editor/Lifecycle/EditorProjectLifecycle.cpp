@@ -57,7 +57,7 @@ bool EditorController::saveTo(const QString& path, bool announce)
     }
     m_lists.recentProjects = m_projectLibrary.entries();
     const QString old = m_doc.path;
-    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations)) {
+    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations.registry)) {
         if (operation && operation->projectPath == old)
             operation->projectPath = path;
     }
@@ -82,13 +82,13 @@ void EditorController::installNewProject(const QString& path)
     m_selected.lists.clips.clear();
     m_selected.lists.audio.clear();
     m_importState.dropPending = false;
-    m_transformDragActive = false;
+    m_canvas.transformDragActive = false;
     m_selected.focus.inspectedClip = -1;
     m_doc.history.clear();
-    m_importBatch.assetThumbnails.clear();
+    m_importState.batch.assetThumbnails.clear();
     m_selected.focus.selectedAsset = -1;
     m_selected.focus.selectedClip = -1;
-    m_toolMode = QStringLiteral("select");
+    m_timelineTools.toolMode = QStringLiteral("select");
     // The previous project's playhead means nothing here.
     m_transport.setPlayhead(0);
     m_lists.recentProjects = m_projectLibrary.entries();
@@ -106,8 +106,8 @@ void EditorController::newProject()
     endAssetPreview();
     if (m_doc.busy)
         return;
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     if (!saveCanonical(true, false))
         return;
     // Named in the interface language: the name is the project's and stays as it was made.
@@ -136,11 +136,11 @@ void EditorController::openProject(const QUrl& url)
     if (m_doc.busy)
         return;
     m_importState.dropPending = false;
-    m_importBatch.restoringAssetId.clear();
-    m_importBatch.restoreCatalogTried = false;
-    m_importBatch.restoreCatalogWait = false;
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    m_importState.batch.restoringAssetId.clear();
+    m_importState.batch.restoreCatalogTried = false;
+    m_importState.batch.restoreCatalogWait = false;
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     if (!saveCanonical(true, false))
         return;
     QString message;
@@ -151,15 +151,15 @@ void EditorController::openProject(const QUrl& url)
         dropPendingSpeedSettings();
         stopPlayback();
         connectBatchProbe();
-        m_importBatch.firstImport = false;
+        m_importState.batch.firstImport = false;
         m_doc.busy = true;
-        m_importBatch.openingProject = true;
+        m_importState.batch.openingProject = true;
         m_doc.batch = loaded;
-        m_importBatch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
-        m_importBatch.batchAssets = loaded.assets;
-        m_importBatch.batchIndex = 0;
-        m_importBatch.batchFailures.clear();
-        m_importBatch.batchThumbnails.clear();
+        m_importState.batch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        m_importState.batch.batchAssets = loaded.assets;
+        m_importState.batch.batchIndex = 0;
+        m_importState.batch.batchFailures.clear();
+        m_importState.batch.batchThumbnails.clear();
         nextProbe();
         return;
     }
@@ -240,18 +240,18 @@ void EditorController::deleteProject(const QString& path)
 // Closing finalises the project first; the editor stays open when that fails.
 bool EditorController::closeEditor()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     if (m_recording.active) {
         m_recording.closeAfter = true;
         m_recording.recorder.stop();
         return false;
     }
-    if (m_mediaProcess != nullptr) {
-        disconnect(m_mediaProcess, nullptr, this, nullptr);
-        m_mediaProcess->kill();
-        m_mediaProcess->deleteLater();
-        m_mediaProcess = nullptr;
+    if (m_importState.mediaProcess != nullptr) {
+        disconnect(m_importState.mediaProcess, nullptr, this, nullptr);
+        m_importState.mediaProcess->kill();
+        m_importState.mediaProcess->deleteLater();
+        m_importState.mediaProcess = nullptr;
         m_importState.mediaProcessKind.clear();
     }
     const QList<MediaProbe*> probes = findChildren<MediaProbe*>(QString(), Qt::FindDirectChildrenOnly);
@@ -266,7 +266,7 @@ bool EditorController::closeEditor()
         return false;
     m_doc.busy = false;
     m_mediaProbe.cancel();
-    m_importBatch.batchAssets.clear();
+    m_importState.batch.batchAssets.clear();
     m_doc.batch = Project();
     if (m_exportJob.running())
         m_exportJob.cancel();

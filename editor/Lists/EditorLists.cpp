@@ -8,7 +8,7 @@ namespace tesk {
 
 QVariantList EditorController::assets() const
 {
-    return assetList(m_doc.project, m_importBatch.assetThumbnails);
+    return assetList(m_doc.project, m_importState.batch.assetThumbnails);
 }
 
 // Runs on every `changed`: the published lists keep the rows the change left alone, and the
@@ -28,7 +28,7 @@ void EditorController::refreshLists()
         emit clipsChanged();
     m_lists.music.refresh(m_doc.project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
     m_lists.markers.setRows(markerRowsOf(m_doc.project.markers));
-    if (m_lists.assets.refresh(m_doc.project, m_importBatch.assetThumbnails, listed))
+    if (m_lists.assets.refresh(m_doc.project, m_importState.batch.assetThumbnails, listed))
         emit assetsChanged();
 }
 

@@ -100,7 +100,8 @@ QString EditorController::previewAssetPath(const Asset& asset) const
 
 void EditorController::syncProxies()
 {
-    const bool enabled = m_doc.editing && projectSettings(m_doc.project).value(QStringLiteral("proxyEnabled")).toBool(false);
+    const bool enabled
+        = m_doc.editing && projectSettings(m_doc.project).value(QStringLiteral("proxyEnabled")).toBool(false);
     m_proxy.media.plan(m_doc.editing ? &m_doc.project : nullptr, m_doc.path, enabled,
         effectiveProxyHeight(m_doc.project, m_proxy.preferences), m_proxy.preferences.cacheRoot);
 }

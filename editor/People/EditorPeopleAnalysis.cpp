@@ -130,7 +130,7 @@ void EditorController::startPeopleJob(
 void EditorController::applyPeopleAnalysis(
     const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     if (m_doc.busy) {
         QTimer::singleShot(
@@ -169,8 +169,8 @@ bool EditorController::enableBeauty(const QString& kind, bool on)
     const int index = m_selected.focus.selectedClip;
     if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
-    const std::shared_ptr<ClipOperation> running
-        = m_operations.value(ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
+    const std::shared_ptr<ClipOperation> running = m_operations.registry.value(
+        ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
     if (running && (running->kind == kPeopleKind || running->kind == kPortraitKind))
         finishClipOperation(running, {}, false);
     if (!setClipTransform({{kind + QStringLiteral("Enabled"), on}}))

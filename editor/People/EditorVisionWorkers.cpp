@@ -81,7 +81,7 @@ bool EditorController::peopleCommit(Project candidate, const EditCommit& how)
 
 bool EditorController::peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const
 {
-    return m_operations.registered(op);
+    return m_operations.registry.registered(op);
 }
 
 void EditorController::peopleUpdateOperation(

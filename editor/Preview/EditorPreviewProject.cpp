@@ -4,8 +4,8 @@ namespace tesk {
 
 const Project& EditorController::visualProject() const
 {
-    if (m_libraryPreviewActive)
-        return m_libraryPreviewProject;
+    if (m_resourceState.libraryPreviewActive)
+        return m_resourceState.libraryPreview;
     return previewProjectFor(m_preview, m_doc.project,
         trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.trimPlan()), m_proxy.media.files().isEmpty(),
         [this](const Asset& asset) { return previewAssetPath(asset); });

@@ -20,7 +20,8 @@ void EditorController::setCanvas(int width, int height, double fps)
     case CanvasRefusal::None:
         break;
     }
-    if (width == m_doc.project.canvasWidth && height == m_doc.project.canvasHeight && fps == m_doc.project.canvasFrameRate)
+    if (width == m_doc.project.canvasWidth && height == m_doc.project.canvasHeight
+        && fps == m_doc.project.canvasFrameRate)
         return;
     Project copy = m_doc.project;
     copy.canvasWidth = width;

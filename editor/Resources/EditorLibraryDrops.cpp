@@ -19,10 +19,10 @@ QVariantMap EditorController::libraryDropPlan(const QVariantMap& request) const
 void EditorController::endLibraryPreview()
 {
     ++m_resourceState.libraryPreviewGeneration;
-    if (!m_libraryPreviewActive)
+    if (!m_resourceState.libraryPreviewActive)
         return;
-    m_libraryPreviewActive = false;
-    m_libraryPreviewProject = Project();
+    m_resourceState.libraryPreviewActive = false;
+    m_resourceState.libraryPreview = Project();
     m_preview.previewCacheValid = false;
     m_text.lastVisibleTextIds = visibleTextIds();
     emit textVisibilityChanged();

@@ -133,7 +133,7 @@ void EditorController::finishLibraryMedia(const LibraryUse& use)
     const QString thumbnail
         = m_resources.media(use.itemId, use.local).value(QStringLiteral("thumbnail")).toUrl().toLocalFile();
     if (!thumbnail.isEmpty())
-        m_importBatch.assetThumbnails.insert(assetId, thumbnail);
+        m_importState.batch.assetThumbnails.insert(assetId, thumbnail);
     if (use.preview) {
         previewAsset(index);
         emit changed();
@@ -148,8 +148,8 @@ QVariantMap EditorController::libraryMediaPlacement(
     const Asset asset = m_resources.mediaAsset(id, local);
     if (asset.id.isEmpty() || lane < -99 || m_doc.busy || !m_doc.editing)
         return {{QStringLiteral("valid"), false}};
-    return libraryMediaPlan(
-        m_doc.project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local), placementContext(false))
+    return libraryMediaPlan(m_doc.project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local),
+        placementContext(false))
         .toMap();
 }
 

@@ -179,10 +179,10 @@ bool EditorController::libraryAction(const QVariantMap& asked)
     if (!buildLibraryCandidate(request, candidate, selectId, text))
         return false;
     if (preview) {
-        m_libraryPreviewProject = candidate.rendered(kPreviewDepth);
-        for (Asset& asset : m_libraryPreviewProject.assets)
+        m_resourceState.libraryPreview = candidate.rendered(kPreviewDepth);
+        for (Asset& asset : m_resourceState.libraryPreview.assets)
             asset.path = previewAssetPath(asset);
-        m_libraryPreviewActive = true;
+        m_resourceState.libraryPreviewActive = true;
         m_preview.previewCacheValid = false;
         m_text.lastVisibleTextIds = visibleTextIds();
         emit textVisibilityChanged();

@@ -167,7 +167,7 @@ void EditorController::applyPreparedResource(
             QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
             for (qsizetype i = 0; i < effects.size(); ++i) {
                 QJsonObject entry = effects.at(i).toObject();
-                if (entry.value(QStringLiteral("id")).toString() != m_selectedEffect)
+                if (entry.value(QStringLiteral("id")).toString() != m_effects.selected)
                     continue;
                 entry.insert(QStringLiteral("name"), name);
                 entry.insert(QStringLiteral("resourceId"), id);
@@ -350,9 +350,9 @@ void EditorController::recordResource(const QJsonObject& manifest, const QMap<QS
 
 void EditorController::resourceReady(const QString& resourceId)
 {
-    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
-        && m_importBatch.batchIndex < m_importBatch.batchAssets.size()) {
-        Asset& entry = m_importBatch.batchAssets[m_importBatch.batchIndex];
+    if (m_importState.batch.openingProject && !m_importState.batch.restoringAssetId.isEmpty()
+        && m_importState.batch.batchIndex < m_importState.batch.batchAssets.size()) {
+        Asset& entry = m_importState.batch.batchAssets[m_importState.batch.batchIndex];
         const QJsonObject library = m_doc.batch.library.value(entry.id).toObject();
         if (library.value(QStringLiteral("resourceId")).toString() == resourceId) {
             const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
@@ -364,9 +364,9 @@ void EditorController::resourceReady(const QString& resourceId)
             }
             const QString local
                 = m_resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());
-            m_importBatch.restoringAssetId.clear();
+            m_importState.batch.restoringAssetId.clear();
             if (local.isEmpty()) {
-                ++m_importBatch.batchIndex;
+                ++m_importState.batch.batchIndex;
             } else {
                 entry.path = local;
                 for (Asset& asset : m_doc.batch.assets)
@@ -387,14 +387,14 @@ void EditorController::resourceReady(const QString& resourceId)
 
 void EditorController::resourceFailed(const QString& resourceId, const QString& message)
 {
-    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
-        && m_doc.batch.library.value(m_importBatch.restoringAssetId)
+    if (m_importState.batch.openingProject && !m_importState.batch.restoringAssetId.isEmpty()
+        && m_doc.batch.library.value(m_importState.batch.restoringAssetId)
                 .toObject()
                 .value(QStringLiteral("resourceId"))
                 .toString()
             == resourceId) {
-        m_importBatch.restoringAssetId.clear();
-        ++m_importBatch.batchIndex;
+        m_importState.batch.restoringAssetId.clear();
+        ++m_importState.batch.batchIndex;
         scheduleNextProbe();
         emit error(message);
     }

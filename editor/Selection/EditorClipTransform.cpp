@@ -10,7 +10,8 @@ namespace tesk {
 
 QVariantMap EditorController::clipTransform() const
 {
-    const ClipTransform current = transformAtPlayhead(m_doc.project, m_selected.focus.selectedClip, m_transport.playhead());
+    const ClipTransform current
+        = transformAtPlayhead(m_doc.project, m_selected.focus.selectedClip, m_transport.playhead());
     if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
@@ -56,10 +57,10 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 
 void EditorController::rememberTransformChange()
 {
-    if (!(m_transformDragActive && m_transformDragRecorded))
+    if (!(m_canvas.transformDragActive && m_canvas.transformDragRecorded))
         remember();
-    if (m_transformDragActive)
-        m_transformDragRecorded = true;
+    if (m_canvas.transformDragActive)
+        m_canvas.transformDragRecorded = true;
 }
 
 bool EditorController::setScopedClipTransform(const QVariantMap& values)
@@ -89,8 +90,8 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         for (const int index : m_selected.lists.clips) {
             if (index < 0 || index >= m_doc.project.clips.size())
                 continue;
-            const std::shared_ptr<ClipOperation> found
-                = m_operations.value(ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
+            const std::shared_ptr<ClipOperation> found = m_operations.registry.value(
+                ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
             if (!found)
                 continue;
             if (found->kind != QLatin1String("visualProcessing"))
@@ -132,7 +133,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     emit selectionChanged();
     emit historyChanged();
     emit statusChanged();
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     return true;
 }

@@ -30,7 +30,8 @@ bool EditorController::beginSelectionTransform()
 
 bool EditorController::transformSelection(double scale, double rotation, double dx, double dy)
 {
-    if (m_selection.groupTransformSnapshots.size() < 2 || !m_transformDragActive || m_doc.busy || selectedItemsLocked())
+    if (m_selection.groupTransformSnapshots.size() < 2 || !m_canvas.transformDragActive || m_doc.busy
+        || selectedItemsLocked())
         return false;
     Project candidate = m_doc.project;
     if (!transformedSelection(

@@ -11,7 +11,8 @@ void EditorController::selectIndices(const QVariantList& videos, const QVariantL
     if (m_doc.busy)
         return;
     // Playback and asset previews rebuild the selection even when it is the same.
-    const bool previewing = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_libraryPreviewActive;
+    const bool previewing
+        = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_resourceState.libraryPreviewActive;
     if (!previewing && requestsPresentSelection(videos, audio, texts, m_selected.lists))
         return;
 
@@ -116,7 +117,7 @@ SelectionSummary EditorController::selectionSummary() const
     SelectionSummaryContext context;
     context.busy = selectionBusy();
     if (context.busy) {
-        for (const std::shared_ptr<ClipOperation>& op : m_operations) {
+        for (const std::shared_ptr<ClipOperation>& op : m_operations.registry) {
             if (op->timelineId == m_doc.project.timelineId && !op->music && !op->textClip)
                 context.operationKinds.insert(op->clipId, op->kind);
         }

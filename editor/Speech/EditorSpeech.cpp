@@ -123,12 +123,12 @@ const SelectionLists& EditorController::speechSelection() const
 
 ClipOperationRegistry& EditorController::speechOperations()
 {
-    return m_operations;
+    return m_operations.registry;
 }
 
 const ClipOperationRegistry& EditorController::speechOperations() const
 {
-    return m_operations;
+    return m_operations.registry;
 }
 
 std::shared_ptr<ClipOperation> EditorController::speechBeginOperation(

@@ -73,7 +73,7 @@ bool EditorController::detectSpeedBeats()
     op->process = process;
     updateClipOperation(op, QStringLiteral("读取音乐波形"), 0.0);
     // A listener of the stage may have ended the operation; its process was disposed of then.
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return false;
     const speed::BeatDecode decode = speed::beatDecode(music, overlapStart, overlapEnd - overlapStart);
     // A speed-mapped music clip's filter can be far longer than one argument may be.
@@ -102,7 +102,7 @@ bool EditorController::detectSpeedBeats()
 void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>& op, QProcess* process, bool clean,
     const QJsonObject& snapshot, const speed::BeatTiming& timing)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     op->process.clear();
     const QByteArray pcm = process->readAllStandardOutput();
@@ -114,7 +114,7 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
     }
     auto result = std::make_shared<speed::Result>();
     updateClipOperation(op, QStringLiteral("识别强拍"), 0.5);
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const speed::BeatAnalysisInput input{pcm, snapshot, timing, result};
     QThread* thread = QThread::create(
@@ -128,7 +128,7 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
 void EditorController::handOverBeats(
     const std::shared_ptr<ClipOperation>& op, const std::shared_ptr<speed::Result>& result, const QJsonObject& snapshot)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     op->thread.clear();
     if (!result->message.isEmpty() || result->nodes.isEmpty()) {
@@ -149,10 +149,10 @@ void EditorController::handOverBeats(
 void EditorController::applyBeatCurve(
     const std::shared_ptr<ClipOperation>& op, const speed::Result& result, const QJsonObject& snapshot)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
-    const bool sameClip = m_pendingSpeed.clipId == op->clipId && m_pendingSpeed.timelineId == op->timelineId;
-    QJsonObject base = sameClip ? m_pendingSpeed.settings : snapshot;
+    const bool sameClip = m_speed.pending.clipId == op->clipId && m_speed.pending.timelineId == op->timelineId;
+    QJsonObject base = sameClip ? m_speed.pending.settings : snapshot;
     if (base.isEmpty())
         base = snapshot;
     if (base.value(QStringLiteral("beats")).toArray().isEmpty()) {
@@ -171,20 +171,20 @@ void EditorController::applyBeatCurve(
         finishClipOperation(op, QStringLiteral("节拍过密，无法生成有效变速曲线"), false);
         return;
     }
-    const speed::PendingSpeed remembered = m_pendingSpeed;
-    const bool gesture = m_transformDragActive;
+    const speed::PendingSpeed remembered = m_speed.pending;
+    const bool gesture = m_canvas.transformDragActive;
     const QString clipId = op->clipId;
     const QString timelineId = op->timelineId;
     finishClipOperation(op, QString(), false);
-    m_pendingSpeed = {base, clipId, timelineId};
+    m_speed.pending = {base, clipId, timelineId};
     // The curve is an undo step of its own, even inside a drag.
-    m_transformDragActive = false;
+    m_canvas.transformDragActive = false;
     const bool applied = applySpeedSettings();
-    m_transformDragActive = gesture;
+    m_canvas.transformDragActive = gesture;
     if (applied)
         emit taskCompleted(translated(QStringLiteral("节拍识别完成")));
     if (!sameClip)
-        m_pendingSpeed = remembered;
+        m_speed.pending = remembered;
     emit speedSettingsChanged();
 }
 

@@ -267,7 +267,7 @@ void EditorController::finishSubtitle(const std::shared_ptr<SubtitleTask>& task,
     }
     const QList<std::shared_ptr<ClipOperation>> operations = std::exchange(task->operations, {});
     for (const std::shared_ptr<ClipOperation>& op : operations)
-        if (m_operations.registered(op))
+        if (m_operations.registry.registered(op))
             finishClipOperation(op, task->error, false);
     task->project = Project();
     if (!task->mixFolder.isEmpty()) {

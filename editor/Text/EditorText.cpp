@@ -100,7 +100,8 @@ bool EditorController::removeTextTrack(int lane)
 bool EditorController::moveTextSelection(qlonglong delta, int lane)
 {
     const SelectionLists& selected = m_selected.lists;
-    if (m_doc.busy || !m_doc.editing || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+    if (m_doc.busy || !m_doc.editing || selected.texts.isEmpty() || !selected.clips.isEmpty()
+        || !selected.audio.isEmpty())
         return false;
     Project candidate = m_doc.project;
     return moveTextClips(candidate, selected.texts, delta, lane) && commitTextProject(std::move(candidate));
@@ -147,19 +148,21 @@ bool EditorController::newManualSubtitle()
 
 void EditorController::selectTextClip(const QString& id, bool additive)
 {
-    const SelectionLists lists = additive ? toggledText(m_doc.project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
+    const SelectionLists lists
+        = additive ? toggledText(m_doc.project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
 void EditorController::useTextTool(const QString& id, qlonglong time, bool additive)
 {
-    if (m_toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == QLatin1String("split")) {
         selectTextClip(id, false);
         splitSelection(time, -1, false);
         return;
     }
-    if (m_toolMode == QLatin1String("left") || m_toolMode == QLatin1String("right")) {
-        const SelectionLists lists = sideSelection(m_doc.project, m_toolMode == QLatin1String("left"), time, -1, false);
+    if (m_timelineTools.toolMode == QLatin1String("left") || m_timelineTools.toolMode == QLatin1String("right")) {
+        const SelectionLists lists
+            = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), time, -1, false);
         selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
         return;
     }

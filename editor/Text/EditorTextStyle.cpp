@@ -37,7 +37,8 @@ bool EditorController::toggleTextKeyframes(const QString& group)
 bool EditorController::setTextProperties(const QVariantMap& values)
 {
     const SelectionLists& selected = m_selected.lists;
-    if (!m_doc.editing || m_doc.busy || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+    if (!m_doc.editing || m_doc.busy || selected.texts.isEmpty() || !selected.clips.isEmpty()
+        || !selected.audio.isEmpty())
         return false;
     Project candidate = m_doc.project;
     bool different = false;
@@ -53,7 +54,7 @@ bool EditorController::setTextProperties(const QVariantMap& values)
     const QList<TextClip> previous = m_doc.project.texts;
     m_doc.project = std::move(candidate);
     announceTextStyleEdit(previous);
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     return true;
 }

@@ -60,8 +60,8 @@ bool EditorController::startTextTracking()
     if (!options.value(QStringLiteral("enabled")).toBool() || options.value(QStringLiteral("mode")).toInt() != 1)
         return false;
     const QString id = selectedTextIdList().value(0);
-    const auto found = std::find_if(
-        m_doc.project.texts.cbegin(), m_doc.project.texts.cend(), [&id](const TextClip& clip) { return clip.id == id; });
+    const auto found = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
+        [&id](const TextClip& clip) { return clip.id == id; });
     if (found == m_doc.project.texts.cend())
         return false;
     const TextClip text = *found;

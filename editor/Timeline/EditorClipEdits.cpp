@@ -101,7 +101,8 @@ void EditorController::moveSelected(int direction)
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (valid) {
         const MusicClip& clip = m_doc.project.music.at(m_selected.focus.selectedMusic);
         if (clipBusy(clip.id) || m_doc.project.track(true, clip.lane).locked)
@@ -140,8 +141,8 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
 
 void EditorController::moveMusic(int index, qint64 start)
 {
-    if (index < 0 || index >= m_doc.project.music.size() || m_doc.project.track(true, m_doc.project.music.at(index).lane).locked
-        || !isReady())
+    if (index < 0 || index >= m_doc.project.music.size()
+        || m_doc.project.track(true, m_doc.project.music.at(index).lane).locked || !isReady())
         return;
     m_selected.focus.selectedMusic = index;
     const MusicClip clip = m_doc.project.music.at(index);
@@ -150,7 +151,8 @@ void EditorController::moveMusic(int index, qint64 start)
 
 void EditorController::deleteMusic()
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
         || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
         || !isReady() || !valid)
@@ -163,7 +165,8 @@ void EditorController::deleteMusic()
 
 void EditorController::repeatMusicToEnd()
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
         || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
         || !isReady() || !valid || m_doc.project.clips.isEmpty())
@@ -193,8 +196,8 @@ void EditorController::repeatMusicToEnd()
 
 void EditorController::deleteSelected()
 {
-    if (m_codeAnimations)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller)
+        m_codeAnimation.controller->flushDraft();
     if (m_doc.busy || !isReady() || selectionBusy())
         return;
     const std::optional<Deletion> chosen
@@ -300,7 +303,8 @@ void EditorController::addSelectedAsset(bool insert)
     if (m_doc.project.videoTrack.locked)
         return;
     m_selected.focus.selectedMusic = -1;
-    const bool hasTarget = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
+    const bool hasTarget
+        = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
     const int position = insert && hasTarget ? m_selected.focus.selectedClip + 1 : int(m_doc.project.clips.size());
     Project copy = m_doc.project;
     if (empty)

@@ -30,7 +30,7 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
         process->setWorkingDirectory(run.workingDirectory);
     op->process = process;
     op->partialFiles = {run.output};
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    const auto ours = [this, op, process] { return m_operations.registry.registered(op) && op->process == process; };
 
     connect(process, &QProcess::errorOccurred, this, [this, op, ours, run](QProcess::ProcessError error) {
         // Every other error ends in `finished`.
@@ -63,11 +63,11 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
             const QPointer<MediaProbe> watched(probe);
             connect(probe, &MediaProbe::completed, this,
                 [this, op, watched, run](const Asset& asset, const QString& thumbnail) {
-                    if (m_operations.registered(op) && op->probe == watched)
+                    if (m_operations.registry.registered(op) && op->probe == watched)
                         run.probed(asset, thumbnail, watched.data());
                 });
             connect(probe, &MediaProbe::failed, this, [this, op, watched, run](const QString& message) {
-                if (!m_operations.registered(op) || op->probe != watched)
+                if (!m_operations.registry.registered(op) || op->probe != watched)
                     return;
                 QFile::remove(run.output);
                 finishClipOperation(op, message, false);
@@ -80,7 +80,7 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
 void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& op, const QPointer<MediaProbe>& probe,
     const Asset& asset, const QString& thumbnail, const QString& refusal, const ClipJobEditor& edit)
 {
-    if (!m_operations.registered(op) || op->probe != probe)
+    if (!m_operations.registry.registered(op) || op->probe != probe)
         return;
     if (m_doc.busy) {
         updateClipOperation(op, QStringLiteral("等待应用"), -1);
@@ -106,7 +106,7 @@ void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& 
         return;
     }
     completeClipOperation(op, true);
-    m_importBatch.assetThumbnails.insert(asset.id, thumbnail);
+    m_importState.batch.assetThumbnails.insert(asset.id, thumbnail);
     // A result for a timeline in the background lets playback go on.
     const EditCommit how = onCurrent ? EditCommit().selecting(change.select)
                                      : EditCommit().keepPlaying().refreshing(EditCommit::Refresh::Nothing);

@@ -17,9 +17,9 @@ TaskState EditorController::currentTaskState() const
     state.exportFinishedOutputs = m_exportJob.finishedOutputs();
     state.exportTotalOutputs = m_exportJob.totalOutputs();
     state.clipExportActive = m_exportState.clipExportActive;
-    state.mediaProcessAttached = m_mediaProcess != nullptr;
-    state.importBatchSize = int(m_importBatch.batchAssets.size());
-    state.importBatchProbed = m_importBatch.batchIndex;
+    state.mediaProcessAttached = m_importState.mediaProcess != nullptr;
+    state.importBatchSize = int(m_importState.batch.batchAssets.size());
+    state.importBatchProbed = m_importState.batch.batchIndex;
     return state;
 }
 

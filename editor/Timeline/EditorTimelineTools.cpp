@@ -9,9 +9,9 @@ namespace tesk {
 
 void EditorController::setToolMode(const QString& mode)
 {
-    if (m_doc.busy || !knownToolMode(mode) || mode == m_toolMode)
+    if (m_doc.busy || !knownToolMode(mode) || mode == m_timelineTools.toolMode)
         return;
-    m_toolMode = mode;
+    m_timelineTools.toolMode = mode;
     emit toolModeChanged();
 }
 
@@ -19,11 +19,11 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 {
     if (m_doc.busy || (index >= 0 && index >= (audio ? m_doc.project.music.size() : m_doc.project.clips.size())))
         return;
-    if (m_toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == QLatin1String("split")) {
         splitSelection(time, index, audio);
         return;
     }
-    if (m_toolMode == QLatin1String("select")) {
+    if (m_timelineTools.toolMode == QLatin1String("select")) {
         if (index < 0)
             return;
         if (audio)
@@ -35,7 +35,8 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
     qint64 reference = time;
     if (index >= 0)
         reference = audio ? m_doc.project.music.at(index).startMs : m_doc.project.startOf(index);
-    const SelectionLists lists = sideSelection(m_doc.project, m_toolMode == QLatin1String("left"), reference, index, audio);
+    const SelectionLists lists
+        = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), reference, index, audio);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 

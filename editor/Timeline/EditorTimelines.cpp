@@ -68,7 +68,7 @@ bool EditorController::manageTimeline(const QString& id, const QString& action, 
     if (m_doc.busy || m_recording.active || !m_doc.editing)
         return false;
     if (action == QLatin1String("delete")) {
-        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
             if (op->timelineId == id)
                 return false;
         }

@@ -56,7 +56,8 @@ void EditorController::setPreviewQuality(int quality)
 
 bool EditorController::setPreviewAxisAudio(bool audio)
 {
-    if (!m_doc.editing || m_doc.busy || m_recording.active || (m_doc.project.previewAxis && m_doc.project.previewAxisAudio == audio))
+    if (!m_doc.editing || m_doc.busy || m_recording.active
+        || (m_doc.project.previewAxis && m_doc.project.previewAxisAudio == audio))
         return false;
     endAxisPreview();
     Project candidate = m_doc.project;
@@ -69,15 +70,15 @@ bool EditorController::setPreviewAxisAudio(bool audio)
 
 void EditorController::setPlayerFullscreen(bool on)
 {
-    m_playerFullscreen = on;
-    m_windowAppearance.setPlayerFullscreen(m_editorWindowWatch.window(), on);
+    m_window.playerFullscreen = on;
+    m_window.appearance.setPlayerFullscreen(m_editorWindowWatch.window(), on);
     if (on)
         endAxisPreview();
 }
 
 QVariantMap EditorController::previewMedia() const
 {
-    if (m_libraryPreviewActive && m_transport.currentClip() == -1) {
+    if (m_resourceState.libraryPreviewActive && m_transport.currentClip() == -1) {
         return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_doc.project.canvasWidth},
             {QStringLiteral("height"), m_doc.project.canvasHeight}, {QStringLiteral("stillImage"), false}};
     }
@@ -287,12 +288,12 @@ bool EditorController::recordingSound() const
 
 bool EditorController::monitorFullscreen() const
 {
-    return m_playerFullscreen;
+    return m_window.playerFullscreen;
 }
 
 bool EditorController::transformDragging() const
 {
-    return m_transformDragActive;
+    return m_canvas.transformDragActive;
 }
 
 qint64 EditorController::playheadLimit() const
@@ -307,12 +308,12 @@ QString EditorController::openedProjectPath() const
 
 bool EditorController::libraryPreviewShown() const
 {
-    return m_libraryPreviewActive;
+    return m_resourceState.libraryPreviewActive;
 }
 
 void EditorController::dropLibraryPreview()
 {
-    m_libraryPreviewActive = false;
+    m_resourceState.libraryPreviewActive = false;
 }
 
 void EditorController::setTransportStatus(const QString& source)
