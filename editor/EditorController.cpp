@@ -45,9 +45,9 @@ EditorController::EditorController(
     m_exportJob.setCodeAnimationFrames(animationFrames);
 
     // The children that reach back into the controller; connectCore wires them.
-    m_codeAnimations = new CodeAnimations(*this, this);
+    m_codeAnimation.controller = new CodeAnimations(*this, this);
     setupCodeAnimations();
-    m_agent.reset(new EditorAgent(*this, this));
+    m_automation.agent.reset(new EditorAgent(*this, this));
 
     connectCore();
     setupAutomation();
@@ -94,8 +94,8 @@ EditorController::EditorController(
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
     // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
-    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_project); });
-    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_project); });
+    connect(this, &EditorController::changed, this, [this] { m_picking.picker.prepareStills(m_doc.project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_picking.picker.prepareStills(m_doc.project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
@@ -117,36 +117,37 @@ EditorController::EditorController(
     connect(&m_audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
     connect(this, &EditorController::changed, this,
-        [this] { m_timelineMedia.setAnimations(m_editing ? &m_project : nullptr); });
+        [this] { m_timelineMedia.setAnimations(m_doc.editing ? &m_doc.project : nullptr); });
     connect(&m_timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
-    connect(&m_windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
+    connect(
+        &m_window.appearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
-    connect(&m_recorder, &WavRecorder::stopped, this, &EditorController::onRecorderStopped);
-    connect(&m_recorder, &WavRecorder::failed, this, &EditorController::onRecorderError);
+    connect(&m_recording.recorder, &WavRecorder::stopped, this, &EditorController::onRecorderStopped);
+    connect(&m_recording.recorder, &WavRecorder::failed, this, &EditorController::onRecorderError);
 
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
     connect(this, &EditorController::timelineSelectionChanged, this, [this] {
-        m_lastClips.select(m_selected.lists.clips);
-        m_lastMusic.select(m_selected.lists.audio);
+        m_lists.clips.select(m_selected.lists.clips);
+        m_lists.music.select(m_selected.lists.audio);
     });
     connect(this, &EditorController::clipOperationsChanged, this, [this] {
         const QVariantMap operations = clipOperations();
-        m_lastClips.setOperations(operations);
-        m_lastMusic.setOperations(operations);
+        m_lists.clips.setOperations(operations);
+        m_lists.music.setOperations(operations);
     });
     connect(this, &EditorController::clipFadesChanged, this, [this] {
-        m_lastClips.setFades(m_project);
-        m_lastMusic.setFades(m_project);
+        m_lists.clips.setFades(m_doc.project);
+        m_lists.music.setFades(m_doc.project);
     });
 
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 
-    m_autosaveTimer.setParent(this);
-    m_autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
+    m_autosave.timer.setParent(this);
+    m_autosave.timer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
     updateAutosaveInterval();
 
     connect(&m_preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
@@ -157,12 +158,12 @@ EditorController::EditorController(
     setupProxy();
 
     // A precise timer: a coarse one may fire early and save before the interval.
-    m_autosaveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
-    connect(this, &EditorController::projectEntered, &m_autosaveTimer, qOverload<>(&QTimer::start));
+    m_autosave.timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_autosave.timer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
+    connect(this, &EditorController::projectEntered, &m_autosave.timer, qOverload<>(&QTimer::start));
 
     // The start page lists the recent projects before any project opens.
-    m_recentProjects = m_projectLibrary.entries();
+    m_lists.recentProjects = m_projectLibrary.entries();
 
     // Scrub frames of the previous project are no use in the next.
     connect(this, &EditorController::projectEntered, &m_scrubPreview, &ScrubPreview::clearCache);
@@ -180,17 +181,17 @@ EditorController::EditorController(
 
 void EditorController::connectCore()
 {
-    connect(m_agent.get(), &EditorAgent::requestCompleted, this,
+    connect(m_automation.agent.get(), &EditorAgent::requestCompleted, this,
         [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
     // The agent keeps its conversations in the project folder and lets go of them when it closes.
-    connect(this, &EditorController::projectEntered, m_agent.get(), &EditorAgent::projectEntered);
-    connect(this, &EditorController::changed, m_agent.get(), &EditorAgent::editorChanged);
+    connect(this, &EditorController::projectEntered, m_automation.agent.get(), &EditorAgent::projectEntered);
+    connect(this, &EditorController::changed, m_automation.agent.get(), &EditorAgent::editorChanged);
     // The mention search reads these lists once per change of them.
     for (const auto signal : {&EditorController::clipsChanged, &EditorController::assetsChanged})
-        connect(this, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
+        connect(this, signal, m_automation.agent.get(), &EditorAgent::mentionSourcesChanged);
     for (const auto signal : {&UserLibraries::adjustmentPresetsChanged, &UserLibraries::libraryLutsChanged,
              &UserLibraries::textPresetsChanged})
-        connect(&m_userLibraries, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
+        connect(&m_userLibraries, signal, m_automation.agent.get(), &EditorAgent::mentionSourcesChanged);
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
@@ -216,7 +217,7 @@ void EditorController::connectCore()
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
     // Snap points are gathered again on demand.
-    connect(this, &EditorController::changed, this, [this] { m_snapCandidates.clear(); });
+    connect(this, &EditorController::changed, this, [this] { m_timelineTools.snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
@@ -231,9 +232,9 @@ void EditorController::registerQmlTypes()
 EditorController::~EditorController()
 {
     // Children that reach into the project and the players go before them.
-    delete m_codeAnimations;
-    m_codeAnimations = nullptr;
-    m_agent.reset();
+    delete m_codeAnimation.controller;
+    m_codeAnimation.controller = nullptr;
+    m_automation.agent.reset();
 
     cancelTextTracking();
 
@@ -241,19 +242,19 @@ EditorController::~EditorController()
     m_peopleWorkers.stop();
     cancelClipOperations();
 
-    disconnect(&m_recorder, nullptr, this, nullptr);
-    m_recorder.stop();
+    disconnect(&m_recording.recorder, nullptr, this, nullptr);
+    m_recording.recorder.stop();
 
-    if (m_mediaProcess) {
-        stopWorkerProcess(m_mediaProcess);
+    if (m_importState.mediaProcess) {
+        stopWorkerProcess(m_importState.mediaProcess);
     }
 
-    m_autosaveTimer.stop();
+    m_autosave.timer.stop();
 
     disconnect(&m_audioPreview, nullptr, this, nullptr);
     disconnect(&m_scrubPreview, nullptr, this, nullptr);
     // The proxies end after the project: the cache list they ask for as they stop reads it.
-    disconnect(&m_proxies, nullptr, this, nullptr);
+    disconnect(&m_proxy.media, nullptr, this, nullptr);
     m_transport.detach();
 
     m_transport.sourcePlayer().stop();
@@ -272,12 +273,12 @@ void EditorController::stopWorkerProcess(QProcess* process)
 
 QObject* EditorController::codeAnimationsObject() const
 {
-    return m_codeAnimations;
+    return m_codeAnimation.controller;
 }
 
 QObject* EditorController::agentObject() const
 {
-    return m_agent.get();
+    return m_automation.agent.get();
 }
 
 QString EditorController::agentProjectFolder() const
@@ -310,7 +311,7 @@ void EditorController::onExportFailed(const QString& message)
 
 void EditorController::onExportCompleted(const QString& path)
 {
-    m_lastExportPath = path;
+    m_exportState.lastPath = path;
     const ExportNotice notice = exportNotice(ExportOutcome::Completed, m_exportState.clipExportActive, path);
     if (notice.status)
         m_statusSource = *notice.status;
@@ -329,16 +330,16 @@ void EditorController::onExportCancelled()
 
 void EditorController::onRecorderStopped()
 {
-    if (!m_recording)
+    if (!m_recording.active)
         return;
-    m_recording = false;
-    const QString path = m_recorder.path();
+    m_recording.active = false;
+    const QString path = m_recording.recorder.path();
     if (QFileInfo(path).size() > kWavHeaderBytes) {
         m_importState.pendingMediaKind = QStringLiteral("record");
         m_importState.pendingMediaPath = path;
         dropFiles({QUrl::fromLocalFile(path)}, false, -1, -1);
-    } else if (m_closeAfterRecording) {
-        m_closeAfterRecording = false;
+    } else if (m_recording.closeAfter) {
+        m_recording.closeAfter = false;
         closeEditor();
     }
     emit changed();
@@ -346,14 +347,14 @@ void EditorController::onRecorderStopped()
 
 void EditorController::onRecorderError(const QString& message)
 {
-    m_closeAfterRecording = false;
+    m_recording.closeAfter = false;
     emit error(QStringLiteral("录音失败：") + message);
     // What a broken-off take got onto the disk is imported as after a stop.
-    if (m_recording && QFileInfo(m_recorder.path()).size() > kWavHeaderBytes) {
+    if (m_recording.active && QFileInfo(m_recording.recorder.path()).size() > kWavHeaderBytes) {
         onRecorderStopped();
         return;
     }
-    m_recording = false;
+    m_recording.active = false;
     emit changed();
 }
 
@@ -366,23 +367,23 @@ void EditorController::onInteractiveMove(QWindow* window, bool moving)
 
 void EditorController::resumeMediaAfterMove()
 {
-    if (!m_mediaSuspended)
+    if (!m_window.mediaSuspended)
         return;
-    m_mediaSuspended = false;
+    m_window.mediaSuspended = false;
     m_timelineMedia.setSuspended(false);
     m_timelineMedia.setPlaybackActive(m_transport.isPlaying());
 }
 
 void EditorController::updateMediaActivity()
 {
-    m_timelineMedia.setPlaybackActive(
-        m_transport.isPlaying() || m_mediaSuspended || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
+    m_timelineMedia.setPlaybackActive(m_transport.isPlaying() || m_window.mediaSuspended
+        || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
 }
 
 void EditorController::refreshTextModels()
 {
-    m_timelineTextModel.setClips(m_project.texts);
-    m_subtitleListModel.setClips(m_project.texts, m_project.textTracks);
+    m_lists.texts.setClips(m_doc.project.texts);
+    m_lists.subtitles.setClips(m_doc.project.texts, m_doc.project.textTracks);
 }
 
 void EditorController::syncTextSelection()
@@ -390,7 +391,7 @@ void EditorController::syncTextSelection()
     emit textTrackingChanged();
     m_text.selectedTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
     // While a marquee runs the text lanes show the set it would select.
-    m_timelineTextModel.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
+    m_lists.texts.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
 }
 
 void EditorController::clearSeamTransitionSelection()
@@ -403,25 +404,25 @@ void EditorController::clearSeamTransitionSelection()
 
 void EditorController::checkSelectedEffect()
 {
-    if (!m_selectedEffect.isEmpty()) {
+    if (!m_effects.selected.isEmpty()) {
         const auto holdsEffect = [this](const QJsonObject& visual) {
             const QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
             for (const QJsonValue& effect : effects) {
-                if (effect.toObject().value(QStringLiteral("id")).toString() == m_selectedEffect)
+                if (effect.toObject().value(QStringLiteral("id")).toString() == m_effects.selected)
                     return true;
             }
             return false;
         };
-        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_project.clips.size()
-            && holdsEffect(m_project.clips.at(m_selected.focus.inspectedClip).transform.visual);
-        for (const TextClip& clip : m_project.texts) {
+        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_doc.project.clips.size()
+            && holdsEffect(m_doc.project.clips.at(m_selected.focus.inspectedClip).transform.visual);
+        for (const TextClip& clip : m_doc.project.texts) {
             if (found)
                 break;
             if (m_selected.lists.texts.contains(clip.id) && holdsEffect(clip.transform.visual))
                 found = true;
         }
         if (!found)
-            m_selectedEffect.clear();
+            m_effects.selected.clear();
     }
     emit clipEffectsChanged();
 }
@@ -469,9 +470,9 @@ void EditorController::refreshMovingClip()
             return;
     }
     for (int index : m_selected.lists.clips) {
-        if (index < 0 || index >= m_project.clips.size())
+        if (index < 0 || index >= m_doc.project.clips.size())
             continue;
-        if (visualLook(m_project.clips.at(index).transform).animated) {
+        if (visualLook(m_doc.project.clips.at(index).transform).animated) {
             emit clipTransformChanged();
             return;
         }
@@ -482,10 +483,10 @@ void EditorController::updateAutosaveInterval()
 {
     // A value from outside the setter's range must never make the timer spin.
     const int minutes = qBound(1, m_preferences.values().value(QStringLiteral("autosaveMinutes")).toInt(), 30);
-    if (minutes == m_appliedAutosaveMinutes)
+    if (minutes == m_autosave.appliedMinutes)
         return;
-    m_appliedAutosaveMinutes = minutes;
-    m_autosaveTimer.setInterval(minutes * 60000);
+    m_autosave.appliedMinutes = minutes;
+    m_autosave.timer.setInterval(minutes * 60000);
 }
 
 } // namespace tesk

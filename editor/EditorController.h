@@ -5,7 +5,7 @@
 #include "app/UserLibraries.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
-#include "editor/Agent/AutomationBatch.h"
+#include "editor/Agent/AutomationState.h"
 #include "editor/ClipOperation.h"
 #include "editor/History/EditCommit.h"
 #include "editor/History/HistoryEntry.h"
@@ -26,36 +26,42 @@
 #include "services/ResourceClient.h"
 
 #include "editor/Canvas/AppliedEffectsModel.h"
+#include "editor/Canvas/CanvasPicking.h"
 #include "editor/Canvas/CanvasState.h"
+#include "editor/Canvas/EffectsState.h"
 #include "editor/Canvas/GraphicShapes.h"
 #include "editor/Canvas/PlayerPick.h"
 #include "editor/Canvas/VisualLooks.h"
+#include "editor/CodeAnimation/CodeAnimationLink.h"
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
-#include "editor/Lists/AssetListPublisher.h"
-#include "editor/Lists/ClipListPublisher.h"
-#include "editor/Lists/MusicListPublisher.h"
-#include "editor/Lists/TimelineMarkRows.h"
+#include "editor/Import/RecordingState.h"
+#include "editor/Lifecycle/AutosaveState.h"
+#include "editor/Lists/ListState.h"
+#include "editor/Media/ProxyState.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
+#include "editor/Operations/OperationsState.h"
 #include "editor/People/PeopleState.h"
 #include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
+#include "editor/Project/ProjectState.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/PlacementPlan.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Speech/SpeechServices.h"
-#include "editor/Speed/SpeedSettings.h"
+#include "editor/Speed/SpeedState.h"
 #include "editor/Text/SubtitleTasks.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/Transport.h"
 #include "editor/Window/WindowPointerWatch.h"
+#include "editor/Window/WindowState.h"
 
 #include <QAudioOutput>
 #include <QCache>
@@ -1425,8 +1431,6 @@ private:
     void installNewProject(const QString& path);
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
-    // Set only while closeWithoutSaving runs: the close writes nothing.
-    bool m_closingWithoutSaving = false;
 
     // ---- Import, drop and context actions ----
     // Places the files of the last drop into `target`; false with the reason.
@@ -1624,59 +1628,26 @@ private:
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
-    Project m_libraryPreviewProject;
-    bool m_libraryPreviewActive = false;
     Preferences m_preferences;
     // Presets, LUTs, colours, favourites and export folders kept between sessions.
     UserLibraries m_userLibraries;
-    // Pointer snap times, sorted without repeats; built on the first pointer
-    // snap, emptied by every `changed`.
-    mutable QList<qint64> m_snapCandidates;
-    QString m_selectedEffect;
-    AppliedEffectsModel m_clipEffectRows;
-    QJsonObject m_keyframeClipboard;
-    QProcess m_proxyProcess;
-    ProxyMedia m_proxies{m_proxyProcess};
-    ProxyPreferences m_proxyPreferences;
-    QTimer m_autosaveTimer;
-    // Restarted by every change; the look scan runs when it fires.
-    QTimer m_effectsTimer;
-    QDateTime m_lastAutoSave;
+    EffectsState m_effects;
+    ProxyState m_proxy;
+    AutosaveState m_autosave;
     TimelineMedia m_timelineMedia;
-    WindowAppearance m_windowAppearance;
-    bool m_playerFullscreen = false;
+    WindowState m_window;
     WindowPointerWatch m_editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
         [this](double x, double y) { emit editorPointerPressed(x, y); }, [this] { resumeMediaAfterMove(); }};
     ProjectLibrary m_projectLibrary;
-    QVariantList m_recentProjects;
-    ClipListPublisher m_lastClips;
-    MusicListPublisher m_lastMusic;
-    KeyedRowModel m_seamRows{seamRowRoles()};
-    KeyedRowModel m_markerRows{markerRowRoles()};
-    AssetListPublisher m_lastAssets;
-    TurnDiskFacts m_assetDisk;
-    // Kept from one refresh of the lists to the next while the assets, library and disk agree.
-    std::optional<ListedAssets> m_listedAssets;
+    ListState m_lists;
     // What is selected on the active timeline and the single indices that follow it.
     Selection m_selected;
-    SubtitleListModel m_subtitleListModel;
-    TimelineTextModel m_timelineTextModel;
     // Subtitle recognition tasks of every project opened since start.
     SubtitleTaskList m_subtitles;
-    bool m_editing = false;
     mutable PreviewCache m_preview;
-    QString m_projectPath;
-    std::unique_ptr<EditorAgent> m_agent;
-    Project m_project;
-    Project m_savedProject;
-    Project m_batchProject;
-    Project m_clipboardProject;
-    UndoHistory m_history;
-    WavRecorder m_recorder;
-    bool m_recording = false;
-    bool m_closeAfterRecording = false;
-    QProcess* m_mediaProcess = nullptr;
-    QString m_toolMode = QStringLiteral("select");
+    AutomationState m_automation;
+    ProjectState m_doc;
+    RecordingState m_recording;
     AudioPreview m_audioPreview;
     ScrubPreview m_scrubPreview;
     // The players, the previews' timers and the mix clock.
@@ -1686,33 +1657,9 @@ private:
     MediaProbe m_mediaProbe;
     QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
-    // ---- Core fields ----
-    bool m_busy = false;
-    // Every announced change counts, never reset: the agent's edits quote it.
-    quint64 m_automationRevision = 0;
-    // The answers of the agent's successful batches, by request id.
-    automation::RequestCache m_automationRequests;
-    bool m_hasSavedState = false;
-    CodeAnimations* m_codeAnimations = nullptr;
-
-    // ---- Drag grouping and small queries ----
-    bool m_transformDragActive = false;
-    bool m_transformDragRecorded = false;
-    bool m_mediaSuspended = false;
-    QString m_lastExportPath;
-
-    // ---- Clip operation registry ----
-    ClipOperationRegistry m_operations;
-    OperationScheduler m_operationScheduler;
-
-    // ---- Project lifecycle ----
-    bool m_copyingMedia = false;
-    double m_copyProgress = 0.0;
-    // The autosave interval last applied, in minutes; 0 before the first.
-    int m_appliedAutosaveMinutes = 0;
+    OperationsState m_operations;
 
     // ---- Feature state ----
-    ImportBatchState m_importBatch;
     TextState m_text;
     PeopleState m_people;
     PeopleWorkers m_peopleWorkers{*this};
@@ -1722,24 +1669,15 @@ private:
     ExportState m_exportState;
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
-    speed::PendingSpeed m_pendingSpeed;
+    SpeedState m_speed;
     SpeechServices m_speechServices{*this};
-    // The speed page's node list, made once per change of the curve.
-    mutable speed::SpeedNodeList m_speedNodes;
-    bool m_speedPreviewQueued = false;
     // Made on the first "reveal": nothing reaches the desktop before.
     std::unique_ptr<platform::FileManager> m_fileManager;
-    // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
-    QCache<QString, QImage> m_layerEffectCache{131072};
-    // Canvas clicks: the still pictures they read and the layers of the last time they tested.
-    PlayerPicker m_playerPicker;
-    GraphicPenState m_graphicPen;
+    CanvasPicking m_picking;
     VisualLookState m_visualLooks;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
-    // The matte editor's preview and cut-out box, recomputed when their inputs change.
-    // The editor's announcements the code-animation controller follows.
-    CodeAnimationSignals m_codeAnimationFeed;
+    CodeAnimationLink m_codeAnimation;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

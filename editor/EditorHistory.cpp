@@ -6,12 +6,12 @@ namespace tesk {
 
 EditorController::HistoryEntry EditorController::captureHistory() const
 {
-    return historyEntry(m_project, {m_selected.lists, m_selected.focus, m_transport.playhead()});
+    return historyEntry(m_doc.project, {m_selected.lists, m_selected.focus, m_transport.playhead()});
 }
 
 void EditorController::pushHistory(const HistoryEntry& entry)
 {
-    m_history.push(entry);
+    m_doc.history.push(entry);
 }
 
 void EditorController::remember()
@@ -22,7 +22,7 @@ void EditorController::remember()
 
 bool EditorController::commit(Project candidate, const QString& status, const EditCommit& how)
 {
-    if (!validAfter(candidate, m_project) || !preservesBusyClips(candidate, {}))
+    if (!validAfter(candidate, m_doc.project) || !preservesBusyClips(candidate, {}))
         return false;
     if (!how.recorded) {
         if (how.playback == EditCommit::Playback::Stop)
@@ -34,7 +34,7 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
     } else {
         remember();
     }
-    m_project = std::move(candidate);
+    m_doc.project = std::move(candidate);
     if (how.select)
         how.select();
     switch (how.refresh) {
@@ -62,16 +62,16 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
 
 bool EditorController::canUndo() const
 {
-    if (m_recording || m_busy || m_history.undoStack().isEmpty())
+    if (m_recording.active || m_doc.busy || m_doc.history.undoStack().isEmpty())
         return false;
-    return preservesBusyClips(m_history.undoStack().last().project, {});
+    return preservesBusyClips(m_doc.history.undoStack().last().project, {});
 }
 
 bool EditorController::canRedo() const
 {
-    if (m_recording || m_busy || m_history.redoStack().isEmpty())
+    if (m_recording.active || m_doc.busy || m_doc.history.redoStack().isEmpty())
         return false;
-    return preservesBusyClips(m_history.redoStack().last().project, {});
+    return preservesBusyClips(m_doc.history.redoStack().last().project, {});
 }
 
 void EditorController::undo()
@@ -80,11 +80,11 @@ void EditorController::undo()
         return;
     stopPlayback();
     m_audioPreview.invalidate();
-    if (const std::optional<HistoryEntry> entry = m_history.undo(captureHistory())) {
+    if (const std::optional<HistoryEntry> entry = m_doc.history.undo(captureHistory())) {
         // The step says what it did; the message of the edit it took back no longer holds.
         m_statusSource = QStringLiteral("已撤销");
         restoreHistory(*entry);
-        m_visualLooks.steppedTo = m_project;
+        m_visualLooks.steppedTo = m_doc.project;
     }
 }
 
@@ -94,11 +94,11 @@ void EditorController::redo()
         return;
     stopPlayback();
     m_audioPreview.invalidate();
-    if (const std::optional<HistoryEntry> entry = m_history.redo(captureHistory())) {
+    if (const std::optional<HistoryEntry> entry = m_doc.history.redo(captureHistory())) {
         // The step says what it did; the message of the edit it took back no longer holds.
         m_statusSource = QStringLiteral("已重做");
         restoreHistory(*entry);
-        m_visualLooks.steppedTo = m_project;
+        m_visualLooks.steppedTo = m_doc.project;
     }
 }
 
@@ -134,13 +134,13 @@ void EditorController::agentRestore(const AgentUndoPoint& point)
 
 void EditorController::restoreHistory(const HistoryEntry& entry)
 {
-    const bool sameTimeline = entry.project.timelineId == m_project.timelineId;
+    const bool sameTimeline = entry.project.timelineId == m_doc.project.timelineId;
 
     endAssetPreview();
     endClipTransform();
 
     const HistorySelection restored = selectionOfEntry(entry, limitOf(entry.project));
-    m_project = entry.project;
+    m_doc.project = entry.project;
     m_text.liveTextEdit = false;
     m_transport.setPlayhead(restored.playhead);
     m_selected = {restored.lists, restored.focus};

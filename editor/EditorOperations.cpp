@@ -13,10 +13,10 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
     if (clipBusy(clipId))
         return nullptr;
     std::shared_ptr<ClipOperation> op
-        = ClipOperationRegistry::prepare(m_project, m_projectPath, clipId, music, kind, name);
+        = ClipOperationRegistry::prepare(m_doc.project, m_doc.path, clipId, music, kind, name);
     if (!op)
         return nullptr;
-    m_operations.add(op);
+    m_operations.registry.add(op);
     emit clipOperationsChanged();
     emit selectionChanged();
     emit historyChanged();
@@ -26,14 +26,14 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
 void EditorController::updateClipOperation(
     const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress)
 {
-    if (m_operations.update(op, stage, progress))
+    if (m_operations.registry.update(op, stage, progress))
         emit clipOperationsChanged();
 }
 
 void EditorController::finishClipOperation(
     const std::shared_ptr<ClipOperation>& op, const QString& message, bool keepOutputs)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
 
     releaseOperationThread(*op);
@@ -41,14 +41,14 @@ void EditorController::finishClipOperation(
 
     // Ending a subtitle task may itself finish this operation.
     cancelSubtitleForOperation(op);
-    if (!m_operations.remove(op))
+    if (!m_operations.registry.remove(op))
         return;
 
     stopOperationWorkers(*op, this);
     if (ClipOperationRegistry::deletesOutputs(message, keepOutputs))
         removeOperationOutputs(*op);
     if (!message.isEmpty())
-        m_operations.noteFailure(*op, message);
+        m_operations.registry.noteFailure(*op, message);
 
     emit clipOperationsChanged();
     emit selectionChanged();
@@ -61,7 +61,7 @@ void EditorController::finishClipOperation(
 
 void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation>& op, bool keepOutputs)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const QString name = op->name;
     finishClipOperation(op, {}, keepOutputs);
@@ -70,7 +70,7 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
 
 bool EditorController::clipBusy(const QString& id) const
 {
-    return m_text.tracking.busy(id) || m_operations.busy(m_project.timelineId, id);
+    return m_text.tracking.busy(id) || m_operations.registry.busy(m_doc.project.timelineId, id);
 }
 
 bool EditorController::selectionBusy() const
@@ -79,19 +79,19 @@ bool EditorController::selectionBusy() const
         if (clipBusy(id))
             return true;
     }
-    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
     return std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return clipBusy(id); });
 }
 
 bool EditorController::preservesBusyClips(const Project& candidate, const QString& exemptKey) const
 {
-    return m_text.tracking.preserves(m_project, candidate) && m_operations.preserves(candidate, exemptKey);
+    return m_text.tracking.preserves(m_doc.project, candidate) && m_operations.registry.preserves(candidate, exemptKey);
 }
 
 QVariantMap EditorController::clipOperations() const
 {
     QVariantMap view = m_text.tracking.view();
-    m_operations.addView(&view, m_project.timelineId);
+    m_operations.registry.addView(&view, m_doc.project.timelineId);
     return view;
 }
 
@@ -100,15 +100,15 @@ QVariantMap EditorController::clipOperations() const
 void EditorController::pumpSeparationQueue()
 {
     OperationScheduler::Context context;
-    context.timelineId = m_project.timelineId;
+    context.timelineId = m_doc.project.timelineId;
     context.peopleJob = m_peopleWorkers.job(false);
     context.portraitJob = m_peopleWorkers.job(true);
     context.startSeparation
         = [this](const std::shared_ptr<ClipOperation>& op) { m_speechServices.startSeparation(op); };
-    if (!m_operationScheduler.pump(m_operations, context))
+    if (!m_operations.scheduler.pump(m_operations.registry, context))
         return;
     QTimer::singleShot(OperationScheduler::kBeatApplyPollMs, this, [this] {
-        m_operationScheduler.beatApplyPollElapsed();
+        m_operations.scheduler.beatApplyPollElapsed();
         pumpSeparationQueue();
     });
 }
@@ -119,10 +119,10 @@ void EditorController::cancelClipOperations()
     cancelAllSubtitles();
     if (m_exportState.clipExportActive && m_exportJob.running())
         m_exportJob.cancel();
-    const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
+    const QList<std::shared_ptr<ClipOperation>> all = m_operations.registry.values();
     for (const std::shared_ptr<ClipOperation>& op : all)
         finishClipOperation(op, {}, false);
-    m_operations.clearFailures();
+    m_operations.registry.clearFailures();
     emit clipOperationsChanged();
 }
 
@@ -131,15 +131,15 @@ void EditorController::cancelSelectedOperations()
     if (m_text.tracking.selectedIn(m_selected.lists.texts))
         cancelTextTracking();
 
-    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
-    for (const std::shared_ptr<ClipOperation>& op : m_operations.ofClips(m_project.timelineId, ids)) {
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
+    for (const std::shared_ptr<ClipOperation>& op : m_operations.registry.ofClips(m_doc.project.timelineId, ids)) {
         // A running export ends its own operations through its cancel handling.
         if (op->kind == QLatin1String("export") && m_exportJob.running())
             m_exportJob.cancel();
         else
             finishClipOperation(op, {}, false);
     }
-    m_operations.clearFailures(m_project.timelineId, ids);
+    m_operations.registry.clearFailures(m_doc.project.timelineId, ids);
     emit clipOperationsChanged();
 }
 

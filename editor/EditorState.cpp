@@ -16,16 +16,16 @@ namespace tesk {
 
 bool EditorController::isReady() const
 {
-    return !m_busy && (!m_project.assets.isEmpty() || !m_project.textTracks.isEmpty());
+    return !m_doc.busy && (!m_doc.project.assets.isEmpty() || !m_doc.project.textTracks.isEmpty());
 }
 
 bool EditorController::isDirty() const
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return false;
-    if (!m_hasSavedState)
+    if (!m_doc.hasSavedState)
         return true;
-    return !(m_project == m_savedProject);
+    return !(m_doc.project == m_doc.saved);
 }
 
 QString EditorController::status() const
@@ -35,22 +35,22 @@ QString EditorController::status() const
 
 QString EditorController::autoSaveTime() const
 {
-    return m_lastAutoSave.isValid() ? m_lastAutoSave.toString(QStringLiteral("HH:mm:ss")) : QString();
+    return m_autosave.last.isValid() ? m_autosave.last.toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
 bool EditorController::hasSelection() const
 {
-    return m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
+    return m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
 }
 
 qint64 EditorController::inPoint() const
 {
-    return hasSelection() ? m_project.clips.at(m_selected.focus.selectedClip).inMs : 0;
+    return hasSelection() ? m_doc.project.clips.at(m_selected.focus.selectedClip).inMs : 0;
 }
 
 qint64 EditorController::outPoint() const
 {
-    return hasSelection() ? m_project.clips.at(m_selected.focus.selectedClip).outMs : 0;
+    return hasSelection() ? m_doc.project.clips.at(m_selected.focus.selectedClip).outMs : 0;
 }
 
 QStringList EditorController::selectedTextIdList() const
@@ -69,7 +69,7 @@ qint64 EditorController::previewPosition() const
 
 qint64 EditorController::picturePosition() const
 {
-    return transport::pictureTime(previewPosition(), m_project.length());
+    return transport::pictureTime(previewPosition(), m_doc.project.length());
 }
 
 bool EditorController::isPlaying() const
@@ -81,19 +81,18 @@ bool EditorController::isPlaying() const
 
 QVariantMap EditorController::mainTrack() const
 {
-    const QPair<QString, int> track = m_project.mainTrack();
+    const QPair<QString, int> track = m_doc.project.mainTrack();
     return {{QStringLiteral("kind"), track.first}, {QStringLiteral("lane"), track.second}};
 }
 
 bool EditorController::primaryTrackAudio() const
 {
-    return m_project.mainTrack().first == QLatin1String("audio");
+    return m_doc.project.mainTrack().first == QLatin1String("audio");
 }
 
 bool EditorController::canPasteClips() const
 {
-    return !m_clipboardProject.clips.isEmpty() || !m_clipboardProject.music.isEmpty()
-        || !m_clipboardProject.texts.isEmpty();
+    return !m_doc.clipboard.clips.isEmpty() || !m_doc.clipboard.music.isEmpty() || !m_doc.clipboard.texts.isEmpty();
 }
 
 void EditorController::setStatus(const QString& source)
@@ -104,7 +103,7 @@ void EditorController::setStatus(const QString& source)
 
 void EditorController::restoreSelection()
 {
-    const RestoredSelection restored = restoredSelection(m_project, m_selected.focus);
+    const RestoredSelection restored = restoredSelection(m_doc.project, m_selected.focus);
     // The library asset is settled below, once the playhead is.
     const int asset = m_selected.focus.selectedAsset;
     m_selected = {restored.lists, restored.focus};
@@ -135,12 +134,12 @@ void EditorController::restoreSelection()
 
 const Asset* EditorController::selectedSource() const
 {
-    return selectedSourceOf(m_project, m_selected.focus);
+    return selectedSourceOf(m_doc.project, m_selected.focus);
 }
 
 int EditorController::assetIndex(const QString& id) const
 {
-    return assetIndexOf(m_project, id);
+    return assetIndexOf(m_doc.project, id);
 }
 
 qint64 EditorController::duration() const
@@ -151,10 +150,10 @@ qint64 EditorController::duration() const
 
 QString EditorController::projectName() const
 {
-    if (!m_project.name.isEmpty())
-        return m_project.name;
-    if (!m_projectPath.isEmpty())
-        return QFileInfo(m_projectPath).completeBaseName();
+    if (!m_doc.project.name.isEmpty())
+        return m_doc.project.name;
+    if (!m_doc.path.isEmpty())
+        return QFileInfo(m_doc.path).completeBaseName();
     return QStringLiteral("未命名作品");
 }
 
@@ -168,12 +167,12 @@ qint64 EditorController::limitOf(const Project& target) const
 
 qint64 EditorController::timelineLimit() const
 {
-    return limitOf(m_project);
+    return limitOf(m_doc.project);
 }
 
 void EditorController::selectAsset(int index)
 {
-    if (m_busy || index < 0 || index >= m_project.assets.size() || index == m_selected.focus.selectedAsset)
+    if (m_doc.busy || index < 0 || index >= m_doc.project.assets.size() || index == m_selected.focus.selectedAsset)
         return;
     m_selected.focus.selectedAsset = index;
     emit selectionChanged();
@@ -182,8 +181,8 @@ void EditorController::selectAsset(int index)
 void EditorController::beginClipTransform()
 {
     m_selection.groupTransformSnapshots.clear();
-    m_transformDragActive = true;
-    m_transformDragRecorded = false;
+    m_canvas.transformDragActive = true;
+    m_canvas.transformDragRecorded = false;
 }
 
 void EditorController::endClipTransform()
@@ -194,9 +193,9 @@ void EditorController::endClipTransform()
         emit textStyleChanged();
     }
     m_selection.groupTransformSnapshots.clear();
-    const bool recorded = m_transformDragRecorded;
-    m_transformDragActive = false;
-    m_transformDragRecorded = false;
+    const bool recorded = m_canvas.transformDragRecorded;
+    m_canvas.transformDragActive = false;
+    m_canvas.transformDragRecorded = false;
     if (recorded)
         emit changed();
 }
@@ -209,9 +208,9 @@ void EditorController::pauseForPropertyEdit()
 
 void EditorController::setWindowMoving(bool moving)
 {
-    if (moving == m_mediaSuspended)
+    if (moving == m_window.mediaSuspended)
         return;
-    m_mediaSuspended = moving;
+    m_window.mediaSuspended = moving;
     m_timelineMedia.setSuspended(moving);
     m_timelineMedia.setPlaybackActive(
         moving || m_transport.isPlaying() || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
@@ -219,9 +218,9 @@ void EditorController::setWindowMoving(bool moving)
 
 void EditorController::revealExport()
 {
-    if (m_lastExportPath.isEmpty())
+    if (m_exportState.lastPath.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_lastExportPath).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_exportState.lastPath).absolutePath()));
 }
 
 Preferences* EditorController::preferencesObject()
@@ -241,7 +240,7 @@ TimelineMedia* EditorController::timelineMediaObject()
 
 WindowAppearance* EditorController::windowAppearanceObject()
 {
-    return &m_windowAppearance;
+    return &m_window.appearance;
 }
 
 ScrubPreview* EditorController::scrubPreviewObject()
@@ -256,32 +255,32 @@ ExportJob* EditorController::exportJobObject()
 
 TimelineTextModel* EditorController::timelineTextModelObject()
 {
-    return &m_timelineTextModel;
+    return &m_lists.texts;
 }
 
 SubtitleListModel* EditorController::subtitleListModelObject()
 {
-    return &m_subtitleListModel;
+    return &m_lists.subtitles;
 }
 
 bool EditorController::isEditing() const
 {
-    return m_editing;
+    return m_doc.editing;
 }
 
 bool EditorController::isBusy() const
 {
-    return m_busy;
+    return m_doc.busy;
 }
 
 bool EditorController::isRecording() const
 {
-    return m_recording;
+    return m_recording.active;
 }
 
 QVariantList EditorController::recentProjectList() const
 {
-    return m_recentProjects;
+    return m_lists.recentProjects;
 }
 
 int EditorController::inspectedClipIndex() const
@@ -306,47 +305,47 @@ int EditorController::selectedAssetIndex() const
 
 bool EditorController::isLibraryPreviewActive() const
 {
-    return m_libraryPreviewActive;
+    return m_resourceState.libraryPreviewActive;
 }
 
 qint64 EditorController::timelineDuration() const
 {
-    return m_project.length();
+    return m_doc.project.length();
 }
 
 int EditorController::canvasWidth() const
 {
-    return m_project.canvasWidth;
+    return m_doc.project.canvasWidth;
 }
 
 int EditorController::canvasHeight() const
 {
-    return m_project.canvasHeight;
+    return m_doc.project.canvasHeight;
 }
 
 double EditorController::frameRate() const
 {
-    return m_project.canvasFrameRate;
+    return m_doc.project.canvasFrameRate;
 }
 
 double EditorController::originalVolume() const
 {
-    return m_project.originalVolume;
+    return m_doc.project.originalVolume;
 }
 
 QString EditorController::activeTimelineId() const
 {
-    return m_project.timelineId;
+    return m_doc.project.timelineId;
 }
 
 int EditorController::primaryVideoLane() const
 {
-    return m_project.primaryLane();
+    return m_doc.project.primaryLane();
 }
 
 QString EditorController::currentToolMode() const
 {
-    return m_toolMode;
+    return m_timelineTools.toolMode;
 }
 
 double EditorController::audioLevelLeft() const
@@ -401,22 +400,22 @@ const QStringList& EditorController::discardedMedia() const
 
 QVariantList EditorController::clips() const
 {
-    return m_lastClips.list();
+    return m_lists.clips.list();
 }
 
 QAbstractListModel* EditorController::clipRows()
 {
-    return &m_lastClips;
+    return &m_lists.clips;
 }
 
 QVariantList EditorController::musicClips() const
 {
-    return m_lastMusic.list();
+    return m_lists.music.list();
 }
 
 QAbstractListModel* EditorController::musicRows()
 {
-    return &m_lastMusic;
+    return &m_lists.music;
 }
 
 bool EditorController::liveTextEdit() const
@@ -436,12 +435,12 @@ void EditorController::insertSource()
 
 const QMap<QString, QString>& EditorController::assetThumbnails() const
 {
-    return m_importBatch.assetThumbnails;
+    return m_importState.batch.assetThumbnails;
 }
 
 const QString& EditorController::openProjectPath() const
 {
-    return m_projectPath;
+    return m_doc.path;
 }
 
 } // namespace tesk

@@ -38,15 +38,15 @@ automation::CommandTargets commandTargets(EditorController& editor)
 
 void EditorController::setupAutomation()
 {
-    connect(this, &EditorController::historyChanged, this, [this] { ++m_automationRevision; });
-    connect(this, &EditorController::projectEntered, this, [this] { m_automationRequests.clear(); });
+    connect(this, &EditorController::historyChanged, this, [this] { ++m_automation.revision; });
+    connect(this, &EditorController::projectEntered, this, [this] { m_automation.requests.clear(); });
 }
 
 QJsonObject EditorController::automationSnapshot() const
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return automation::failure(QStringLiteral("no_open_project"));
-    return automation::snapshot(m_project, m_selected.lists, m_automationRevision, m_transport.playhead());
+    return automation::snapshot(m_doc.project, m_selected.lists, m_automation.revision, m_transport.playhead());
 }
 
 QJsonObject EditorController::automationApply(const QJsonObject& request)
@@ -56,21 +56,21 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
     if (requestId.isEmpty() || requestId.size() > requestIdLimit)
         return automation::failure(QStringLiteral("requestId_required"));
     // A repeated request answers as it did the first time, whatever happened since.
-    if (const QJsonObject* cached = m_automationRequests.find(requestId)) {
+    if (const QJsonObject* cached = m_automation.requests.find(requestId)) {
         if (cached->value(QStringLiteral("hash")).toString() == fingerprint)
             return cached->value(QStringLiteral("result")).toObject();
         return automation::failure(QStringLiteral("requestId_reused_with_different_arguments"));
     }
-    if (!m_editing || m_busy || m_recording || m_transformDragActive || m_text.liveTextEdit)
+    if (!m_doc.editing || m_doc.busy || m_recording.active || m_canvas.transformDragActive || m_text.liveTextEdit)
         return automation::failure(QStringLiteral("editor_busy"));
-    if (request.value(QStringLiteral("timelineId")).toString() != m_project.timelineId
-        || request.value(QStringLiteral("revision")).toDouble(-1) != static_cast<double>(m_automationRevision))
+    if (request.value(QStringLiteral("timelineId")).toString() != m_doc.project.timelineId
+        || request.value(QStringLiteral("revision")).toDouble(-1) != static_cast<double>(m_automation.revision))
         return automation::failure(QStringLiteral("stale_revision_get_project_again"));
     const QJsonArray operations = request.value(QStringLiteral("operations")).toArray();
     if (operations.isEmpty() || operations.size() > operationLimit)
         return automation::failure(QStringLiteral("invalid_operation_count"));
 
-    const automation::BatchResult batch = automation::runBatch(m_project, operations);
+    const automation::BatchResult batch = automation::runBatch(m_doc.project, operations);
     if (!batch.code.isEmpty())
         return automation::failure(batch.code);
     const Project& working = batch.working;
@@ -78,7 +78,7 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
         return automation::failure(QStringLiteral("clip_operation_in_progress"));
 
     // One undo point for the whole batch; a batch that changes nothing leaves none.
-    if (!(working == m_project)) {
+    if (!(working == m_doc.project)) {
         endAssetPreview();
         endClipTransform();
         remember();
@@ -88,12 +88,12 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
     }
     const QJsonObject result{
         {QStringLiteral("ok"), true},
-        {QStringLiteral("revision"), static_cast<double>(m_automationRevision)},
-        {QStringLiteral("timelineId"), m_project.timelineId},
+        {QStringLiteral("revision"), static_cast<double>(m_automation.revision)},
+        {QStringLiteral("timelineId"), m_doc.project.timelineId},
         {QStringLiteral("operations"), operations.size()},
-        {QStringLiteral("duration"), m_project.length()},
+        {QStringLiteral("duration"), m_doc.project.length()},
     };
-    m_automationRequests.store(requestId, fingerprint, result);
+    m_automation.requests.store(requestId, fingerprint, result);
     return result;
 }
 
@@ -109,13 +109,13 @@ QJsonObject EditorController::automationCommands() const
 QJsonObject EditorController::automationCommand(const QJsonObject& request)
 {
     automation::CommandContext context;
-    context.editing = m_editing;
-    if (m_agent) {
-        context.sessionFolder = m_agent->sessionDirectory();
+    context.editing = m_doc.editing;
+    if (m_automation.agent) {
+        context.sessionFolder = m_automation.agent->sessionDirectory();
         // The session's folder is made on its first use, and a command is such a use.
         if (!context.sessionFolder.isEmpty())
             QDir().mkpath(context.sessionFolder);
-        context.attachedFiles = m_agent->readableReferences();
+        context.attachedFiles = m_automation.agent->readableReferences();
     }
     context.exportVerifying = [this] { return isExportVerifying(); };
     context.signedIn = [] { return Account::instance()->loggedIn(); };
@@ -139,7 +139,7 @@ QVariantList EditorController::agentMusicClips() const
 
 const QList<TextClip>& EditorController::agentTextClips() const
 {
-    return m_project.texts;
+    return m_doc.project.texts;
 }
 
 QVariantList EditorController::agentAssets() const
@@ -174,12 +174,12 @@ ResourceClient& EditorController::agentResources()
 
 const Project& EditorController::agentProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 bool EditorController::agentBusy() const
 {
-    return m_busy || !m_operations.isEmpty();
+    return m_doc.busy || !m_operations.registry.isEmpty();
 }
 
 } // namespace tesk

@@ -10,13 +10,13 @@ namespace tesk {
 
 QVariantMap EditorController::audioSettings() const
 {
-    return audioInspectorMap(m_project, m_selected.lists, playhead(), selectedItemsLocked());
+    return audioInspectorMap(m_doc.project, m_selected.lists, playhead(), selectedItemsLocked());
 }
 
 bool EditorController::selectedAudioTarget(bool& music, int& index) const
 {
     AudioTarget target;
-    const bool found = tesk::selectedAudioTarget(m_project, m_selected.lists, &target);
+    const bool found = tesk::selectedAudioTarget(m_doc.project, m_selected.lists, &target);
     music = target.music;
     index = target.index;
     return found;
@@ -24,9 +24,9 @@ bool EditorController::selectedAudioTarget(bool& music, int& index) const
 
 bool EditorController::setAudioSettings(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectedItemsLocked())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     bool different = false;
     if (!editAudioSettings(candidate, m_selected.lists, playhead(), AudioSettingsPatch::fromMap(values), &different))
         return false;
@@ -38,16 +38,16 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
     // records an undo point, and the drag announces `changed` at its end. What a drag step
     // changes is heard, not seen, so the monitor keeps its frame; ending a separation may put
     // another asset on the clip, and that is sought again.
-    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
+    const bool recording = !(m_canvas.transformDragActive && m_canvas.transformDragRecorded);
     EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
-    if (m_transformDragActive && !values.contains(QStringLiteral("separationEnabled")))
+    if (m_canvas.transformDragActive && !values.contains(QStringLiteral("separationEnabled")))
         how.refreshing(EditCommit::Refresh::Nothing);
     if (!commit(std::move(candidate), {}, how))
         return false;
     // `changed` fans out to the selection, the fades and the history, which bring the audio page
     // along. A drag step announces until the drag's end only what it changed: the audio page,
     // the fades when it moved them (which bring the page along) and the history when it grew.
-    if (m_transformDragActive) {
+    if (m_canvas.transformDragActive) {
         if (values.contains(QStringLiteral("fadeIn")) || values.contains(QStringLiteral("fadeOut")))
             emit clipFadesChanged();
         else
@@ -64,7 +64,7 @@ bool EditorController::resetAudioSettings(const QString& group)
 {
     if (group == QLatin1String("separation")) {
         const bool separated = audioSettings().value(QStringLiteral("separationEnabled")).toBool();
-        const bool ownGesture = !m_transformDragActive;
+        const bool ownGesture = !m_canvas.transformDragActive;
         if (ownGesture)
             beginClipTransform();
         bool ok = setAudioSettings({{QStringLiteral("separationEnabled"), false}});
@@ -77,14 +77,14 @@ bool EditorController::resetAudioSettings(const QString& group)
     const QJsonObject patch = audioResetPatch(group);
     if (patch.isEmpty())
         return false;
-    const Project before = m_project;
+    const Project before = m_doc.project;
     if (!setAudioSettings(patch.toVariantMap()))
         return false;
-    Project cleared = m_project;
+    Project cleared = m_doc.project;
     if (dropAudioKeyframes(cleared, m_selected.lists, patch.keys())) {
         // The keyframes join the undo point the values just recorded; when the values were
         // already the defaults, their removal records one of its own so it can be undone.
-        if (m_project == before) {
+        if (m_doc.project == before) {
             if (!commit(std::move(cleared), {},
                     EditCommit()
                         .inGesture()
@@ -92,7 +92,7 @@ bool EditorController::resetAudioSettings(const QString& group)
                         .announcing(EditCommit::Announce::Caller)))
                 return false;
         } else {
-            m_project = std::move(cleared);
+            m_doc.project = std::move(cleared);
         }
     }
     emit changed();
@@ -101,22 +101,23 @@ bool EditorController::resetAudioSettings(const QString& group)
 
 bool EditorController::restoreClipAudio()
 {
-    if (!m_editing || m_busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
+    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
         || !m_selected.lists.texts.isEmpty() || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
 }
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
 {
-    if (!m_editing || m_busy || selectedItemsLocked() || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked()
+        || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
         return false;
     const QStringList keys = audioGroupKeys(group);
     if (keys.isEmpty())
         return false;
     const bool on = !audioKeyframeAt(group);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     toggleAudioKeyframesIn(candidate, m_selected.lists, playhead(), keys, on);
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
@@ -124,7 +125,7 @@ bool EditorController::toggleAudioKeyframes(const QString& group)
 bool EditorController::audioKeyframeAt(const QString& group) const
 {
     return audioSettings().value(QStringLiteral("canKeyframe")).toBool()
-        && audioKeyframesAt(m_project, m_selected.lists, playhead(), audioGroupKeys(group));
+        && audioKeyframesAt(m_doc.project, m_selected.lists, playhead(), audioGroupKeys(group));
 }
 
 QVariantList EditorController::audioPresetCatalog(const QString& kind) const

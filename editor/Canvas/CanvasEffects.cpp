@@ -21,20 +21,20 @@ constexpr int kScanDelayMs = 250;
 
 void EditorController::setupVisualProcessing()
 {
-    m_effectsTimer.setParent(this);
-    m_effectsTimer.setObjectName(QStringLiteral("visualEffectsTimer"));
-    m_effectsTimer.setSingleShot(true);
-    m_effectsTimer.setInterval(kScanDelayMs);
-    connect(this, &EditorController::changed, &m_effectsTimer, qOverload<>(&QTimer::start));
-    connect(&m_effectsTimer, &QTimer::timeout, this, &EditorController::processVisualEffects);
+    m_effects.scanTimer.setParent(this);
+    m_effects.scanTimer.setObjectName(QStringLiteral("visualEffectsTimer"));
+    m_effects.scanTimer.setSingleShot(true);
+    m_effects.scanTimer.setInterval(kScanDelayMs);
+    connect(this, &EditorController::changed, &m_effects.scanTimer, qOverload<>(&QTimer::start));
+    connect(&m_effects.scanTimer, &QTimer::timeout, this, &EditorController::processVisualEffects);
 }
 
 bool EditorController::processVisualEffects()
 {
-    if (!m_editing || m_busy || m_recording || m_project.clips.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_recording.active || m_doc.project.clips.isEmpty())
         return false;
     if (m_visualLooks.steppedTo) {
-        const bool stepped = *m_visualLooks.steppedTo == m_project;
+        const bool stepped = *m_visualLooks.steppedTo == m_doc.project;
         m_visualLooks.steppedTo.reset();
         if (stepped)
             return false;
@@ -42,26 +42,26 @@ bool EditorController::processVisualEffects()
     bool queued = false;
     QString media;
     // A restore commits a new project: the walk goes on with the next index of that one.
-    for (int index = 0; index < m_project.clips.size(); ++index) {
-        const Clip clip = m_project.clips.at(index);
+    for (int index = 0; index < m_doc.project.clips.size(); ++index) {
+        const Clip clip = m_doc.project.clips.at(index);
         if (clipBusy(clip.id))
             continue;
-        const LookScan scan = scanClipLook(m_project, clip);
+        const LookScan scan = scanClipLook(m_doc.project, clip);
         if (scan.action == LookAction::Restore) {
-            Project candidate = m_project;
+            Project candidate = m_doc.project;
             restoreLookSource(candidate, index, scan);
             commit(std::move(candidate), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); }));
             continue;
         }
         if (scan.action != LookAction::Queue)
             continue;
-        const Asset source = *m_project.asset(scan.sourceId);
+        const Asset source = *m_doc.project.asset(scan.sourceId);
         // A path from the project reaches ffmpeg only as an existing regular file.
         const QString input = platform::regularLocalFile(source.path);
         if (input.isEmpty())
             continue;
         if (media.isEmpty())
-            media = clipJobMediaFolder(m_projectPath);
+            media = clipJobMediaFolder(m_doc.path);
         // Without its folder no job can write: the rest waits for the next scan.
         if (media.isEmpty())
             break;
@@ -93,7 +93,7 @@ void EditorController::runLookPass(const LookJob& job, const LookPass& pass)
     op->pendingOutput.clear();
     updateClipOperation(op, pass.stage, pass.progress(0));
 
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    const auto ours = [this, op, process] { return m_operations.registry.registered(op) && op->process == process; };
     connect(process, &QProcess::errorOccurred, this, [this, op, ours, pass](QProcess::ProcessError error) {
         // Every other error ends in `finished`.
         if (error == QProcess::FailedToStart && ours())
@@ -130,7 +130,7 @@ void EditorController::startLookAnalysis(const LookJob& job)
         startLookRender(job);
         return;
     }
-    if (!m_operations.registered(job.op))
+    if (!m_operations.registry.registered(job.op))
         return;
     LookPass pass;
     pass.arguments = lookAnalysisArguments(job.input, job.analysisName);
@@ -144,7 +144,7 @@ void EditorController::startLookAnalysis(const LookJob& job)
 void EditorController::startLookRender(const LookJob& job)
 {
     const std::shared_ptr<ClipOperation> op = job.op;
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const QString script = job.media + QLatin1Char('/') + job.scriptName;
     op->outputs << script;
@@ -182,7 +182,7 @@ void EditorController::finishLookRender(const LookJob& job)
         return {{}, [this] { m_transport.invalidateFrame(); }};
     };
     // The source's picture stands for the file made from it.
-    applyClipJobResult(job.op, {}, generated, m_importBatch.assetThumbnails.value(job.sourceId),
+    applyClipJobResult(job.op, {}, generated, m_importState.batch.assetThumbnails.value(job.sourceId),
         QStringLiteral("素材已变更，未应用结果"), edit);
 }
 

@@ -20,14 +20,14 @@ QJsonArray storedPresets(const UserLibraries& libraries)
 
 bool EditorController::addAdjustmentClip(qlonglong start)
 {
-    if (!m_editing || m_busy || !autoSave())
+    if (!m_doc.editing || m_doc.busy || !autoSave())
         return false;
-    if (m_project.assets.size() >= kMaxProjectAssets || m_project.clips.size() >= kMaxProjectClips)
+    if (m_doc.project.assets.size() >= kMaxProjectAssets || m_doc.project.clips.size() >= kMaxProjectClips)
         return false;
-    const QString folder = QFileInfo(m_projectPath).absolutePath();
+    const QString folder = QFileInfo(m_doc.path).absolutePath();
     if (!ensureAdjustmentCanvas(folder))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!addAdjustmentLayer(candidate, adjustmentCanvasPath(folder), start < 0 ? playhead() : start,
             translated(QStringLiteral("调整"))))
         return false;
@@ -50,14 +50,14 @@ QVariantList EditorController::adjustmentPresets() const
 void EditorController::saveAdjustmentPreset(const QString& name)
 {
     const int index = m_selected.focus.selectedClip;
-    if (index < 0 || index >= m_project.clips.size())
+    if (index < 0 || index >= m_doc.project.clips.size())
         return;
-    const Clip& clip = m_project.clips.at(index);
-    const qint64 start = m_project.startOf(index);
+    const Clip& clip = m_doc.project.clips.at(index);
+    const qint64 start = m_doc.project.startOf(index);
     // A playhead past the clip's end reads the settings beyond its out point.
     const qint64 time = playhead() >= start ? addTime(clip.inMs, subTime(playhead(), start)) : clip.inMs;
-    const QJsonObject settings
-        = transformJson(evaluatedTransform(clip.transform, time, m_project.canvasWidth, m_project.canvasHeight));
+    const QJsonObject settings = transformJson(
+        evaluatedTransform(clip.transform, time, m_doc.project.canvasWidth, m_doc.project.canvasHeight));
     QJsonArray presets = storedPresets(m_userLibraries);
     const QString numbered = translated(QStringLiteral("我的预设 %1"), {QString::number(presets.size() + 1)});
     presets.append(
@@ -83,8 +83,8 @@ bool EditorController::applyAdjustmentPreset(const QString& id)
 {
     QVariantList targets;
     for (const QVariant& index : selectedClipVariants()) {
-        if (index.toInt() >= 0 && index.toInt() < m_project.clips.size())
-            targets.append(m_project.clips.at(index.toInt()).id);
+        if (index.toInt() >= 0 && index.toInt() < m_doc.project.clips.size())
+            targets.append(m_doc.project.clips.at(index.toInt()).id);
     }
     return libraryAction(QVariantMap{{QStringLiteral("action"), QStringLiteral("commit")},
         {QStringLiteral("kind"), QStringLiteral("local-adjustment")}, {QStringLiteral("id"), id},

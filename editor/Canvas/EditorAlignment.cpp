@@ -10,9 +10,9 @@ bool EditorController::alignSelectedClips(const QString& action)
     const SelectionLists lists = m_selected.lists;
     if (!lists.texts.isEmpty() && lists.clips.isEmpty() && lists.audio.isEmpty()) {
         // Text clips move one by one through the text edit, each its own undo step.
-        if (m_busy || selectionBusy())
+        if (m_doc.busy || selectionBusy())
             return false;
-        const Project before = m_project;
+        const Project before = m_doc.project;
         for (const TextClip& clip : before.texts) {
             if (!lists.texts.contains(clip.id))
                 continue;
@@ -27,11 +27,11 @@ bool EditorController::alignSelectedClips(const QString& action)
     }
     if (isPlaying())
         stopPlayback();
-    if (m_busy || lists.clips.isEmpty() || !lists.audio.isEmpty() || !lists.texts.isEmpty() || selectedItemsLocked()
+    if (m_doc.busy || lists.clips.isEmpty() || !lists.audio.isEmpty() || !lists.texts.isEmpty() || selectedItemsLocked()
         || !verb)
         return false;
-    Project candidate = m_project;
-    if (!alignClips(candidate, lists.clips, *verb, playhead()) || candidate == m_project)
+    Project candidate = m_doc.project;
+    if (!alignClips(candidate, lists.clips, *verb, playhead()) || candidate == m_doc.project)
         return false;
     return commit(std::move(candidate));
 }

@@ -15,7 +15,7 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
 {
     if (timeline && !lut.isEmpty())
         return applyClipLut(lut);
-    if (m_busy || !m_editing || m_recording)
+    if (m_doc.busy || !m_doc.editing || m_recording.active)
         return false;
     int index = -1;
     QString clipId;
@@ -30,30 +30,30 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
         if (m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty() || selectedItemsLocked())
             return false;
         const int clip = m_selected.lists.clips.first();
-        if (clip < 0 || clip >= m_project.clips.size())
+        if (clip < 0 || clip >= m_doc.project.clips.size())
             return false;
-        clipId = m_project.clips.at(clip).id;
-        index = assetIndex(m_project.clips.at(clip).assetId);
+        clipId = m_doc.project.clips.at(clip).id;
+        index = assetIndex(m_doc.project.clips.at(clip).assetId);
     }
-    if (index < 0 || index >= m_project.assets.size())
+    if (index < 0 || index >= m_doc.project.assets.size())
         return false;
-    const Asset asset = m_project.assets.at(index);
+    const Asset asset = m_doc.project.assets.at(index);
     if (asset.audioOnly)
         return false;
-    if (m_project.virtualAsset(asset.id)) {
+    if (m_doc.project.virtualAsset(asset.id)) {
         emit error(QStringLiteral("请先解除复合片段，再对素材应用 LUT。"));
         return false;
     }
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
         if (op->assetId == asset.id)
             return false;
     }
-    const QJsonObject entry = m_project.library.value(asset.id).toObject();
+    const QJsonObject entry = m_doc.project.library.value(asset.id).toObject();
 
     if (!lut.isEmpty())
         return startLibraryLutBake(asset, lut);
     if (timeline) {
-        Project working = m_project;
+        Project working = m_doc.project;
         if (!pointClipAtLutSource(
                 working, clipId, asset.id, entry.value(QStringLiteral("lutOriginalAsset")).toString()))
             return false;
@@ -74,12 +74,12 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
         emit error(QStringLiteral("请选择有效的 3D .cube LUT 文件。"));
         return false;
     }
-    const QString media = clipJobMediaFolder(m_projectPath);
+    const QString media = clipJobMediaFolder(m_doc.path);
     if (media.isEmpty())
         return false;
     // The first source, when an earlier bake made the asset's media: looks never stack. A path
     // from the project reaches ffmpeg only as an existing regular file.
-    const LutOrigin origin = lutOrigin(m_project, asset);
+    const LutOrigin origin = lutOrigin(m_doc.project, asset);
     const QString input = platform::regularLocalFile(origin.path);
     if (input.isEmpty())
         return false;
@@ -89,10 +89,10 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
         return false;
 
     stopPlayback();
-    m_busy = true;
+    m_doc.busy = true;
     auto* process = new QProcess(this);
     platform::endWithEditor(*process);
-    m_mediaProcess = process;
+    m_importState.mediaProcess = process;
     process->setWorkingDirectory(media);
     // Nothing is shown while the bake runs; only the end of its error output is kept.
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -102,10 +102,10 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
     });
     connect(process, &QProcess::errorOccurred, this, [this, process, run](QProcess::ProcessError failure) {
         // Every other error ends in `finished`.
-        if (failure != QProcess::FailedToStart || m_mediaProcess != process)
+        if (failure != QProcess::FailedToStart || m_importState.mediaProcess != process)
             return;
-        m_mediaProcess = nullptr;
-        m_busy = false;
+        m_importState.mediaProcess = nullptr;
+        m_doc.busy = false;
         process->deleteLater();
         QFile::remove(run.files.output);
         emit error(QStringLiteral("无法启动 LUT 处理。"));
@@ -115,7 +115,7 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
         lutBakeArguments(input, run.files.cubeName, asset.stillImage, asset.hasAudio, run.files.output),
         QIODevice::ReadWrite);
     // A program that cannot start has already been handled.
-    if (m_mediaProcess != process)
+    if (m_importState.mediaProcess != process)
         return false;
     setStatus(QStringLiteral("正在应用 LUT…"));
     return true;
@@ -124,13 +124,13 @@ bool EditorController::startLibraryLutBake(const Asset& asset, const QUrl& lut)
 void EditorController::finishLibraryLutBake(
     QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code, QProcess::ExitStatus status)
 {
-    if (m_mediaProcess != process)
+    if (m_importState.mediaProcess != process)
         return;
-    m_mediaProcess = nullptr;
+    m_importState.mediaProcess = nullptr;
     errors.append(process->readAllStandardError());
     process->deleteLater();
     if (code != 0 || status != QProcess::NormalExit) {
-        m_busy = false;
+        m_doc.busy = false;
         QFile::remove(run.files.output);
         QFile::remove(run.files.cubePath);
         emit error(QStringLiteral("LUT 处理失败：") + QString::fromUtf8(errors.right(kLutErrorTailBytes)));
@@ -143,7 +143,7 @@ void EditorController::finishLibraryLutBake(
     });
     connect(probe, &MediaProbe::failed, this, [this, probe, run](const QString& message) {
         probe->deleteLater();
-        m_busy = false;
+        m_doc.busy = false;
         QFile::remove(run.files.output);
         emit error(message);
         emit changed();
@@ -155,10 +155,10 @@ void EditorController::commitLibraryLutBake(
     MediaProbe* probe, const LibraryLutBakeRun& run, const Asset& probed, const QString& thumbnail)
 {
     probe->deleteLater();
-    m_busy = false;
+    m_doc.busy = false;
     // The baked media goes into the project as it stands now: whatever was committed while
     // the bake ran stays.
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!applyLibraryLutBake(candidate, run.assetId, probed, run.origin, run.files.cubePath)) {
         // The asset left the project meanwhile: there is nothing to show the look on.
         QFile::remove(run.files.output);
@@ -167,7 +167,7 @@ void EditorController::commitLibraryLutBake(
     }
     const bool committed = commit(std::move(candidate), QStringLiteral("LUT 已应用，原始素材保持不变"),
         EditCommit().selecting([this, &run, &thumbnail] {
-            m_importBatch.assetThumbnails.insert(run.assetId, thumbnail);
+            m_importState.batch.assetThumbnails.insert(run.assetId, thumbnail);
             m_transport.invalidateFrame();
         }));
     if (!committed) {

@@ -135,8 +135,8 @@ QVariantList EditorController::clipEffectCatalog() const
 QVariantMap EditorController::clipEffectPlacement(
     const QString& clipId, qlonglong position, double snapDistance, int type) const
 {
-    const Target owner = target(m_project, clipId);
-    if (m_busy || !editable(owner, clipBusy(owner.id)) || owner.mediaLength <= 0)
+    const Target owner = target(m_doc.project, clipId);
+    if (m_doc.busy || !editable(owner, clipBusy(owner.id)) || owner.mediaLength <= 0)
         return {};
     const clipfx::Spot spot
         = clipfx::placeEffect({owner.timelineStart, owner.mediaLength}, playhead(), position, snapDistance, type);
@@ -149,21 +149,21 @@ QVariantMap EditorController::clipEffectPlacement(
 
 bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong position)
 {
-    if (!m_editing || m_busy || !clipfx::effectTypeKnown(type))
+    if (!m_doc.editing || m_doc.busy || !clipfx::effectTypeKnown(type))
         return false;
     QStringList owners;
     if (!clipId.isEmpty()) {
         owners.append(clipId);
     } else {
         for (const int index : selectedClipIndexList()) {
-            if (index >= 0 && index < m_project.clips.size())
-                owners.append(m_project.clips.at(index).id);
+            if (index >= 0 && index < m_doc.project.clips.size())
+                owners.append(m_doc.project.clips.at(index).id);
         }
         owners.append(selectedTextIdList());
     }
     if (owners.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     QString newest;
     bool namedText = false;
     for (const QString& id : owners) {
@@ -190,8 +190,8 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
             selectTextClip(clipId, false);
             return;
         }
-        for (int i = 0; i < m_project.clips.size(); ++i) {
-            if (m_project.clips.at(i).id == clipId) {
+        for (int i = 0; i < m_doc.project.clips.size(); ++i) {
+            if (m_doc.project.clips.at(i).id == clipId) {
                 selectClip(i, false);
                 return;
             }
@@ -201,7 +201,7 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
         return false;
     selectOwner();
-    m_selectedEffect = newest;
+    m_effects.selected = newest;
     emit visualPropertiesChanged();
     emit changed();
     emit clipEffectsChanged();
@@ -211,10 +211,10 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
 bool EditorController::editClipEffect(
     const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove)
 {
-    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    std::optional<EditedEffect> edited = editedEffect(*this, m_doc.project, clipId, effectId);
     if (!edited)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     Target& owner = edited->owner;
     QJsonArray& effects = edited->effects;
     const int index = edited->index;
@@ -233,17 +233,17 @@ bool EditorController::editClipEffect(
         stopPlayback();
     // Inside a drag only the first step records an undo point; the drag's end announces
     // `changed`, which brings the history along.
-    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
+    const bool recording = !(m_canvas.transformDragActive && m_canvas.transformDragRecorded);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller).inGesture()))
         return false;
-    if (remove && m_selectedEffect == effectId)
-        m_selectedEffect.clear();
+    if (remove && m_effects.selected == effectId)
+        m_effects.selected.clear();
     emit visualPropertiesChanged();
     // Only a text clip's effects change the drawn text.
     if (owner.isText)
         emit textPreviewChanged();
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     else if (recording)
         emit historyChanged();
@@ -253,7 +253,7 @@ bool EditorController::editClipEffect(
 
 bool EditorController::setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled)
 {
-    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    std::optional<EditedEffect> edited = editedEffect(*this, m_doc.project, clipId, effectId);
     if (!edited)
         return false;
     Target& owner = edited->owner;
@@ -265,13 +265,13 @@ bool EditorController::setClipEffectEnabled(const QString& clipId, const QString
     entry.insert(QStringLiteral("enabled"), enabled);
     effects.replace(index, entry);
     owner.setEffects(effects);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     store(candidate, owner);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
         return false;
-    if (!enabled && m_selectedEffect == effectId)
-        m_selectedEffect.clear();
+    if (!enabled && m_effects.selected == effectId)
+        m_effects.selected.clear();
     emit visualPropertiesChanged();
     emit changed();
     emit clipEffectsChanged();
@@ -308,21 +308,21 @@ std::optional<InspectedEffects> inspectedEffects(const Project& project, const Q
 QVariantList EditorController::appliedClipEffects() const
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
     return shown ? clipfx::appliedEffects(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
                  : QVariantList();
 }
 
 QAbstractListModel* EditorController::clipEffectRows()
 {
-    return &m_clipEffectRows;
+    return &m_effects.rows;
 }
 
 void EditorController::refreshClipEffectRows()
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
-    m_clipEffectRows.setEffects(shown
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
+    m_effects.rows.setEffects(shown
             ? clipfx::appliedEffectRows(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
             : QList<clipfx::AppliedEffect>());
 }

@@ -15,7 +15,7 @@ namespace tesk {
 
 bool EditorController::setColorReference(const QUrl& reference)
 {
-    if (!m_editing || m_busy || m_selected.lists.clips.isEmpty() || selectionBusy())
+    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.isEmpty() || selectionBusy())
         return false;
     if (!reference.isEmpty()) {
         if (!selectionSummary().transformSupported)
@@ -31,16 +31,16 @@ bool EditorController::setColorReference(const QUrl& reference)
     if (m_selected.lists.clips.size() != 1)
         return false;
     const int selected = m_selected.lists.clips.first();
-    if (selected < 0 || selected >= m_project.clips.size())
+    if (selected < 0 || selected >= m_doc.project.clips.size())
         return false;
-    const QString clipId = m_project.clips.at(selected).id;
+    const QString clipId = m_doc.project.clips.at(selected).id;
     const Project& shown = visualProject();
     const qint64 at = playhead();
     const int source = looks::referenceSourceClip(shown, at);
     if (source < 0)
         return false;
     const Clip& sourceClip = shown.clips.at(source);
-    const Asset* asset = m_project.asset(sourceClip.assetId);
+    const Asset* asset = m_doc.project.asset(sourceClip.assetId);
     if (!asset)
         asset = shown.asset(sourceClip.assetId);
     if (!asset)
@@ -73,7 +73,7 @@ bool EditorController::setColorReference(const QUrl& reference)
 void EditorController::finishColorReference(
     const std::shared_ptr<ClipOperation>& op, QProcess* process, int exitCode, QProcess::ExitStatus status)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const QImage frame = QImage::fromData(process->readAllStandardOutput());
     op->process.clear();
@@ -85,9 +85,9 @@ void EditorController::finishColorReference(
     const ColorStatistics measured = pictureStatistics(frame);
     const QJsonObject statistics = referenceMatchSettings(measured.mean, measured.deviation);
     finishClipOperation(op, QString(), false);
-    if (m_project.timelineId != op->timelineId)
+    if (m_doc.project.timelineId != op->timelineId)
         return;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     bool matched = false;
     for (Clip& clip : candidate.clips) {
         if (clip.id != op->clipId)
@@ -113,7 +113,7 @@ bool EditorController::importGradeLut(const QUrl& url)
     const platform::FileRead read = platform::readRegularFile(path, looks::kCubeFileCap);
     if (!read.ok())
         return false;
-    const QString folder = QFileInfo(m_projectPath).absolutePath();
+    const QString folder = QFileInfo(m_doc.path).absolutePath();
     const QString target = looks::projectLutPath(folder, read.bytes, QFileInfo(path).fileName());
     if (!looks::placeCopy(QFileInfo(target).absolutePath(), target, read.bytes)) {
         emit error(translated(QStringLiteral("无法复制 LUT 文件")));

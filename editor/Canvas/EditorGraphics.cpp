@@ -31,12 +31,12 @@ QSize stickerSize(const QString& file)
 
 bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlonglong start)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     if (kind == QLatin1String("custom")) {
-        m_graphicPen.drawing = true;
-        m_graphicPen.draft.clear();
-        m_graphicPen.start = start;
+        m_canvas.pen.drawing = true;
+        m_canvas.pen.draft.clear();
+        m_canvas.pen.start = start;
         emit selectionChanged();
         return true;
     }
@@ -57,7 +57,7 @@ bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlo
     const qint64 at = start < 0 ? playhead() : start;
     if (at < 0 || at > kMaxProjectTimeMs)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     const int lane = laneForGraphic(candidate, at);
     if (lane < 0)
@@ -72,37 +72,37 @@ bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlo
 
 bool EditorController::addGraphicDraftPoint(double x, double y, bool close)
 {
-    if (!m_graphicPen.drawing || !std::isfinite(x) || !std::isfinite(y) || x < 0 || x > 1 || y < 0 || y > 1)
+    if (!m_canvas.pen.drawing || !std::isfinite(x) || !std::isfinite(y) || x < 0 || x > 1 || y < 0 || y > 1)
         return false;
     if (!close) {
-        if (m_graphicPen.draft.size() >= kMaxGraphicPoints)
+        if (m_canvas.pen.draft.size() >= kMaxGraphicPoints)
             return false;
-        m_graphicPen.draft.append(QPointF(x, y));
+        m_canvas.pen.draft.append(QPointF(x, y));
         emit selectionChanged();
         return true;
     }
-    const QList<QPointF> draft = m_graphicPen.draft;
-    if (!draftClosable(draft) || !addGraphicClip(QStringLiteral("rectangle"), QUrl(), m_graphicPen.start))
+    const QList<QPointF> draft = m_canvas.pen.draft;
+    if (!draftClosable(draft) || !addGraphicClip(QStringLiteral("rectangle"), QUrl(), m_canvas.pen.start))
         return false;
     // The rectangle just added becomes the polygon within the same undo step.
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     for (TextClip& clip : candidate.texts) {
         if (m_selected.lists.texts.contains(clip.id))
             makeDraftPolygon(clip, draft, QSize(candidate.canvasWidth, candidate.canvasHeight),
                 translated(QStringLiteral("自定义图形")));
     }
     commit(std::move(candidate), {}, EditCommit().unrecorded().refreshing(EditCommit::Refresh::Nothing));
-    m_graphicPen.drawing = false;
-    m_graphicPen.draft.clear();
-    m_graphicPen.editing = true;
+    m_canvas.pen.drawing = false;
+    m_canvas.pen.draft.clear();
+    m_canvas.pen.editing = true;
     emit selectionChanged();
     return true;
 }
 
 void EditorController::cancelGraphicDraft()
 {
-    m_graphicPen.drawing = false;
-    m_graphicPen.draft.clear();
+    m_canvas.pen.drawing = false;
+    m_canvas.pen.draft.clear();
     emit selectionChanged();
 }
 
@@ -114,16 +114,16 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
             endLiveTextEdit();
         return false;
     };
-    if (m_busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
+    if (m_doc.busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
         return refuse();
     const QString id = m_selected.lists.texts.constFirst();
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const auto found = std::find_if(
         candidate.texts.begin(), candidate.texts.end(), [&id](const TextClip& clip) { return clip.id == id; });
     if (found == candidate.texts.end() || candidate.textLaneLocked(found->lane) || clipBusy(id)
-        || !moveGraphicVertex(*found, index, x, y) || !validAfter(candidate, m_project))
+        || !moveGraphicVertex(*found, index, x, y) || !validAfter(candidate, m_doc.project))
         return refuse();
-    if (candidate == m_project) {
+    if (candidate == m_doc.project) {
         if (finish)
             endLiveTextEdit();
         return true;
@@ -144,26 +144,26 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
 
 void EditorController::setGraphicEditing(bool on)
 {
-    if (on == m_graphicPen.editing)
+    if (on == m_canvas.pen.editing)
         return;
-    m_graphicPen.editing = on;
+    m_canvas.pen.editing = on;
     emit selectionChanged();
 }
 
 void EditorController::setGraphicDrawing(bool on)
 {
-    if (on == m_graphicPen.drawing)
+    if (on == m_canvas.pen.drawing)
         return;
-    m_graphicPen.drawing = on;
+    m_canvas.pen.drawing = on;
     emit selectionChanged();
 }
 
 void EditorController::setGraphicDraft(const QVariantList& points)
 {
     const QList<QPointF> draft = draftFromVariants(points);
-    if (draft == m_graphicPen.draft)
+    if (draft == m_canvas.pen.draft)
         return;
-    m_graphicPen.draft = draft;
+    m_canvas.pen.draft = draft;
     emit selectionChanged();
 }
 

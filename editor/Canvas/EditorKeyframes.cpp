@@ -12,9 +12,9 @@ namespace tesk {
 QVariantList EditorController::clipKeyframes(int index) const
 {
     QVariantList list;
-    if (index < 0 || index >= m_project.clips.size())
+    if (index < 0 || index >= m_doc.project.clips.size())
         return list;
-    for (const ClipKeyframe& keyframe : clipKeyframeTimes(m_project.clips.at(index))) {
+    for (const ClipKeyframe& keyframe : clipKeyframeTimes(m_doc.project.clips.at(index))) {
         list.append(QVariantMap{{QStringLiteral("sourceTime"), qlonglong(keyframe.sourceTime)},
             {QStringLiteral("offset"), qlonglong(keyframe.offset)}});
     }
@@ -35,7 +35,7 @@ bool EditorController::canAddClipKeyframe() const
     if (selected.isEmpty())
         return false;
     for (const int index : selected) {
-        if (index < 0 || index >= m_project.clips.size() || !clipSpansTime(m_project, index, playhead()))
+        if (index < 0 || index >= m_doc.project.clips.size() || !clipSpansTime(m_doc.project, index, playhead()))
             return false;
     }
     return true;
@@ -46,7 +46,7 @@ bool EditorController::clipKeyframeAt(const QString& group) const
     if (!canAddClipKeyframe())
         return false;
     const QStringList keys = sectionKeys(group);
-    return !keys.isEmpty() && sectionKeyedAt(m_project, m_selected.lists.clips, keys, playhead());
+    return !keys.isEmpty() && sectionKeyedAt(m_doc.project, m_selected.lists.clips, keys, playhead());
 }
 
 bool EditorController::toggleClipKeyframes(const QString& group)
@@ -55,12 +55,12 @@ bool EditorController::toggleClipKeyframes(const QString& group)
         return false;
     if (isPlaying())
         stopPlayback();
-    if (m_busy)
+    if (m_doc.busy)
         return false;
     const SelectionSummary info = selectionSummary();
     if (!info.transformSupported || info.locked)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     switch (toggleSectionKeyframes(candidate, m_selected.lists.clips, sectionKeys(group), playhead())) {
     case KeyframeToggle::Applied:
         return commit(std::move(candidate));
@@ -75,24 +75,24 @@ bool EditorController::toggleClipKeyframes(const QString& group)
 
 bool EditorController::keyframeAction(int index, qlonglong time, const QString& action)
 {
-    if (index < 0 || index >= m_project.clips.size() || m_busy || clipBusy(m_project.clips.at(index).id))
+    if (index < 0 || index >= m_doc.project.clips.size() || m_doc.busy || clipBusy(m_doc.project.clips.at(index).id))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     Clip& clip = candidate.clips[index];
     const bool copying = action == QLatin1String("copy");
     const bool deleting = action == QLatin1String("delete");
     const QJsonObject gathered = gatherKeyframes(clip, time, deleting);
     if (copying) {
-        m_keyframeClipboard = gathered;
+        m_effects.keyframeClipboard = gathered;
         emit selectionChanged();
         return !gathered.isEmpty();
     }
     if (candidate.track(false, clip.lane).locked)
         return false;
     if (action == QLatin1String("paste")) {
-        if (m_keyframeClipboard.isEmpty() || time < clip.inMs || time >= clip.outMs)
+        if (m_effects.keyframeClipboard.isEmpty() || time < clip.inMs || time >= clip.outMs)
             return false;
-        pasteKeyframes(clip, time, m_keyframeClipboard);
+        pasteKeyframes(clip, time, m_effects.keyframeClipboard);
     } else if (!deleting || gathered.isEmpty()) {
         return false;
     }
@@ -101,9 +101,9 @@ bool EditorController::keyframeAction(int index, qlonglong time, const QString& 
 
 bool EditorController::moveClipKeyframe(int index, qlonglong from, qlonglong to)
 {
-    if (!m_editing || m_busy || isPlaying() || index < 0 || index >= m_project.clips.size())
+    if (!m_doc.editing || m_doc.busy || isPlaying() || index < 0 || index >= m_doc.project.clips.size())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     Clip& clip = candidate.clips[index];
     if (candidate.track(false, clip.lane).locked || clipBusy(clip.id))
         return false;
@@ -128,14 +128,14 @@ bool EditorController::resetClipProperties(const QString& group)
     const bool gradeMask = m_canvas.gradingMask && group.startsWith(QLatin1String("mask"));
     if (!gradeMask && isPlaying())
         stopPlayback();
-    if (m_busy)
+    if (m_doc.busy)
         return false;
     const SelectionSummary info = selectionSummary();
     if (!gradeMask && !info.transformSupported)
         return false;
     if (info.locked)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     for (const int index : m_selected.lists.clips) {
         if (index < 0 || index >= candidate.clips.size())
             return false;
@@ -145,7 +145,7 @@ bool EditorController::resetClipProperties(const QString& group)
             return false;
     }
     // An ordinary reset that finds everything at its defaults records nothing.
-    if (!gradeMask && candidate == m_project)
+    if (!gradeMask && candidate == m_doc.project)
         return true;
     return commit(std::move(candidate));
 }

@@ -65,7 +65,7 @@ void EditorController::deleteLibraryLut(const QString& id)
 
 QVariantMap EditorController::clipLabelColors() const
 {
-    return looks::labelColors(m_project).toVariantMap();
+    return looks::labelColors(m_doc.project).toVariantMap();
 }
 
 bool EditorController::setClipLabelColor(const QString& id, const QString& color)
@@ -73,13 +73,13 @@ bool EditorController::setClipLabelColor(const QString& id, const QString& color
     const QString name = looks::colorName(color);
     if (!color.isEmpty() && name.isEmpty())
         return false;
-    if (!looks::labelTargetFree(m_project, id) || m_busy || clipBusy(id))
+    if (!looks::labelTargetFree(m_doc.project, id) || m_doc.busy || clipBusy(id))
         return false;
-    const QJsonObject present = looks::labelColors(m_project);
+    const QJsonObject present = looks::labelColors(m_doc.project);
     const QJsonObject table = looks::labelled(present, id, name);
     if (table == present)
         return true;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     looks::setLabelColors(candidate, table);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))

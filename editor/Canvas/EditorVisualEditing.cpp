@@ -30,20 +30,20 @@ void EditorController::saveCustomColor(const QString& color, bool remove)
 
 QString EditorController::selectedEffectId() const
 {
-    return m_selectedEffect;
+    return m_effects.selected;
 }
 
 void EditorController::setSelectedEffect(const QString& id)
 {
-    if (id == m_selectedEffect)
+    if (id == m_effects.selected)
         return;
-    m_selectedEffect = id;
+    m_effects.selected = id;
     emit clipEffectsChanged();
 }
 
 bool EditorController::canPasteKeyframes() const
 {
-    return !m_keyframeClipboard.isEmpty();
+    return !m_effects.keyframeClipboard.isEmpty();
 }
 
 bool EditorController::isDeformationEditing() const
@@ -66,17 +66,17 @@ bool EditorController::gradingMask() const
 
 bool EditorController::isGraphicEditing() const
 {
-    return m_graphicPen.editing;
+    return m_canvas.pen.editing;
 }
 
 bool EditorController::isGraphicDrawing() const
 {
-    return m_graphicPen.drawing;
+    return m_canvas.pen.drawing;
 }
 
 QVariantList EditorController::graphicDraft() const
 {
-    return draftVariants(m_graphicPen.draft);
+    return draftVariants(m_canvas.pen.draft);
 }
 
 } // namespace tesk

@@ -5,19 +5,19 @@ namespace tesk {
 
 void EditorController::setupCodeAnimations()
 {
-    connect(this, &EditorController::changed, &m_codeAnimationFeed, &CodeAnimationSignals::changed);
-    connect(this, &EditorController::selectionChanged, &m_codeAnimationFeed, &CodeAnimationSignals::selectionChanged);
-    connect(this, &EditorController::previewPositionChanged, &m_codeAnimationFeed,
+    connect(this, &EditorController::changed, &m_codeAnimation.feed, &CodeAnimationSignals::changed);
+    connect(this, &EditorController::selectionChanged, &m_codeAnimation.feed, &CodeAnimationSignals::selectionChanged);
+    connect(this, &EditorController::previewPositionChanged, &m_codeAnimation.feed,
         &CodeAnimationSignals::previewPositionChanged);
-    connect(this, &EditorController::visualPropertiesChanged, &m_codeAnimationFeed,
+    connect(this, &EditorController::visualPropertiesChanged, &m_codeAnimation.feed,
         &CodeAnimationSignals::visualPropertiesChanged);
-    connect(
-        m_codeAnimations, &CodeAnimations::frameChanged, &m_monitorFeed, &MonitorSignals::codeAnimationFrameChanged);
+    connect(m_codeAnimation.controller, &CodeAnimations::frameChanged, &m_monitorFeed,
+        &MonitorSignals::codeAnimationFrameChanged);
 }
 
 QImage EditorController::monitorCodeAnimationFrame(const QString& clipId) const
 {
-    return m_codeAnimations ? m_codeAnimations->frame(clipId) : QImage();
+    return m_codeAnimation.controller ? m_codeAnimation.controller->frame(clipId) : QImage();
 }
 
 bool EditorController::animationEditing() const
@@ -32,12 +32,12 @@ bool EditorController::animationBusy() const
 
 const Project& EditorController::animationProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 QString EditorController::animationProjectPath() const
 {
-    return m_projectPath;
+    return m_doc.path;
 }
 
 QString EditorController::animationSoleSelectedClip() const
@@ -46,7 +46,7 @@ QString EditorController::animationSoleSelectedClip() const
     if (lists.clips.size() != 1 || !lists.audio.isEmpty() || !lists.texts.isEmpty())
         return {};
     const int index = lists.clips.constFirst();
-    return index >= 0 && index < m_project.clips.size() ? m_project.clips.at(index).id : QString();
+    return index >= 0 && index < m_doc.project.clips.size() ? m_doc.project.clips.at(index).id : QString();
 }
 
 bool EditorController::animationPlaying() const
@@ -87,7 +87,7 @@ bool EditorController::animationLibraryAction(const QVariantMap& request)
 
 CodeAnimationSignals& EditorController::animationSignals()
 {
-    return m_codeAnimationFeed;
+    return m_codeAnimation.feed;
 }
 
 } // namespace tesk

@@ -14,7 +14,7 @@ namespace tesk {
 
 bool EditorController::authorizeExport(std::function<void()> action)
 {
-    if (!m_editing || m_exportJob.running() || m_exportState.verification.pending())
+    if (!m_doc.editing || m_exportJob.running() || m_exportState.verification.pending())
         return false;
     Account* account = Account::instance();
     if (!account || !account->requireLogin()) {
@@ -36,7 +36,8 @@ void EditorController::answerExportVerification(quint64 ticket, int outcome, con
 {
     if (!m_exportState.verification.current(ticket))
         return;
-    const ExportAnswer answer = exportAnswer(outcome, m_editing && !m_busy && !m_recording && !m_exportJob.running());
+    const ExportAnswer answer
+        = exportAnswer(outcome, m_doc.editing && !m_doc.busy && !m_recording.active && !m_exportJob.running());
     if (answer.requireLogin) {
         if (Account* account = Account::instance())
             account->requireLogin();
@@ -59,9 +60,9 @@ void EditorController::cancelExportVerification()
 bool EditorController::canStartTimelineExport()
 {
     QList<std::shared_ptr<ClipOperation>> running;
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations))
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry))
         running.append(op);
-    const QString blocker = timelineExportBlocker(m_project.timelineId, pendingSpeedTimeline(), running);
+    const QString blocker = timelineExportBlocker(m_doc.project.timelineId, pendingSpeedTimeline(), running);
     if (blocker.isEmpty())
         return true;
     emit error(blocker);
@@ -70,12 +71,12 @@ bool EditorController::canStartTimelineExport()
 
 void EditorController::exportVideo(const QUrl& url)
 {
-    if (!url.isLocalFile() || m_busy || (m_project.assets.isEmpty() && m_project.textTracks.isEmpty()) || m_recording
-        || m_exportJob.running() || m_exportState.verification.pending())
+    if (!url.isLocalFile() || m_doc.busy || (m_doc.project.assets.isEmpty() && m_doc.project.textTracks.isEmpty())
+        || m_recording.active || m_exportJob.running() || m_exportState.verification.pending())
         return;
-    if (m_codeAnimations)
-        m_codeAnimations->flushDraft();
-    authorizeExport([this, work = m_project, path = url.toLocalFile()] {
+    if (m_codeAnimation.controller)
+        m_codeAnimation.controller->flushDraft();
+    authorizeExport([this, work = m_doc.project, path = url.toLocalFile()] {
         if (!canStartTimelineExport())
             return;
         const QString noRoom
@@ -93,36 +94,37 @@ void EditorController::exportVideo(const QUrl& url)
 
 bool EditorController::exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options)
 {
-    if (m_busy || m_recording || m_exportJob.running() || m_exportState.verification.pending() || !folder.isLocalFile())
+    if (m_doc.busy || m_recording.active || m_exportJob.running() || m_exportState.verification.pending()
+        || !folder.isLocalFile())
         return false;
-    if (m_codeAnimations)
-        m_codeAnimations->flushDraft();
-    return authorizeExport(
-        [this, work = m_project, path = folder.toLocalFile(), baseName, options, parsed = parseExportRequest(options)] {
-            if (!canStartTimelineExport())
-                return;
-            // Refused where the export would have refused it, after the session check.
-            if (!parsed.request) {
-                onExportFailed(parsed.refusal);
-                return;
-            }
-            if (const QString noRoom = exportSpaceRefusal(work, options, path); !noRoom.isEmpty()) {
-                emit error(noRoom);
-                return;
-            }
-            ExportRequest request = *parsed.request;
-            request.encoder = exportEncoderChoice();
-            if (!m_exportJob.startBatch(work, path, baseName, request))
-                return;
-            m_userLibraries.saveExportFolder(m_projectPath, path);
-            setStatus(QStringLiteral("正在导出时间线…"));
-            emit timelineExportStarted();
-        });
+    if (m_codeAnimation.controller)
+        m_codeAnimation.controller->flushDraft();
+    return authorizeExport([this, work = m_doc.project, path = folder.toLocalFile(), baseName, options,
+                               parsed = parseExportRequest(options)] {
+        if (!canStartTimelineExport())
+            return;
+        // Refused where the export would have refused it, after the session check.
+        if (!parsed.request) {
+            onExportFailed(parsed.refusal);
+            return;
+        }
+        if (const QString noRoom = exportSpaceRefusal(work, options, path); !noRoom.isEmpty()) {
+            emit error(noRoom);
+            return;
+        }
+        ExportRequest request = *parsed.request;
+        request.encoder = exportEncoderChoice();
+        if (!m_exportJob.startBatch(work, path, baseName, request))
+            return;
+        m_userLibraries.saveExportFolder(m_doc.path, path);
+        setStatus(QStringLiteral("正在导出时间线…"));
+        emit timelineExportStarted();
+    });
 }
 
 QVariantMap EditorController::exportEstimate(const QVariantMap& settings) const
 {
-    return tesk::exportEstimate(m_project, exportRequestOf(settings));
+    return tesk::exportEstimate(m_doc.project, exportRequestOf(settings));
 }
 
 QVariantMap EditorController::exportOptionTables() const
@@ -132,14 +134,14 @@ QVariantMap EditorController::exportOptionTables() const
 
 QVariantMap EditorController::exportDetails() const
 {
-    return timelineExportDetails(m_project, projectName(), m_userLibraries.exportFolder(m_projectPath));
+    return timelineExportDetails(m_doc.project, projectName(), m_userLibraries.exportFolder(m_doc.path));
 }
 
 bool EditorController::exportSubtitles(const QUrl& url)
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return false;
-    const std::optional<QByteArray> bytes = subtitleExportBytes(m_project, url);
+    const std::optional<QByteArray> bytes = subtitleExportBytes(m_doc.project, url);
     if (!bytes)
         return false;
     return authorizeExport([this, path = url.toLocalFile(), document = *bytes] {

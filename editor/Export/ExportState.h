@@ -2,6 +2,8 @@
 
 #include "editor/Export/ExportVerification.h"
 
+#include <QString>
+
 namespace tesk {
 
 // The export commands' state in the controller.
@@ -10,6 +12,8 @@ struct ExportState {
     ExportVerification verification;
     // The shared export job is exporting selected clips.
     bool clipExportActive = false;
+    // The file the last export wrote.
+    QString lastPath;
 };
 
 } // namespace tesk

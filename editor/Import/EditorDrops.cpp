@@ -15,16 +15,16 @@ bool EditorController::canDropFiles(const QList<QUrl>& urls) const
 
 bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane)
 {
-    if ((toTimeline && lane <= -100) || m_recording || m_busy || !canDropFiles(urls))
+    if ((toTimeline && lane <= -100) || m_recording.active || m_doc.busy || !canDropFiles(urls))
         return false;
-    if (!m_editing) {
+    if (!m_doc.editing) {
         newProject();
-        if (!m_editing)
+        if (!m_doc.editing)
             return false;
     }
 
     QSet<QString> libraryKeys;
-    for (const Asset& asset : m_project.assets)
+    for (const Asset& asset : m_doc.project.assets)
         libraryKeys.insert(platform::fileKey(asset.path));
     QSet<QString> dropKeys;
     QList<QUrl> imports;
@@ -48,7 +48,7 @@ bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint6
 
     if (!imports.isEmpty()) {
         importVideos(imports);
-        if (!m_busy) {
+        if (!m_doc.busy) {
             // The batch did not start; it said why.
             m_importState.dropPending = false;
             m_importState.droppedPaths.clear();
@@ -62,7 +62,7 @@ bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint6
         setStatus(QStringLiteral("素材已在素材库中"));
         return true;
     }
-    Project placed = m_project;
+    Project placed = m_doc.project;
     QString reason;
     if (!appendDropped(&placed, &reason)) {
         emit error(reason);

@@ -28,9 +28,9 @@ bool regularFile(const QString& path)
 
 void EditorController::connectBatchProbe()
 {
-    if (m_importBatch.probeConnected)
+    if (m_importState.batch.probeConnected)
         return;
-    m_importBatch.probeConnected = true;
+    m_importState.batch.probeConnected = true;
     connect(&m_mediaProbe, &MediaProbe::completed, this, &EditorController::onBatchProbeCompleted);
     connect(&m_mediaProbe, &MediaProbe::failed, this, &EditorController::onBatchProbeFailed);
 }
@@ -42,15 +42,15 @@ void EditorController::importVideo(const QUrl& url)
 
 void EditorController::importVideos(const QList<QUrl>& urls)
 {
-    if (m_busy || urls.isEmpty())
+    if (m_doc.busy || urls.isEmpty())
         return;
-    if (!m_editing) {
+    if (!m_doc.editing) {
         newProject();
-        if (!m_editing)
+        if (!m_doc.editing)
             return;
     }
     QSet<QString> keys;
-    for (const Asset& asset : m_project.assets)
+    for (const Asset& asset : m_doc.project.assets)
         keys.insert(platform::fileKey(asset.path));
     QList<Asset> queue;
     for (const QUrl& url : urls) {
@@ -73,20 +73,20 @@ void EditorController::importVideos(const QList<QUrl>& urls)
         setStatus(QStringLiteral("所选素材已在素材库中。"));
         return;
     }
-    if (queue.size() + m_project.assets.size() > kAssetLimit) {
+    if (queue.size() + m_doc.project.assets.size() > kAssetLimit) {
         emit error(QStringLiteral("最多支持 128 份素材。"));
         return;
     }
     connectBatchProbe();
     stopPlayback();
-    m_busy = true;
-    m_importBatch.openingProject = false;
-    m_importBatch.firstImport = m_project.assets.isEmpty();
-    m_batchProject = m_project;
-    m_importBatch.batchAssets = queue;
-    m_importBatch.batchIndex = 0;
-    m_importBatch.batchFailures.clear();
-    m_importBatch.batchThumbnails.clear();
+    m_doc.busy = true;
+    m_importState.batch.openingProject = false;
+    m_importState.batch.firstImport = m_doc.project.assets.isEmpty();
+    m_doc.batch = m_doc.project;
+    m_importState.batch.batchAssets = queue;
+    m_importState.batch.batchIndex = 0;
+    m_importState.batch.batchFailures.clear();
+    m_importState.batch.batchThumbnails.clear();
     nextProbe();
 }
 
@@ -97,27 +97,27 @@ void EditorController::scheduleNextProbe()
 
 void EditorController::nextProbe()
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
-    if (m_importBatch.batchIndex >= m_importBatch.batchAssets.size()) {
+    if (m_importState.batch.batchIndex >= m_importState.batch.batchAssets.size()) {
         finishBatch();
         return;
     }
-    const Asset entry = m_importBatch.batchAssets.at(m_importBatch.batchIndex);
-    if (m_importBatch.openingProject) {
-        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
+    const Asset entry = m_importState.batch.batchAssets.at(m_importState.batch.batchIndex);
+    if (m_importState.batch.openingProject) {
+        const QJsonObject library = m_doc.batch.library.value(entry.id).toObject();
         const bool exists = regularFile(entry.path);
         if (!exists) {
             const QString resourceId = library.value(QStringLiteral("resourceId")).toString();
             const QString resourceFile = library.value(QStringLiteral("resourceFile")).toString();
             if (!resourceId.isEmpty() && !resourceFile.isEmpty()) {
                 // The resource side resumes the batch once the catalogue or the download is done.
-                if (m_resources.entry(resourceId).isEmpty() && !m_importBatch.restoreCatalogTried) {
-                    m_importBatch.restoreCatalogTried = true;
-                    m_importBatch.restoreCatalogWait = true;
+                if (m_resources.entry(resourceId).isEmpty() && !m_importState.batch.restoreCatalogTried) {
+                    m_importState.batch.restoreCatalogTried = true;
+                    m_importState.batch.restoreCatalogWait = true;
                     m_resources.sync();
-                } else if (!m_importBatch.restoreCatalogWait && m_importBatch.restoringAssetId.isEmpty()) {
-                    m_importBatch.restoringAssetId = entry.id;
+                } else if (!m_importState.batch.restoreCatalogWait && m_importState.batch.restoringAssetId.isEmpty()) {
+                    m_importState.batch.restoringAssetId = entry.id;
                     m_resources.download(resourceId, library.value(QStringLiteral("resourceVersion")).toString());
                 }
                 return;
@@ -126,64 +126,64 @@ void EditorController::nextProbe()
             && (library.contains(QStringLiteral("resourceId")) || library.contains(QStringLiteral("sharedImportId")))) {
             QString thumbnail;
             if (trustedForOpening(entry.path, entry, &thumbnail)) {
-                m_importBatch.batchThumbnails.insert(entry.id, thumbnail);
-                ++m_importBatch.batchIndex;
+                m_importState.batch.batchThumbnails.insert(entry.id, thumbnail);
+                ++m_importState.batch.batchIndex;
                 scheduleNextProbe();
                 return;
             }
         }
-        if (!exists || m_batchProject.virtualAsset(entry.id)) {
-            ++m_importBatch.batchIndex;
+        if (!exists || m_doc.batch.virtualAsset(entry.id)) {
+            ++m_importState.batch.batchIndex;
             scheduleNextProbe();
             return;
         }
     }
     setStatus(QStringLiteral("正在读取素材 %1 / %2：%3")
-                  .arg(m_importBatch.batchIndex + 1)
-                  .arg(m_importBatch.batchAssets.size())
+                  .arg(m_importState.batch.batchIndex + 1)
+                  .arg(m_importState.batch.batchAssets.size())
                   .arg(QFileInfo(entry.path).fileName()));
     m_mediaProbe.start(QFileInfo(entry.path).absoluteFilePath(), entry.id);
 }
 
 void EditorController::onBatchProbeCompleted(const Asset& probed, const QString& thumbnail)
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
     bool found = false;
-    for (Asset& asset : m_batchProject.assets) {
+    for (Asset& asset : m_doc.batch.assets) {
         if (asset.id != probed.id)
             continue;
         const bool generated = asset.internalGenerated;
         const QString stored = asset.path;
         asset = probed;
         // An opening batch keeps the path as the project stores it.
-        if (m_importBatch.openingProject)
+        if (m_importState.batch.openingProject)
             asset.path = stored;
         asset.internalGenerated = generated;
         found = true;
         break;
     }
     if (!found)
-        m_batchProject.assets.append(probed);
-    m_importBatch.batchThumbnails.insert(probed.id, thumbnail);
-    ++m_importBatch.batchIndex;
+        m_doc.batch.assets.append(probed);
+    m_importState.batch.batchThumbnails.insert(probed.id, thumbnail);
+    ++m_importState.batch.batchIndex;
     // Never re-enter the prober from inside its own signal.
     scheduleNextProbe();
 }
 
 void EditorController::onBatchProbeFailed(const QString& message)
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
-    m_importBatch.batchFailures.append(message);
-    ++m_importBatch.batchIndex;
+    m_importState.batch.batchFailures.append(message);
+    ++m_importState.batch.batchIndex;
     scheduleNextProbe();
 }
 
 void EditorController::placeImportedMedia()
 {
-    Project& target = m_batchProject;
-    const bool first = m_importBatch.firstImport;
+    Project& target = m_doc.batch;
+    const bool first = m_importState.batch.firstImport;
     if (first && !target.videoTrack.locked) {
         qint64 end = 0;
         for (int i = 0; i < target.clips.size(); ++i) {
@@ -205,7 +205,7 @@ void EditorController::placeImportedMedia()
         qint64 end = 0;
         for (const MusicClip& clip : target.music)
             end = qMax(end, clip.startMs + clip.length());
-        for (const Asset& entry : m_importBatch.batchAssets) {
+        for (const Asset& entry : m_importState.batch.batchAssets) {
             const Asset* asset = target.asset(entry.id);
             if (asset == nullptr || !asset->audioOnly)
                 continue;
@@ -239,85 +239,86 @@ void EditorController::placeImportedMedia()
 
 void EditorController::failBatch()
 {
-    m_importBatch.pendingSelectClipId.clear();
+    m_importState.batch.pendingSelectClipId.clear();
     m_statusSource = QStringLiteral("素材读取失败，当前工程已保留。");
     emit changed();
-    emit error(m_importBatch.batchFailures.isEmpty() ? QStringLiteral("素材时长与工程片段不匹配。")
-                                                     : m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
+    emit error(m_importState.batch.batchFailures.isEmpty()
+            ? QStringLiteral("素材时长与工程片段不匹配。")
+            : m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));
 }
 
 void EditorController::finishBatch()
 {
     m_mediaProbe.cancel();
     const bool dropped = m_importState.dropPending;
-    const bool opening = m_importBatch.openingProject;
+    const bool opening = m_importState.batch.openingProject;
     // A timeline drop is placed with the import; when it cannot be, the
     // files stay in the library and the reason follows the batch.
     QString dropFailure;
     if (dropped && m_importState.dropToTimeline && !opening) {
-        Project placed = m_batchProject;
+        Project placed = m_doc.batch;
         if (appendDropped(&placed, &dropFailure))
-            m_batchProject = placed;
+            m_doc.batch = placed;
     } else if (!dropped && !opening) {
         placeImportedMedia();
     }
     m_importState.dropPending = false;
     if (!opening) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        for (const Asset& asset : m_batchProject.assets) {
-            if (m_project.asset(asset.id) != nullptr)
+        for (const Asset& asset : m_doc.batch.assets) {
+            if (m_doc.project.asset(asset.id) != nullptr)
                 continue;
-            QJsonObject entry = m_batchProject.library.value(asset.id).toObject();
+            QJsonObject entry = m_doc.batch.library.value(asset.id).toObject();
             entry.insert(QStringLiteral("imported"), now);
-            m_batchProject.library.insert(asset.id, entry);
+            m_doc.batch.library.insert(asset.id, entry);
         }
-        finishGeneratedMedia(&m_batchProject);
+        finishGeneratedMedia(&m_doc.batch);
     } else {
-        m_batchProject.clearEmptyTracks();
+        m_doc.batch.clearEmptyTracks();
     }
     const qint64 keptPlayhead = m_transport.playhead();
 
-    m_busy = false;
-    if (!m_batchProject.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
+    m_doc.busy = false;
+    if (!m_doc.batch.valid() || (opening && !m_importState.batch.batchFailures.isEmpty())) {
         failBatch();
         return;
     }
     if (opening) {
         QString message;
-        if (!m_projectLibrary.remember(m_importBatch.openingPath, message)) {
+        if (!m_projectLibrary.remember(m_importState.batch.openingPath, message)) {
             emit error(message);
             emit changed();
             return;
         }
-        m_recentProjects = m_projectLibrary.entries();
-        m_editing = true;
-        m_importBatch.assetThumbnails.clear();
+        m_lists.recentProjects = m_projectLibrary.entries();
+        m_doc.editing = true;
+        m_importState.batch.assetThumbnails.clear();
         m_audioPreview.invalidate();
         m_selected.focus.selectedMusic = -1;
         m_selected.focus.inspectedClip = -1;
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
-        m_history.clear();
-        m_projectPath = m_importBatch.openingPath;
-        m_hasSavedState = true;
-        m_lastAutoSave = QDateTime();
-        m_project = m_batchProject;
-        m_savedProject = m_project;
-        m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        m_doc.history.clear();
+        m_doc.path = m_importState.batch.openingPath;
+        m_doc.hasSavedState = true;
+        m_autosave.last = QDateTime();
+        m_doc.project = m_doc.batch;
+        m_doc.saved = m_doc.project;
+        m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
         // The previous project's playhead means nothing here.
         m_transport.setPlayhead(0);
     } else {
-        if (m_importBatch.batchThumbnails.isEmpty()) {
+        if (m_importState.batch.batchThumbnails.isEmpty()) {
             failBatch();
             return;
         }
         remember();
-        m_project = m_batchProject;
-        if (m_importBatch.firstImport)
-            m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        m_doc.project = m_doc.batch;
+        if (m_importState.batch.firstImport)
+            m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
     }
-    for (auto it = m_importBatch.batchThumbnails.cbegin(); it != m_importBatch.batchThumbnails.cend(); ++it)
-        m_importBatch.assetThumbnails.insert(it.key(), it.value());
+    for (auto it = m_importState.batch.batchThumbnails.cbegin(); it != m_importState.batch.batchThumbnails.cend(); ++it)
+        m_importState.batch.assetThumbnails.insert(it.key(), it.value());
     if (dropped) {
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
@@ -327,14 +328,14 @@ void EditorController::finishBatch()
         restoreSelection();
         // A sequential project's playhead moved to the current clip: the monitor shows its frame,
         // as the refresh of a positioned project does.
-        if (!m_project.positioned && !m_project.clips.isEmpty())
+        if (!m_doc.project.positioned && !m_doc.project.clips.isEmpty())
             refreshPlayhead();
     }
     if (opening) {
         m_statusSource = QStringLiteral("工程已打开");
     } else {
-        if (!m_importBatch.firstImport) {
-            for (const Asset& entry : m_importBatch.batchAssets) {
+        if (!m_importState.batch.firstImport) {
+            for (const Asset& entry : m_importState.batch.batchAssets) {
                 const int index = assetIndex(entry.id);
                 if (index >= 0) {
                     m_selected.focus.selectedAsset = index;
@@ -342,8 +343,8 @@ void EditorController::finishBatch()
                 }
             }
         }
-        for (int i = m_project.music.size() - 1; i >= 0; --i) {
-            if (m_importBatch.batchThumbnails.contains(m_project.music.at(i).assetId)) {
+        for (int i = m_doc.project.music.size() - 1; i >= 0; --i) {
+            if (m_importState.batch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
                 m_selected.focus.selectedMusic = i;
                 break;
             }
@@ -351,11 +352,11 @@ void EditorController::finishBatch()
         m_statusSource = QStringLiteral("素材已导入");
     }
     emit changed();
-    if (!m_importBatch.pendingSelectClipId.isEmpty()) {
-        const QString id = m_importBatch.pendingSelectClipId;
-        m_importBatch.pendingSelectClipId.clear();
-        for (int i = 0; i < m_project.clips.size(); ++i) {
-            if (m_project.clips.at(i).id == id) {
+    if (!m_importState.batch.pendingSelectClipId.isEmpty()) {
+        const QString id = m_importState.batch.pendingSelectClipId;
+        m_importState.batch.pendingSelectClipId.clear();
+        for (int i = 0; i < m_doc.project.clips.size(); ++i) {
+            if (m_doc.project.clips.at(i).id == id) {
                 m_selected.focus.selectedClip = i;
                 m_selected.lists.clips = {i};
                 emit selectionChanged();
@@ -366,19 +367,19 @@ void EditorController::finishBatch()
     if (opening)
         emit projectEntered();
     // Said at once rather than at the first failed save: edits here cannot be kept in place.
-    if (const QString unsavable = unsavableFolderText(QFileInfo(m_projectPath).absolutePath());
+    if (const QString unsavable = unsavableFolderText(QFileInfo(m_doc.path).absolutePath());
         opening && !unsavable.isEmpty())
         emit error(unsavable);
     if (!dropFailure.isEmpty())
         emit error(dropFailure);
-    else if (m_importBatch.batchFailures.isEmpty())
+    else if (m_importState.batch.batchFailures.isEmpty())
         emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
-    if (!m_importBatch.batchFailures.isEmpty()) {
+    if (!m_importState.batch.batchFailures.isEmpty()) {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
-            + m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
+            + m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));
     }
-    if (m_closeAfterRecording) {
-        m_closeAfterRecording = false;
+    if (m_recording.closeAfter) {
+        m_recording.closeAfter = false;
         closeEditor();
     }
 }

@@ -9,28 +9,28 @@ namespace tesk {
 
 void EditorController::toggleRecording()
 {
-    if (m_recording) {
+    if (m_recording.active) {
         // The state handler imports the file once the recorder has stopped.
-        m_recorder.stop();
+        m_recording.recorder.stop();
         return;
     }
-    if (m_busy || !m_editing || m_exportJob.running())
+    if (m_doc.busy || !m_doc.editing || m_exportJob.running())
         return;
     const QAudioDevice device = Preferences::inputDevice();
     if (device.isNull()) {
         emit error(QStringLiteral("没有可用的麦克风。"));
         return;
     }
-    if (m_projectPath.isEmpty())
+    if (m_doc.path.isEmpty())
         return;
-    const QString folder = recordingsFolder(m_projectPath);
+    const QString folder = recordingsFolder(m_doc.path);
     if (!QDir().mkpath(folder))
         return;
     stopPlayback();
     m_importState.recordingStart = m_transport.playhead();
-    m_recording = true;
-    if (!m_recorder.start(device, folder + QLatin1Char('/') + recordingFileName(), recordingFormat())) {
-        onRecorderError(m_recorder.errorString());
+    m_recording.active = true;
+    if (!m_recording.recorder.start(device, folder + QLatin1Char('/') + recordingFileName(), recordingFormat())) {
+        onRecorderError(m_recording.recorder.errorString());
         return;
     }
     setStatus(QStringLiteral("录音中 · 再次点击麦克风结束"));
@@ -46,7 +46,7 @@ bool EditorController::generateMedia(const QString& kind)
 
 void EditorController::finishGeneratedMedia(Project* target)
 {
-    if (m_importState.pendingMediaKind.isEmpty() || m_importBatch.openingProject)
+    if (m_importState.pendingMediaKind.isEmpty() || m_importState.batch.openingProject)
         return;
     int index = -1;
     for (int i = 0; i < target->assets.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "editor/Import/ImportBatchState.h"
 #include "editor/Selection/Clipboard.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ struct ImportState {
     // The property clipboard: kept across timelines and projects while the editor runs.
     bool propertiesCopied = false;
     CopiedProperties copiedProperties;
+    // The running import or opening batch.
+    ImportBatchState batch;
+    // The ffmpeg run making an editor-made file, while it runs.
+    QProcess* mediaProcess = nullptr;
 };
 
 } // namespace tesk

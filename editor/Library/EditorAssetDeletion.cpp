@@ -6,19 +6,19 @@ namespace tesk {
 
 bool EditorController::deleteAssets(const QVariantList& indices)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
-    return removeAssets(withDerivedAssets(m_project, assetIdsAt(m_project, indices)));
+    return removeAssets(withDerivedAssets(m_doc.project, assetIdsAt(m_doc.project, indices)));
 }
 
 bool EditorController::removeAssets(const QSet<QString>& ids)
 {
     if (ids.isEmpty())
         return false;
-    std::optional<Project> result = withoutAssets(m_project, ids);
+    std::optional<Project> result = withoutAssets(m_doc.project, ids);
     if (!result)
         return false;
-    const QStringList discarded = discardedMediaPaths(m_project, ids);
+    const QStringList discarded = discardedMediaPaths(m_doc.project, ids);
     const QString status = QStringLiteral("已删除 %1 项素材及时间线中的关联片段").arg(ids.size());
     return commit(std::move(*result), status, EditCommit().selecting([this, &discarded] {
         for (const QString& path : discarded) {
@@ -32,9 +32,10 @@ bool EditorController::removeAssets(const QSet<QString>& ids)
         focus.selectedMusic = -1;
         focus.inspectedClip = -1;
         focus.selectedClip
-            = m_project.clips.isEmpty() ? -1 : qBound(0, focus.selectedClip, int(m_project.clips.size()) - 1);
-        focus.selectedAsset
-            = m_project.assets.isEmpty() ? -1 : qBound(0, focus.selectedAsset, int(m_project.assets.size()) - 1);
+            = m_doc.project.clips.isEmpty() ? -1 : qBound(0, focus.selectedClip, int(m_doc.project.clips.size()) - 1);
+        focus.selectedAsset = m_doc.project.assets.isEmpty()
+            ? -1
+            : qBound(0, focus.selectedAsset, int(m_doc.project.assets.size()) - 1);
         abandonPreviewLoad();
     }));
 }

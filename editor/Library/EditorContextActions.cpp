@@ -21,9 +21,9 @@ const char kPasteRefused[] = "无法粘贴：片段数量或轨道数超出限�
 bool EditorController::libraryAction(
     const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
-    const QList<int> chosen = libraryIndices(indices, m_project.assets.size());
+    const QList<int> chosen = libraryIndices(indices, m_doc.project.assets.size());
     const bool one = chosen.size() == 1;
     switch (libraryVerb(action)) {
     case LibraryVerb::Reveal:
@@ -32,11 +32,11 @@ bool EditorController::libraryAction(
         return deleteAssets(indices);
     case LibraryVerb::ClearUnused:
         // Another timeline that does not restore refuses the removal as a whole.
-        return removeAssets(withDerivedAssets(m_project, unusedAssetIds(m_project)));
+        return removeAssets(withDerivedAssets(m_doc.project, unusedAssetIds(m_doc.project)));
     case LibraryVerb::NewTimeline:
         return !chosen.isEmpty() && addTimelineFromAssets(chosen);
     case LibraryVerb::Rename: {
-        Project candidate = m_project;
+        Project candidate = m_doc.project;
         return one && renameAsset(&candidate, chosen.first(), value)
             && commit(std::move(candidate), {}, EditCommit::besidePlayback());
     }
@@ -76,12 +76,12 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     const SelectionVerb verb = selectionVerb(action);
     // Copied clips are what the paste shortcut pastes next, even when the copy is refused.
     if (verb == SelectionVerb::Copy || verb == SelectionVerb::Cut) {
-        m_keyframeClipboard = {};
+        m_effects.keyframeClipboard = {};
         emit selectionChanged();
     }
     if (verb == SelectionVerb::Unknown || (selectionBusy() && !allowedWhileBusy(verb)))
         return false;
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     const SelectionLists lists = m_selected.lists;
     if (lists.empty() && verb != SelectionVerb::Paste)
@@ -90,11 +90,11 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     case SelectionVerb::Paste:
         return pasteClips();
     case SelectionVerb::Copy:
-        m_clipboardProject = selectionProject();
+        m_doc.clipboard = selectionProject();
         emit changed();
         return true;
     case SelectionVerb::Cut:
-        m_clipboardProject = selectionProject();
+        m_doc.clipboard = selectionProject();
         emit changed();
         if (selectedItemsLocked())
             return false;
@@ -109,7 +109,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     case SelectionVerb::Relink: {
         if (verb == SelectionVerb::Reveal && lists.clips.size() + lists.audio.size() != 1)
             return false;
-        const QString assetId = selectedMediaAsset(m_project, lists);
+        const QString assetId = selectedMediaAsset(m_doc.project, lists);
         const int index = assetId.isEmpty() ? -1 : assetIndex(assetId);
         return index >= 0 && libraryAction(action, {index}, value, {});
     }
@@ -123,7 +123,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
         return false;
     if (verb == SelectionVerb::Disable)
         return disableSelection();
-    Project working = m_project;
+    Project working = m_doc.project;
     working.makeExplicit();
     switch (verb) {
     case SelectionVerb::Ungroup:
@@ -167,13 +167,13 @@ bool EditorController::selectionActionAvailable(const QString& action) const
 
 Project EditorController::selectionProject() const
 {
-    return tesk::selectionProject(m_project, m_selected.lists);
+    return tesk::selectionProject(m_doc.project, m_selected.lists);
 }
 
 bool EditorController::commitSelectionEdit(Project working)
 {
     // A verb that changed nothing records no undo point.
-    if (working == m_project)
+    if (working == m_doc.project)
         return false;
     if (!working.valid()) {
         emit error(QString::fromUtf8(kEditRefused));
@@ -186,18 +186,18 @@ bool EditorController::deleteSelectionChanged()
 {
     // A deletion refused on a locked lane, or because the magnet would move a busy clip, leaves
     // the project as it was, and says nothing.
-    const Project before = m_project;
+    const Project before = m_doc.project;
     deleteSelected();
-    return !(m_project == before);
+    return !(m_doc.project == before);
 }
 
 bool EditorController::disableSelection()
 {
-    Project working = m_project;
+    Project working = m_doc.project;
     toggleEnabled(&working, m_selected.lists);
     // Switching clips on and off lets playback go on: the mix follows the new states.
     pushHistory(captureHistory());
-    m_project = std::move(working);
+    m_doc.project = std::move(working);
     const bool clips = !m_selected.lists.clips.isEmpty();
     const bool sound = clips || !m_selected.lists.audio.isEmpty();
     if (!sound && !m_selected.lists.texts.isEmpty())
@@ -209,7 +209,7 @@ bool EditorController::disableSelection()
 bool EditorController::copySelectionProperties()
 {
     CopiedProperties properties = m_importState.copiedProperties;
-    if (!copyProperties(m_project, m_selected.lists, &properties))
+    if (!copyProperties(m_doc.project, m_selected.lists, &properties))
         return false;
     m_importState.copiedProperties = std::move(properties);
     m_importState.propertiesCopied = true;
@@ -219,7 +219,7 @@ bool EditorController::copySelectionProperties()
 
 bool EditorController::pasteClips()
 {
-    PastedClips pasted = pastedClips(m_project, m_clipboardProject, m_transport.playhead());
+    PastedClips pasted = pastedClips(m_doc.project, m_doc.clipboard, m_transport.playhead());
     if (pasted.outcome != PastedClips::Outcome::Pasted)
         return false;
     if (!pasted.project.valid()) {
@@ -248,7 +248,7 @@ void EditorController::useFileManager(std::unique_ptr<platform::FileManager> man
 bool EditorController::revealAsset(int index)
 {
     // Only an existing regular file's place is handed on; the file itself is never opened.
-    const QString file = platform::regularLocalFile(m_project.assets.at(index).path);
+    const QString file = platform::regularLocalFile(m_doc.project.assets.at(index).path);
     if (file.isEmpty())
         return false;
     if (!m_fileManager)
@@ -261,22 +261,22 @@ bool EditorController::revealAsset(int index)
 
 bool EditorController::addTimelineFromAssets(const QList<int>& indices)
 {
-    const Project fallback = m_project;
+    const Project fallback = m_doc.project;
     if (!addTimeline())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     QVariantList assets;
     for (int index : indices)
         assets.append(index);
     if (planPlacement(&candidate, assets, false, 0, 0, true).valid && candidate.valid()) {
-        m_project = std::move(candidate);
+        m_doc.project = std::move(candidate);
         refreshPlayhead();
         emit changed();
         emit projectEntered();
         return true;
     }
     // The new timeline goes again with its undo point; the point it pushed out stays out.
-    std::optional<HistoryEntry> before = m_history.dropNewest();
+    std::optional<HistoryEntry> before = m_doc.history.dropNewest();
     HistoryEntry restored = before ? std::move(*before) : captureHistory();
     restored.project = fallback;
     restoreHistory(restored);
@@ -288,8 +288,8 @@ bool EditorController::startRelink(int index, const QString& value, bool restore
     const QString file = relinkFile(value);
     if (file.isEmpty())
         return false;
-    const Asset asset = m_project.assets.at(index);
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+    const Asset asset = m_doc.project.assets.at(index);
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
         if (op->assetId == asset.id)
             return false;
     }
@@ -297,7 +297,7 @@ bool EditorController::startRelink(int index, const QString& value, bool restore
     if (!restoreSource && !platform::regularLocalFile(asset.path).isEmpty())
         return false;
     auto* probe = new MediaProbe(this);
-    m_busy = true;
+    m_doc.busy = true;
     stopPlayback();
     const RelinkRequest request{index, asset, restoreSource};
     connect(probe, &MediaProbe::completed, this, [this, probe, request](const Asset& probed, const QString& thumbnail) {
@@ -305,7 +305,7 @@ bool EditorController::startRelink(int index, const QString& value, bool restore
     });
     connect(probe, &MediaProbe::failed, this, [this, probe](const QString& message) {
         probe->deleteLater();
-        m_busy = false;
+        m_doc.busy = false;
         emit error(message);
         emit changed();
     });
@@ -318,9 +318,9 @@ void EditorController::finishRelink(
     MediaProbe* probe, const RelinkRequest& request, const Asset& probed, const QString& thumbnail)
 {
     probe->deleteLater();
-    m_busy = false;
+    m_doc.busy = false;
     Project candidate;
-    switch (relinkedProject(m_project, request, probed, &candidate)) {
+    switch (relinkedProject(m_doc.project, request, probed, &candidate)) {
     case RelinkOutcome::AssetGone:
         emit changed();
         return;
@@ -338,7 +338,7 @@ void EditorController::finishRelink(
     const QString id = request.before.id;
     const bool relinked = commit(std::move(candidate), QStringLiteral("已重新链接媒体，保留剪辑范围及属性"),
         EditCommit().selecting([this, &id, &thumbnail] {
-            m_importBatch.assetThumbnails.insert(id, thumbnail);
+            m_importState.batch.assetThumbnails.insert(id, thumbnail);
             m_transport.invalidateFrame();
             m_transport.forgetFrameKey();
         }));

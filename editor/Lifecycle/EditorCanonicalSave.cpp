@@ -22,9 +22,9 @@ bool sameFolder(const QString& a, const QString& b)
 
 bool EditorController::saveCanonical(bool announce, bool followName)
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return true;
-    const QString old = m_projectPath;
+    const QString old = m_doc.path;
     QString target = old.isEmpty() ? m_projectLibrary.newPath(projectName()) : old;
     const QString root = QFileInfo(m_projectLibrary.root()).absoluteFilePath();
     const QString folder = QFileInfo(target).absolutePath();
@@ -36,17 +36,17 @@ bool EditorController::saveCanonical(bool announce, bool followName)
     else if (followName && folderInRoot && QFileInfo(folder).fileName() != projectName())
         target = m_projectLibrary.newPath(projectName());
 
-    const QString oldName = m_project.name;
+    const QString oldName = m_doc.project.name;
     if (target != old)
-        m_project.name = QFileInfo(QFileInfo(target).absolutePath()).fileName();
+        m_doc.project.name = QFileInfo(QFileInfo(target).absolutePath()).fileName();
     if (!saveTo(target, announce)) {
-        m_project.name = oldName;
+        m_doc.project.name = oldName;
         return false;
     }
     if (old.isEmpty() || target == old)
         return true;
 
-    if (m_agent && !m_agent->relocateSessions(QFileInfo(target).absolutePath()))
+    if (m_automation.agent && !m_automation.agent->relocateSessions(QFileInfo(target).absolutePath()))
         emit error(QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
     if (old.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive) && (fileInRoot || folderInRoot)) {
         if (QFile::remove(old)) {
@@ -58,7 +58,7 @@ bool EditorController::saveCanonical(bool announce, bool followName)
             if (!sameFolder(oldFolder, root))
                 QDir().rmdir(oldFolder);
         }
-        m_recentProjects = m_projectLibrary.entries();
+        m_lists.recentProjects = m_projectLibrary.entries();
         emit changed();
     }
     return true;
@@ -66,12 +66,12 @@ bool EditorController::saveCanonical(bool announce, bool followName)
 
 bool EditorController::autoSave()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     const bool ok = saveCanonical(true, false);
     // The bar's save time is that of the file's last write, whichever save wrote it.
-    if (ok && m_editing) {
-        m_lastAutoSave = QDateTime::currentDateTime();
+    if (ok && m_doc.editing) {
+        m_autosave.last = QDateTime::currentDateTime();
         emit changed();
     }
     return ok;
@@ -80,15 +80,15 @@ bool EditorController::autoSave()
 // The periodic save writes only when the project changed since the last save.
 bool EditorController::autoSaveIfChanged()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
-    if (!m_editing || m_busy || m_transformDragActive || m_text.liveTextEdit)
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
+    if (!m_doc.editing || m_doc.busy || m_canvas.transformDragActive || m_text.liveTextEdit)
         return false;
-    if (m_hasSavedState && m_project == m_savedProject)
+    if (m_doc.hasSavedState && m_doc.project == m_doc.saved)
         return false;
     const bool ok = saveCanonical(false, false);
     if (ok) {
-        m_lastAutoSave = QDateTime::currentDateTime();
+        m_autosave.last = QDateTime::currentDateTime();
         emit changed();
     }
     return ok;

@@ -95,14 +95,14 @@ bool EditorController::copyProjectMedia(Project* target)
     const QJsonObject settings = target->library.value(QStringLiteral("projectSettings")).toObject();
     if (settings.value(QStringLiteral("importMode")).toString() != QStringLiteral("copy"))
         return true;
-    if (m_busy) {
+    if (m_doc.busy) {
         emit error(QStringLiteral("请等待素材导入完成后再关闭工程。"));
         return false;
     }
-    if (m_projectPath.isEmpty() && !autoSave())
+    if (m_doc.path.isEmpty() && !autoSave())
         return false;
     // Copies go to "Media" only: on a case-blind file system "media" is the same folder.
-    const QString mediaDir = QFileInfo(m_projectPath).absolutePath() + QStringLiteral("/Media");
+    const QString mediaDir = QFileInfo(m_doc.path).absolutePath() + QStringLiteral("/Media");
     if (!QDir().mkpath(mediaDir)) {
         emit error(QStringLiteral("无法创建工程素材目录。"));
         return false;
@@ -123,10 +123,10 @@ bool EditorController::copyProjectMedia(Project* target)
     }
 
     stopPlayback();
-    const bool wasBusy = m_busy;
-    m_copyingMedia = true;
-    m_busy = true;
-    m_copyProgress = 0.0;
+    const bool wasBusy = m_doc.busy;
+    m_doc.copyingMedia = true;
+    m_doc.busy = true;
+    m_doc.copyProgress = 0.0;
     setStatus(QStringLiteral("正在复制素材到工程目录…"));
     emit taskChanged();
     QPointer<EditorController> self(this);
@@ -137,7 +137,7 @@ bool EditorController::copyProjectMedia(Project* target)
                 [self, progress] {
                     if (!self)
                         return;
-                    self->m_copyProgress = progress;
+                    self->m_doc.copyProgress = progress;
                     emit self->taskChanged();
                 },
                 Qt::QueuedConnection);
@@ -150,8 +150,8 @@ bool EditorController::copyProjectMedia(Project* target)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     delete worker;
-    m_copyingMedia = false;
-    m_busy = wasBusy;
+    m_doc.copyingMedia = false;
+    m_doc.busy = wasBusy;
     emit taskChanged();
 
     if (!job.error.isEmpty()) {
@@ -167,25 +167,25 @@ bool EditorController::copyProjectMedia(Project* target)
 
 bool EditorController::finalizeProject()
 {
-    if (m_copyingMedia)
+    if (m_doc.copyingMedia)
         return false;
-    if (!m_editing)
+    if (!m_doc.editing)
         return true;
     cancelClipOperations();
-    if (m_closingWithoutSaving)
+    if (m_doc.closingWithoutSaving)
         return true;
-    const Project before = m_project;
+    const Project before = m_doc.project;
     Project working = tidiedForClose(before);
 
     MediaCleanup cleanup;
     cleanup.deletedMediaPaths = m_importState.deletedMediaPaths;
     cleanup.earlier.append(before);
-    for (const HistoryEntry& entry : m_history.undoStack())
+    for (const HistoryEntry& entry : m_doc.history.undoStack())
         cleanup.earlier.append(entry.project);
-    for (const HistoryEntry& entry : m_history.redoStack())
+    for (const HistoryEntry& entry : m_doc.history.redoStack())
         cleanup.earlier.append(entry.project);
     Project onDisk;
-    if (!m_projectPath.isEmpty() && tesk::loadProject(m_projectPath, onDisk))
+    if (!m_doc.path.isEmpty() && tesk::loadProject(m_doc.path, onDisk))
         cleanup.earlier.append(onDisk);
     cleanup.kept.append(working);
 
@@ -199,19 +199,19 @@ bool EditorController::finalizeProject()
     }
     cleanup.kept.append(working);
 
-    m_project = working;
+    m_doc.project = working;
     // A project that has not changed since its last save is not written again, so one on a
     // read-only or full disk can still be closed.
     const bool unchanged
-        = m_hasSavedState && !m_projectPath.isEmpty() && working == m_savedProject && QFileInfo(m_projectPath).isFile();
+        = m_doc.hasSavedState && !m_doc.path.isEmpty() && working == m_doc.saved && QFileInfo(m_doc.path).isFile();
     if (!unchanged && !autoSave()) {
-        m_project = before;
-        emit closeSaveFailed(unsavableFolderText(QFileInfo(m_projectPath).absolutePath()));
+        m_doc.project = before;
+        emit closeSaveFailed(unsavableFolderText(QFileInfo(m_doc.path).absolutePath()));
         return false;
     }
 
     // After the save, which may have moved the project.
-    cleanup.projectFile = m_projectPath;
+    cleanup.projectFile = m_doc.path;
     cleanup.listedProjects = m_projectLibrary.paths();
     const QStringList unused = mediaFilesToDelete(
         cleanup, [](const QString& path, Project& listed) { return tesk::loadProject(path, listed); });

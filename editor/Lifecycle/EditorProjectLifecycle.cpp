@@ -41,7 +41,7 @@ bool EditorController::saveTo(const QString& path, bool announce)
     QJsonObject written;
     bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
     if (ok)
-        ok = tesk::saveProject(path, m_project, &message, &written);
+        ok = tesk::saveProject(path, m_doc.project, &message, &written);
     if (ok)
         m_projectLibrary.noteWritten(path, written);
     if (ok)
@@ -55,15 +55,15 @@ bool EditorController::saveTo(const QString& path, bool announce)
                                         : message);
         return false;
     }
-    m_recentProjects = m_projectLibrary.entries();
-    const QString old = m_projectPath;
-    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations)) {
+    m_lists.recentProjects = m_projectLibrary.entries();
+    const QString old = m_doc.path;
+    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations.registry)) {
         if (operation && operation->projectPath == old)
             operation->projectPath = path;
     }
-    m_projectPath = path;
-    m_savedProject = m_project;
-    m_hasSavedState = true;
+    m_doc.path = path;
+    m_doc.saved = m_doc.project;
+    m_doc.hasSavedState = true;
     if (announce)
         m_statusSource = QStringLiteral("工程已自动保存");
     emit changed();
@@ -77,37 +77,37 @@ void EditorController::installNewProject(const QString& path)
     stopPlayback();
     m_audioPreview.invalidate();
     m_selected.focus.selectedMusic = -1;
-    m_project = Project();
-    m_savedProject = m_project;
+    m_doc.project = Project();
+    m_doc.saved = m_doc.project;
     m_selected.lists.clips.clear();
     m_selected.lists.audio.clear();
     m_importState.dropPending = false;
-    m_transformDragActive = false;
+    m_canvas.transformDragActive = false;
     m_selected.focus.inspectedClip = -1;
-    m_history.clear();
-    m_importBatch.assetThumbnails.clear();
+    m_doc.history.clear();
+    m_importState.batch.assetThumbnails.clear();
     m_selected.focus.selectedAsset = -1;
     m_selected.focus.selectedClip = -1;
-    m_toolMode = QStringLiteral("select");
+    m_timelineTools.toolMode = QStringLiteral("select");
     // The previous project's playhead means nothing here.
     m_transport.setPlayhead(0);
-    m_recentProjects = m_projectLibrary.entries();
-    m_projectPath = path;
-    m_editing = true;
-    m_hasSavedState = true;
-    m_lastAutoSave = QDateTime();
+    m_lists.recentProjects = m_projectLibrary.entries();
+    m_doc.path = path;
+    m_doc.editing = true;
+    m_doc.hasSavedState = true;
+    m_autosave.last = QDateTime();
     restoreSelection();
 }
 
 void EditorController::newProject()
 {
-    if (m_recording)
+    if (m_recording.active)
         return;
     endAssetPreview();
-    if (m_busy)
+    if (m_doc.busy)
         return;
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     if (!saveCanonical(true, false))
         return;
     // Named in the interface language: the name is the project's and stays as it was made.
@@ -130,17 +130,17 @@ void EditorController::newProject()
 
 void EditorController::openProject(const QUrl& url)
 {
-    if (m_recording)
+    if (m_recording.active)
         return;
     endAssetPreview();
-    if (m_busy)
+    if (m_doc.busy)
         return;
     m_importState.dropPending = false;
-    m_importBatch.restoringAssetId.clear();
-    m_importBatch.restoreCatalogTried = false;
-    m_importBatch.restoreCatalogWait = false;
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
+    m_importState.batch.restoringAssetId.clear();
+    m_importState.batch.restoreCatalogTried = false;
+    m_importState.batch.restoreCatalogWait = false;
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
     if (!saveCanonical(true, false))
         return;
     QString message;
@@ -151,15 +151,15 @@ void EditorController::openProject(const QUrl& url)
         dropPendingSpeedSettings();
         stopPlayback();
         connectBatchProbe();
-        m_importBatch.firstImport = false;
-        m_busy = true;
-        m_importBatch.openingProject = true;
-        m_batchProject = loaded;
-        m_importBatch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
-        m_importBatch.batchAssets = loaded.assets;
-        m_importBatch.batchIndex = 0;
-        m_importBatch.batchFailures.clear();
-        m_importBatch.batchThumbnails.clear();
+        m_importState.batch.firstImport = false;
+        m_doc.busy = true;
+        m_importState.batch.openingProject = true;
+        m_doc.batch = loaded;
+        m_importState.batch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        m_importState.batch.batchAssets = loaded.assets;
+        m_importState.batch.batchIndex = 0;
+        m_importState.batch.batchFailures.clear();
+        m_importState.batch.batchThumbnails.clear();
         nextProbe();
         return;
     }
@@ -168,7 +168,7 @@ void EditorController::openProject(const QUrl& url)
 
 void EditorController::openRecentProject(const QString& path)
 {
-    for (const QVariant& entry : std::as_const(m_recentProjects)) {
+    for (const QVariant& entry : std::as_const(m_lists.recentProjects)) {
         if (entry.toMap().value(QStringLiteral("path")).toString() == path) {
             openProject(QUrl::fromLocalFile(path));
             return;
@@ -178,7 +178,7 @@ void EditorController::openRecentProject(const QString& path)
 
 void EditorController::saveProject(const QUrl& url)
 {
-    if (!m_editing || m_busy || !url.isLocalFile())
+    if (!m_doc.editing || m_doc.busy || !url.isLocalFile())
         return;
     const QString chosen = url.toLocalFile();
     QString target;
@@ -193,7 +193,7 @@ void EditorController::saveProject(const QUrl& url)
         target = QDir(info.absolutePath()).filePath(info.completeBaseName() + QLatin1Char('/') + info.fileName());
     }
     target = QFileInfo(target).absoluteFilePath();
-    if (QFileInfo::exists(target) && !platform::samePath(target, m_projectPath)) {
+    if (QFileInfo::exists(target) && !platform::samePath(target, m_doc.path)) {
         emit error(QStringLiteral("目标位置已有同名工程，请换一个名称。"));
         return;
     }
@@ -202,7 +202,7 @@ void EditorController::saveProject(const QUrl& url)
 
 bool EditorController::renameProject(const QString& name)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
@@ -211,24 +211,24 @@ bool EditorController::renameProject(const QString& name)
     }
     if (trimmed == projectName())
         return true;
-    const QString oldName = m_project.name;
-    m_project.name = trimmed.left(kNameLimit);
+    const QString oldName = m_doc.project.name;
+    m_doc.project.name = trimmed.left(kNameLimit);
     const bool ok = saveCanonical(true, true);
     if (ok)
-        m_history.renameProject(m_project.name);
+        m_doc.history.renameProject(m_doc.project.name);
     else
-        m_project.name = oldName;
+        m_doc.project.name = oldName;
     emit changed();
     return ok;
 }
 
 void EditorController::deleteProject(const QString& path)
 {
-    if (m_busy || m_editing)
+    if (m_doc.busy || m_doc.editing)
         return;
     QString message;
     if (m_projectLibrary.remove(path, message)) {
-        m_recentProjects = m_projectLibrary.entries();
+        m_lists.recentProjects = m_projectLibrary.entries();
         m_statusSource = QStringLiteral("工程已删除 · 原始素材已保留");
         emit changed();
         return;
@@ -240,18 +240,18 @@ void EditorController::deleteProject(const QString& path)
 // Closing finalises the project first; the editor stays open when that fails.
 bool EditorController::closeEditor()
 {
-    if (m_codeAnimations != nullptr)
-        m_codeAnimations->flushDraft();
-    if (m_recording) {
-        m_closeAfterRecording = true;
-        m_recorder.stop();
+    if (m_codeAnimation.controller != nullptr)
+        m_codeAnimation.controller->flushDraft();
+    if (m_recording.active) {
+        m_recording.closeAfter = true;
+        m_recording.recorder.stop();
         return false;
     }
-    if (m_mediaProcess != nullptr) {
-        disconnect(m_mediaProcess, nullptr, this, nullptr);
-        m_mediaProcess->kill();
-        m_mediaProcess->deleteLater();
-        m_mediaProcess = nullptr;
+    if (m_importState.mediaProcess != nullptr) {
+        disconnect(m_importState.mediaProcess, nullptr, this, nullptr);
+        m_importState.mediaProcess->kill();
+        m_importState.mediaProcess->deleteLater();
+        m_importState.mediaProcess = nullptr;
         m_importState.mediaProcessKind.clear();
     }
     const QList<MediaProbe*> probes = findChildren<MediaProbe*>(QString(), Qt::FindDirectChildrenOnly);
@@ -264,10 +264,10 @@ bool EditorController::closeEditor()
     }
     if (!finalizeProject())
         return false;
-    m_busy = false;
+    m_doc.busy = false;
     m_mediaProbe.cancel();
-    m_importBatch.batchAssets.clear();
-    m_batchProject = Project();
+    m_importState.batch.batchAssets.clear();
+    m_doc.batch = Project();
     if (m_exportJob.running())
         m_exportJob.cancel();
     leaveEditor();
@@ -276,7 +276,7 @@ bool EditorController::closeEditor()
 
 bool EditorController::returnToProjects()
 {
-    if (m_busy)
+    if (m_doc.busy)
         return false;
     const bool ok = finalizeProject();
     if (ok)
@@ -298,9 +298,9 @@ void EditorController::leaveEditor()
     cancelExportVerification();
     cancelClipOperations();
     dropPendingSpeedSettings();
-    m_autosaveTimer.stop();
-    m_lastAutoSave = QDateTime();
-    m_history.clear();
+    m_autosave.timer.stop();
+    m_autosave.last = QDateTime();
+    m_doc.history.clear();
     endAssetPreview();
     stopPlayback();
     m_audioPreview.invalidate();
@@ -309,7 +309,7 @@ void EditorController::leaveEditor()
     m_transport.activePlayer()->close();
     m_selected.lists.clips.clear();
     m_selected.lists.audio.clear();
-    m_editing = false;
+    m_doc.editing = false;
     m_selected.focus.inspectedClip = -1;
     m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
     emit changed();
@@ -317,11 +317,11 @@ void EditorController::leaveEditor()
 
 bool EditorController::closeWithoutSaving()
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return true;
-    m_closingWithoutSaving = true;
+    m_doc.closingWithoutSaving = true;
     const bool closed = closeEditor();
-    m_closingWithoutSaving = false;
+    m_doc.closingWithoutSaving = false;
     return closed;
 }
 

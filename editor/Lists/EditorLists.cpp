@@ -8,7 +8,7 @@ namespace tesk {
 
 QVariantList EditorController::assets() const
 {
-    return assetList(m_project, m_importBatch.assetThumbnails);
+    return assetList(m_doc.project, m_importState.batch.assetThumbnails);
 }
 
 // Runs on every `changed`: the published lists keep the rows the change left alone, and the
@@ -16,19 +16,19 @@ QVariantList EditorController::assets() const
 // once per turn of the event loop.
 void EditorController::refreshLists()
 {
-    const ProjectDiskFacts& disk = m_assetDisk.of(m_project);
-    if (!m_listedAssets || !m_listedAssets->madeFrom(m_project, disk))
-        m_listedAssets.emplace(m_project, disk);
-    const ListedAssets& listed = *m_listedAssets;
+    const ProjectDiskFacts& disk = m_lists.assetDisk.of(m_doc.project);
+    if (!m_lists.listedAssets || !m_lists.listedAssets->madeFrom(m_doc.project, disk))
+        m_lists.listedAssets.emplace(m_doc.project, disk);
+    const ListedAssets& listed = *m_lists.listedAssets;
     // Without a compound asset no row has compound parts.
     const ClipRowMarks marks{m_selected.lists.clips, clipOperations(),
         listed.anyVirtual() ? compoundPreviews() : QVariantMap(), clipLabelColors()};
-    if (m_lastClips.refresh(
-            m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
+    if (m_lists.clips.refresh(
+            m_doc.project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
-    m_lastMusic.refresh(m_project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
-    m_markerRows.setRows(markerRowsOf(m_project.markers));
-    if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, listed))
+    m_lists.music.refresh(m_doc.project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
+    m_lists.markers.setRows(markerRowsOf(m_doc.project.markers));
+    if (m_lists.assets.refresh(m_doc.project, m_importState.batch.assetThumbnails, listed))
         emit assetsChanged();
 }
 
@@ -36,33 +36,33 @@ QVariantMap EditorController::projectInfo() const
 {
     ProjectInfoContext context;
     context.name = projectName();
-    context.path = m_projectPath;
+    context.path = m_doc.path;
     const UiLanguage* language = UiLanguage::instance();
     context.timelineDisplayName = language
-        ? language->timelineName(m_project.timelineName, m_project.timelineNameDefault)
-        : m_project.timelineName;
-    return projectInfoMap(m_project, context);
+        ? language->timelineName(m_doc.project.timelineName, m_doc.project.timelineNameDefault)
+        : m_doc.project.timelineName;
+    return projectInfoMap(m_doc.project, context);
 }
 
 QVariantMap EditorController::musicSettings() const
 {
-    return musicSettingsMap(m_project, m_selected.focus.selectedMusic);
+    return musicSettingsMap(m_doc.project, m_selected.focus.selectedMusic);
 }
 
 QVariantMap EditorController::videoTrack() const
 {
-    return mainTrackSummary(m_project, false);
+    return mainTrackSummary(m_doc.project, false);
 }
 
 QVariantMap EditorController::audioTrack() const
 {
-    return mainTrackSummary(m_project, true);
+    return mainTrackSummary(m_doc.project, true);
 }
 
 QString EditorController::sourceName() const
 {
     const Asset* source = selectedSource();
-    return source ? assetDisplayName(m_project, source) : QString();
+    return source ? assetDisplayName(m_doc.project, source) : QString();
 }
 
 } // namespace tesk

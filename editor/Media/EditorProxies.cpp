@@ -23,39 +23,39 @@ ProxyPreferences proxyPreferences(const Preferences& preferences)
 void EditorController::setupProxy()
 {
     // Every change plans again; the preferences it needs are read only when they change.
-    m_proxyPreferences = proxyPreferences(m_preferences);
+    m_proxy.preferences = proxyPreferences(m_preferences);
     connect(this, &EditorController::changed, this, &EditorController::syncProxies);
     connect(
-        &m_preferences, &Preferences::changed, this, [this] { m_proxyPreferences = proxyPreferences(m_preferences); });
+        &m_preferences, &Preferences::changed, this, [this] { m_proxy.preferences = proxyPreferences(m_preferences); });
     // A moved cache folder needs a new plan even though the project did not change.
     connect(&m_preferences, &Preferences::cacheDirectoryChanged, this, [this] {
-        m_proxyPreferences = proxyPreferences(m_preferences);
-        m_proxies.forgetPlan();
+        m_proxy.preferences = proxyPreferences(m_preferences);
+        m_proxy.media.forgetPlan();
         syncProxies();
     });
-    connect(&m_proxies, &ProxyMedia::changed, this, &EditorController::proxyChanged);
-    connect(&m_proxies, &ProxyMedia::filesInUseChanged, this, &EditorController::protectLibraryCache);
-    connect(&m_proxies, &ProxyMedia::previewFilesChanged, this, &EditorController::previewChanged);
-    connect(&m_proxies, &ProxyMedia::completed, this,
+    connect(&m_proxy.media, &ProxyMedia::changed, this, &EditorController::proxyChanged);
+    connect(&m_proxy.media, &ProxyMedia::filesInUseChanged, this, &EditorController::protectLibraryCache);
+    connect(&m_proxy.media, &ProxyMedia::previewFilesChanged, this, &EditorController::previewChanged);
+    connect(&m_proxy.media, &ProxyMedia::completed, this,
         [this] { emit taskCompleted(translated(QStringLiteral("代理媒体生成完成"))); });
 }
 
 void EditorController::cancelProxy()
 {
-    m_proxies.cancel();
+    m_proxy.media.cancel();
 }
 
 bool EditorController::configureProxy(bool enabled, int height)
 {
-    if (!m_editing || m_busy || !validProxyHeight(height))
+    if (!m_doc.editing || m_doc.busy || !validProxyHeight(height))
         return false;
-    QJsonObject settings = projectSettings(m_project);
+    QJsonObject settings = projectSettings(m_doc.project);
     if (settings.value(QStringLiteral("proxyEnabled")).toBool(false) == enabled
         && settings.value(QStringLiteral("proxyHeight")).toInt(unsetProxyHeight) == height)
         return false;
     settings.insert(QStringLiteral("proxyEnabled"), enabled);
     settings.insert(QStringLiteral("proxyHeight"), height);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.library.insert(QStringLiteral("projectSettings"), settings);
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
@@ -82,38 +82,39 @@ int effectiveProxyHeight(const Project& project, const ProxyPreferences& prefere
 QVariantMap EditorController::proxyState() const
 {
     return {
-        {QStringLiteral("enabled"), projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false)},
-        {QStringLiteral("height"), effectiveProxyHeight(m_project, m_proxyPreferences)},
-        {QStringLiteral("busy"), m_proxies.busy()},
-        {QStringLiteral("ready"), int(m_proxies.files().size())},
-        {QStringLiteral("total"), m_proxies.total()},
-        {QStringLiteral("done"), m_proxies.done()},
-        {QStringLiteral("progress"), m_proxies.progress()},
-        {QStringLiteral("error"), m_proxies.error()},
+        {QStringLiteral("enabled"), projectSettings(m_doc.project).value(QStringLiteral("proxyEnabled")).toBool(false)},
+        {QStringLiteral("height"), effectiveProxyHeight(m_doc.project, m_proxy.preferences)},
+        {QStringLiteral("busy"), m_proxy.media.busy()},
+        {QStringLiteral("ready"), int(m_proxy.media.files().size())},
+        {QStringLiteral("total"), m_proxy.media.total()},
+        {QStringLiteral("done"), m_proxy.media.done()},
+        {QStringLiteral("progress"), m_proxy.media.progress()},
+        {QStringLiteral("error"), m_proxy.media.error()},
     };
 }
 
 QString EditorController::previewAssetPath(const Asset& asset) const
 {
-    return m_proxies.previewPath(asset.path);
+    return m_proxy.media.previewPath(asset.path);
 }
 
 void EditorController::syncProxies()
 {
-    const bool enabled = m_editing && projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false);
-    m_proxies.plan(m_editing ? &m_project : nullptr, m_projectPath, enabled,
-        effectiveProxyHeight(m_project, m_proxyPreferences), m_proxyPreferences.cacheRoot);
+    const bool enabled
+        = m_doc.editing && projectSettings(m_doc.project).value(QStringLiteral("proxyEnabled")).toBool(false);
+    m_proxy.media.plan(m_doc.editing ? &m_doc.project : nullptr, m_doc.path, enabled,
+        effectiveProxyHeight(m_doc.project, m_proxy.preferences), m_proxy.preferences.cacheRoot);
 }
 
 void EditorController::protectLibraryCache()
 {
     // The ready proxies and the one being made (an empty entry when none is), then what the
     // project draws from the cache: its media, the manifests of its resources, sticker pictures.
-    QStringList inUse = m_proxies.files().values();
-    inUse.append(m_proxies.partialFile());
+    QStringList inUse = m_proxy.media.files().values();
+    inUse.append(m_proxy.media.partialFile());
     inUse.append(libraryCachePaths(
-        m_project, [this](const QString& id) { return m_resources.cacheManifest(id); },
-        m_listedAssets ? &*m_listedAssets : nullptr));
+        m_doc.project, [this](const QString& id) { return m_resources.cacheManifest(id); },
+        m_lists.listedAssets ? &*m_lists.listedAssets : nullptr));
     m_preferences.protectedCachePaths = inUse;
 }
 

@@ -60,7 +60,7 @@ QVariantMap EditorController::previewTransform() const
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)
 {
-    m_layerEffectCache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    m_picking.layerEffects.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
 QMediaPlayer* EditorController::monitorPlayer() const
@@ -95,7 +95,7 @@ MonitorSignals& EditorController::monitorSignals()
 
 const QImage* EditorController::layerEffect(const QString& key) const
 {
-    return m_layerEffectCache.object(key);
+    return m_picking.layerEffects.object(key);
 }
 
 } // namespace tesk

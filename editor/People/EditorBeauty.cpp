@@ -25,7 +25,7 @@ bool knownTool(const QString& tool)
 int EditorController::beautyClipIndex() const
 {
     const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size())
+    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return -1;
     return index;
 }
@@ -33,7 +33,7 @@ int EditorController::beautyClipIndex() const
 QStringList EditorController::beautySelectionHere() const
 {
     const int index = beautyClipIndex();
-    if (index < 0 || m_people.beautySelectionClip != m_project.clips.at(index).id)
+    if (index < 0 || m_people.beautySelectionClip != m_doc.project.clips.at(index).id)
         return {};
     return m_people.beautySelection;
 }
@@ -48,7 +48,7 @@ QVariantList EditorController::beautyTargets() const
     const int index = beautyClipIndex();
     if (index < 0)
         return {};
-    return m_peopleWorkers.beautyTargets(m_project, index, m_transport.playhead(), beautySelectionHere());
+    return m_peopleWorkers.beautyTargets(m_doc.project, index, m_transport.playhead(), beautySelectionHere());
 }
 
 QStringList EditorController::selectedBeautyIds(const QString& kind) const
@@ -68,7 +68,7 @@ QVariantMap EditorController::beautyValues() const
     if (index < 0)
         return {};
     const QJsonObject objects
-        = m_project.clips.at(index).transform.visual.value(QStringLiteral("beautyObjects")).toObject();
+        = m_doc.project.clips.at(index).transform.visual.value(QStringLiteral("beautyObjects")).toObject();
     QVariantMap shown;
     for (const QString& kind : {QString(kFaces), QString(kBodies)}) {
         const QStringList ids = selectedBeautyIds(kind);
@@ -92,7 +92,7 @@ bool EditorController::selectBeautyObject(const QString& id, bool additive, cons
     });
     if (!found)
         return false;
-    const QString clipId = m_project.clips.at(beautyClipIndex()).id;
+    const QString clipId = m_doc.project.clips.at(beautyClipIndex()).id;
     if (m_people.beautySelectionClip != clipId) {
         m_people.beautySelection.clear();
         m_people.beautySelectionClip = clipId;
@@ -123,7 +123,7 @@ QJsonObject EditorController::selectedBeautyObjects() const
 {
     const int index = beautyClipIndex();
     return index < 0 ? QJsonObject()
-                     : m_project.clips.at(index).transform.visual.value(QStringLiteral("beautyObjects")).toObject();
+                     : m_doc.project.clips.at(index).transform.visual.value(QStringLiteral("beautyObjects")).toObject();
 }
 
 bool EditorController::setBeautyObjects(const QJsonObject& objects)

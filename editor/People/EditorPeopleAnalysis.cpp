@@ -39,13 +39,13 @@ QJsonObject storedTracking(const QString& folder)
 bool EditorController::analyzePeople(bool fine, bool portrait)
 {
     const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size() || m_busy)
+    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size() || m_doc.busy)
         return false;
     if (selectionSummary().locked)
         return false;
-    const Clip clip = m_project.clips.at(index);
-    const Asset* found = m_project.asset(clip.assetId);
-    if (!found || found->audioOnly || m_project.virtualAsset(clip.assetId))
+    const Clip clip = m_doc.project.clips.at(index);
+    const Asset* found = m_doc.project.asset(clip.assetId);
+    if (!found || found->audioOnly || m_doc.project.virtualAsset(clip.assetId))
         return false;
     const Asset asset = *found;
     // The worker decodes the file with its own ffmpeg: only a regular local file goes to it.
@@ -61,7 +61,7 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
     if (!autoSave())
         return false;
 
-    const vision::JobTimes times = vision::jobTimes(clip, asset, m_project.startOf(index), m_transport.playhead());
+    const vision::JobTimes times = vision::jobTimes(clip, asset, m_doc.project.startOf(index), m_transport.playhead());
     const QFileInfo file(source);
     vision::ResultKeyInputs key;
     key.portrait = portrait;
@@ -75,7 +75,7 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
     key.inMs = clip.inMs;
     key.outMs = clip.outMs;
     key.fine = fine;
-    const QString folder = vision::resultFolder(m_projectPath, vision::resultFolderKey(key));
+    const QString folder = vision::resultFolder(m_doc.path, vision::resultFolderKey(key));
 
     vision::VisionJob job;
     job.source = source;
@@ -130,14 +130,14 @@ void EditorController::startPeopleJob(
 void EditorController::applyPeopleAnalysis(
     const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
-    if (m_busy) {
+    if (m_doc.busy) {
         QTimer::singleShot(
             kBusyRetryMs, this, [this, op, directory, portrait] { applyPeopleAnalysis(op, directory, portrait); });
         return;
     }
-    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = clipJobTimeline(m_doc.project, op->timelineId);
     if (!target) {
         finishClipOperation(op, QStringLiteral("原时间线已不存在"), false);
         return;
@@ -150,8 +150,8 @@ void EditorController::applyPeopleAnalysis(
         clip.transform.visual.insert(key, directory);
         found = true;
     }
-    const bool onCurrent = op->timelineId == m_project.timelineId;
-    Project result = onCurrent ? std::move(*target) : foldClipJobTimeline(m_project, *target);
+    const bool onCurrent = op->timelineId == m_doc.project.timelineId;
+    Project result = onCurrent ? std::move(*target) : foldClipJobTimeline(m_doc.project, *target);
     if (!found || !result.valid() || !preservesBusyClips(result, op->key)) {
         finishClipOperation(op, QStringLiteral("识别目标已更改"), false);
         return;
@@ -167,10 +167,10 @@ bool EditorController::enableBeauty(const QString& kind, bool on)
     if (kind != QLatin1String("beauty") && kind != QLatin1String("body") && kind != QLatin1String("portrait"))
         return false;
     const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size())
+    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
-    const std::shared_ptr<ClipOperation> running
-        = m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
+    const std::shared_ptr<ClipOperation> running = m_operations.registry.value(
+        ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
     if (running && (running->kind == kPeopleKind || running->kind == kPortraitKind))
         finishClipOperation(running, {}, false);
     if (!setClipTransform({{kind + QStringLiteral("Enabled"), on}}))

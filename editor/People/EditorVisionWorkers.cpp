@@ -50,7 +50,7 @@ const QProcess* EditorController::portraitWorkerProcess() const
 
 const Project& EditorController::peopleProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 std::shared_ptr<ClipOperation> EditorController::peopleBeginOperation(
@@ -81,7 +81,7 @@ bool EditorController::peopleCommit(Project candidate, const EditCommit& how)
 
 bool EditorController::peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const
 {
-    return m_operations.registered(op);
+    return m_operations.registry.registered(op);
 }
 
 void EditorController::peopleUpdateOperation(
@@ -106,9 +106,9 @@ bool EditorController::peopleTrackingShown(const QString& directory) const
 {
     // Tracking concerns the one selected clip while the playhead rests.
     const int index = m_selected.focus.selectedClip;
-    if (isPlaying() || m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size())
+    if (isPlaying() || m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
-    return m_project.clips.at(index).transform.visual.value(QStringLiteral("visionData")) == QJsonValue(directory);
+    return m_doc.project.clips.at(index).transform.visual.value(QStringLiteral("visionData")) == QJsonValue(directory);
 }
 
 } // namespace tesk

@@ -4,16 +4,16 @@ namespace tesk {
 
 const Project& EditorController::visualProject() const
 {
-    if (m_libraryPreviewActive)
-        return m_libraryPreviewProject;
-    return previewProjectFor(m_preview, m_project,
-        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.trimPlan()), m_proxies.files().isEmpty(),
+    if (m_resourceState.libraryPreviewActive)
+        return m_resourceState.libraryPreview;
+    return previewProjectFor(m_preview, m_doc.project,
+        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.trimPlan()), m_proxy.media.files().isEmpty(),
         [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
 QUrl EditorController::upcomingStillImage() const
 {
-    if (!m_editing || m_transport.isAssetPreviewActive() || m_transport.isAxisPreviewActive()
+    if (!m_doc.editing || m_transport.isAssetPreviewActive() || m_transport.isAxisPreviewActive()
         || m_transport.isScrubbing())
         return {};
     const qint64 reference = m_transport.isTrimPreviewActive() ? m_transport.trimTime() : m_transport.playhead();
@@ -22,7 +22,7 @@ QUrl EditorController::upcomingStillImage() const
 
 QVariantMap EditorController::compoundPreviews() const
 {
-    return compoundPreviewsFor(m_preview, m_project);
+    return compoundPreviewsFor(m_preview, m_doc.project);
 }
 
 } // namespace tesk

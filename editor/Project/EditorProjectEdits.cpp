@@ -8,7 +8,7 @@ namespace tesk {
 
 void EditorController::setCanvas(int width, int height, double fps)
 {
-    if (m_busy || !std::isfinite(fps))
+    if (m_doc.busy || !std::isfinite(fps))
         return;
     switch (canvasRefusal(width, height, fps)) {
     case CanvasRefusal::Size:
@@ -20,13 +20,14 @@ void EditorController::setCanvas(int width, int height, double fps)
     case CanvasRefusal::None:
         break;
     }
-    if (width == m_project.canvasWidth && height == m_project.canvasHeight && fps == m_project.canvasFrameRate)
+    if (width == m_doc.project.canvasWidth && height == m_doc.project.canvasHeight
+        && fps == m_doc.project.canvasFrameRate)
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     copy.canvasWidth = width;
     copy.canvasHeight = height;
     copy.canvasFrameRate = fps;
-    if (!validAfter(copy, m_project)) {
+    if (!validAfter(copy, m_doc.project)) {
         emit error(QStringLiteral("当前片段变换超出新画布范围。"));
         return;
     }
@@ -36,28 +37,28 @@ void EditorController::setCanvas(int width, int height, double fps)
 
 bool EditorController::configureTimeline(const QVariantMap& options)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     // The monitor's media size joins the fit rule with the timeline player.
-    TimelineConfiguration result = configureTimelineCopy(m_project, options,
-        fitRatio(m_project,
+    TimelineConfiguration result = configureTimelineCopy(m_doc.project, options,
+        fitRatio(m_doc.project,
             QSize(previewMedia().value(QStringLiteral("width")).toInt(),
                 previewMedia().value(QStringLiteral("height")).toInt())));
     if (!result.error.isEmpty())
         emit error(result.error);
-    if (!result.project || *result.project == m_project)
+    if (!result.project || *result.project == m_doc.project)
         return false;
     return commit(std::move(*result.project));
 }
 
 bool EditorController::setProjectOption(const QString& key, const QVariant& value)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     const std::optional<QJsonValue> setting = projectOptionValue(key, value);
     if (!setting)
         return false;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     if (!applyProjectOption(copy, key, *setting))
         return false;
     // Settings do not interrupt playback.
@@ -66,11 +67,11 @@ bool EditorController::setProjectOption(const QString& key, const QVariant& valu
 
 void EditorController::setOriginalVolume(double volume)
 {
-    if (m_project.videoTrack.locked || m_busy || !std::isfinite(volume) || volume < 0 || volume > 1)
+    if (m_doc.project.videoTrack.locked || m_doc.busy || !std::isfinite(volume) || volume < 0 || volume > 1)
         return;
-    if (volume == m_project.originalVolume)
+    if (volume == m_doc.project.originalVolume)
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     copy.originalVolume = volume;
     commit(
         std::move(copy), QStringLiteral("视频原声音量已更新"), EditCommit().refreshing(EditCommit::Refresh::Nothing));
@@ -78,9 +79,9 @@ void EditorController::setOriginalVolume(double volume)
 
 void EditorController::toggleTrackControl(bool audio, const QString& control, int lane)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     if (!toggleTrackFlag(copy, audio, control, lane))
         return;
     // Track controls do not interrupt playback.

@@ -8,21 +8,21 @@ namespace tesk {
 QVariantMap EditorController::libraryDropPlan(const QVariantMap& request) const
 {
     LibraryDropContext context;
-    context.editing = m_editing;
-    context.busy = m_busy;
-    context.recording = m_recording;
+    context.editing = m_doc.editing;
+    context.busy = m_doc.busy;
+    context.recording = m_recording.active;
     context.playhead = playhead();
     context.clipBusy = [this](const QString& id) { return clipBusy(id); };
-    return planLibraryDrop(m_project, request, context);
+    return planLibraryDrop(m_doc.project, request, context);
 }
 
 void EditorController::endLibraryPreview()
 {
     ++m_resourceState.libraryPreviewGeneration;
-    if (!m_libraryPreviewActive)
+    if (!m_resourceState.libraryPreviewActive)
         return;
-    m_libraryPreviewActive = false;
-    m_libraryPreviewProject = Project();
+    m_resourceState.libraryPreviewActive = false;
+    m_resourceState.libraryPreview = Project();
     m_preview.previewCacheValid = false;
     m_text.lastVisibleTextIds = visibleTextIds();
     emit textVisibilityChanged();
@@ -42,11 +42,11 @@ void EditorController::saveTextPreset(const QString& name)
         return;
     const QString& id = m_selected.lists.texts.constFirst();
     const auto clip = std::find_if(
-        m_project.texts.cbegin(), m_project.texts.cend(), [&](const TextClip& text) { return text.id == id; });
-    if (clip == m_project.texts.cend() || isGraphic(*clip))
+        m_doc.project.texts.cbegin(), m_doc.project.texts.cend(), [&](const TextClip& text) { return text.id == id; });
+    if (clip == m_doc.project.texts.cend() || isGraphic(*clip))
         return;
     if (!appendTextPreset(m_userLibraries, name,
-            textPresetProperties(*clip, playhead(), m_project.canvasWidth, m_project.canvasHeight)))
+            textPresetProperties(*clip, playhead(), m_doc.project.canvasWidth, m_doc.project.canvasHeight)))
         return;
     emit textCatalogFavoritesChanged();
 }

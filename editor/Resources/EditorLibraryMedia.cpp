@@ -21,8 +21,8 @@ bool EditorController::saveBeforeLibraryUse()
 {
     // Library items are copied beside the project or remembered by it: a project without a file,
     // or one lying loose in the projects home, gets its own folder first.
-    const bool loose = m_projectPath.isEmpty()
-        || platform::samePath(QDir::cleanPath(QFileInfo(m_projectPath).absolutePath()),
+    const bool loose = m_doc.path.isEmpty()
+        || platform::samePath(QDir::cleanPath(QFileInfo(m_doc.path).absolutePath()),
             QDir::cleanPath(QFileInfo(m_projectLibrary.root()).absoluteFilePath()));
     return !loose || autoSave();
 }
@@ -36,12 +36,12 @@ QString EditorController::libraryItemName(const QString& id, bool local) const
 
 void EditorController::addLibraryMedia(const QString& id, bool local, qlonglong time, int lane)
 {
-    if (!m_editing || !saveBeforeLibraryUse())
+    if (!m_doc.editing || !saveBeforeLibraryUse())
         return;
     LibraryUse use;
     use.itemId = id;
-    use.projectPath = m_projectPath;
-    use.timelineId = m_project.timelineId;
+    use.projectPath = m_doc.path;
+    use.timelineId = m_doc.project.timelineId;
     use.local = local;
     use.time = time;
     use.lane = lane;
@@ -52,7 +52,7 @@ void EditorController::addLibraryMedia(const QString& id, bool local, qlonglong 
 
 void EditorController::previewLibraryMedia(const QString& id, bool local)
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return;
     stopPlayback();
     m_resources.stopPreview();
@@ -60,8 +60,8 @@ void EditorController::previewLibraryMedia(const QString& id, bool local)
     dropLibraryPreviews(media.pending);
     LibraryUse use;
     use.itemId = id;
-    use.projectPath = m_projectPath;
-    use.timelineId = m_project.timelineId;
+    use.projectPath = m_doc.path;
+    use.timelineId = m_doc.project.timelineId;
     use.local = local;
     use.preview = true;
     use.previewSerial = ++media.previewSerial;
@@ -79,7 +79,7 @@ void EditorController::libraryMediaFailed(const QString& id, bool local, const Q
 {
     bool concernsUs = false;
     for (const LibraryUse& use : takeLibraryUses(m_resourceState.libraryMedia.pending, id, local))
-        concernsUs = concernsUs || (use.projectPath == m_projectPath && use.timelineId == m_project.timelineId);
+        concernsUs = concernsUs || (use.projectPath == m_doc.path && use.timelineId == m_doc.project.timelineId);
     if (concernsUs)
         emit error(message);
 }
@@ -87,17 +87,17 @@ void EditorController::libraryMediaFailed(const QString& id, bool local, const Q
 void EditorController::finishLibraryMedia(const LibraryUse& use)
 {
     const LibraryMediaNow now{
-        m_editing, m_projectPath, m_project.timelineId, m_resourceState.libraryMedia.previewSerial};
+        m_doc.editing, m_doc.path, m_doc.project.timelineId, m_resourceState.libraryMedia.previewSerial};
     if (!libraryUseCurrent(use, now))
         return;
-    if (m_busy) {
+    if (m_doc.busy) {
         QTimer::singleShot(kBusyRetryMs, Qt::PreciseTimer, this, [this, use] { finishLibraryMedia(use); });
         return;
     }
     const Asset prepared = m_resources.mediaAsset(use.itemId, use.local);
     if (prepared.id.isEmpty() || !QFileInfo(prepared.path).isFile())
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     const int index = libraryMediaAsset(copy, prepared);
     if (index < 0) {
         emit error(QStringLiteral("最多支持 128 份素材。"));
@@ -133,7 +133,7 @@ void EditorController::finishLibraryMedia(const LibraryUse& use)
     const QString thumbnail
         = m_resources.media(use.itemId, use.local).value(QStringLiteral("thumbnail")).toUrl().toLocalFile();
     if (!thumbnail.isEmpty())
-        m_importBatch.assetThumbnails.insert(assetId, thumbnail);
+        m_importState.batch.assetThumbnails.insert(assetId, thumbnail);
     if (use.preview) {
         previewAsset(index);
         emit changed();
@@ -146,10 +146,10 @@ QVariantMap EditorController::libraryMediaPlacement(
     const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const
 {
     const Asset asset = m_resources.mediaAsset(id, local);
-    if (asset.id.isEmpty() || lane < -99 || m_busy || !m_editing)
+    if (asset.id.isEmpty() || lane < -99 || m_doc.busy || !m_doc.editing)
         return {{QStringLiteral("valid"), false}};
-    return libraryMediaPlan(
-        m_project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local), placementContext(false))
+    return libraryMediaPlan(m_doc.project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local),
+        placementContext(false))
         .toMap();
 }
 
@@ -165,10 +165,10 @@ void EditorController::useLocalResource(const QString& path, const QString& kind
         }
         return;
     }
-    if (!m_editing || !autoSave())
+    if (!m_doc.editing || !autoSave())
         return;
-    const QString projectPath = m_projectPath;
-    const QString timelineId = m_project.timelineId;
+    const QString projectPath = m_doc.path;
+    const QString timelineId = m_doc.project.timelineId;
     const QString folder = QFileInfo(projectPath).absolutePath();
     const QString target = localResourceTarget(folder, path, newId());
     // Written by the worker before its thread finishes, read here after `finished`.
@@ -181,7 +181,7 @@ void EditorController::useLocalResource(const QString& path, const QString& kind
             return;
         }
         // A copy that finishes in another project or timeline stays where it is, unused.
-        if (projectPath != m_projectPath || timelineId != m_project.timelineId)
+        if (projectPath != m_doc.path || timelineId != m_doc.project.timelineId)
             return;
         if (kind == QLatin1String("sticker"))
             addGraphicClip(QStringLiteral("sticker"), QUrl::fromLocalFile(target), -1);

@@ -63,11 +63,11 @@ bool EditorController::buildLibraryCandidate(
     context.resourceName = [this](const QJsonObject& item) { return m_resources.name(item); };
     context.localFile = [this](const QString& id, const QString& path) { return m_resources.localFile(id, path); };
     context.cacheManifest = [this](const QString& id) { return m_resources.cacheManifest(id); };
-    context.projectFolder = QFileInfo(m_projectPath).absolutePath();
+    context.projectFolder = QFileInfo(m_doc.path).absolutePath();
     context.cacheRoot = Preferences::cacheRoot();
     context.newText = translated(QStringLiteral("新建文本"));
     LibraryCandidate built;
-    if (!tesk::buildLibraryCandidate(m_project, request, context, built))
+    if (!tesk::buildLibraryCandidate(m_doc.project, request, context, built))
         return false;
     candidate = std::move(built.project);
     selectId = built.selectId;
@@ -77,7 +77,7 @@ bool EditorController::buildLibraryCandidate(
 
 bool EditorController::libraryAction(const QVariantMap& asked)
 {
-    if (!m_editing || m_busy || m_recording)
+    if (!m_doc.editing || m_doc.busy || m_recording.active)
         return false;
     QVariantMap request = asked;
     const QString kind = request.value(QStringLiteral("kind")).toString();
@@ -94,8 +94,8 @@ bool EditorController::libraryAction(const QVariantMap& asked)
             || kind == QLatin1String("local-lut")))
         return applyLibraryTargets(kind, id, targets);
     if (request.contains(kProjectStamp)
-        && (request.value(kProjectStamp).toString() != m_projectPath
-            || request.value(kTimelineStamp).toString() != m_project.timelineId))
+        && (request.value(kProjectStamp).toString() != m_doc.path
+            || request.value(kTimelineStamp).toString() != m_doc.project.timelineId))
         return false;
     if (preview) {
         if (request.contains(kGenerationStamp)) {
@@ -109,8 +109,8 @@ bool EditorController::libraryAction(const QVariantMap& asked)
     if (catalogueKind(kind) && !m_resources.state(id).value(QStringLiteral("ready")).toBool()) {
         if (!preview && !autoSave())
             return false;
-        request.insert(kProjectStamp, m_projectPath);
-        request.insert(kTimelineStamp, m_project.timelineId);
+        request.insert(kProjectStamp, m_doc.path);
+        request.insert(kTimelineStamp, m_doc.project.timelineId);
         m_resourceState.pendingLibraryActions[id].append(request);
         m_resources.download(id);
         return true;
@@ -125,9 +125,9 @@ bool EditorController::libraryAction(const QVariantMap& asked)
         if (request.value(QStringLiteral("target")).toString().isEmpty()) {
             if (kind == QLatin1String("local-text") || kind == QLatin1String("textpreset")) {
                 for (const QString& textId : m_selected.lists.texts) {
-                    const auto clip = std::find_if(m_project.texts.cbegin(), m_project.texts.cend(),
+                    const auto clip = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
                         [&](const TextClip& text) { return text.id == textId; });
-                    if (clip != m_project.texts.cend() && !isGraphic(*clip)
+                    if (clip != m_doc.project.texts.cend() && !isGraphic(*clip)
                         && spans(clip->startMs, clip->durationMs, now)) {
                         request.insert(QStringLiteral("target"), clip->id);
                         break;
@@ -135,9 +135,9 @@ bool EditorController::libraryAction(const QVariantMap& asked)
                 }
             } else if (kind == QLatin1String("adjustment") || kind == QLatin1String("local-lut")
                 || kind == QLatin1String("local-adjustment")) {
-                const int shown = m_project.clipAt(now);
+                const int shown = m_doc.project.clipAt(now);
                 if (shown >= 0)
-                    request.insert(QStringLiteral("target"), m_project.clips.at(shown).id);
+                    request.insert(QStringLiteral("target"), m_doc.project.clips.at(shown).id);
             }
         }
     } else {
@@ -148,26 +148,26 @@ bool EditorController::libraryAction(const QVariantMap& asked)
         if (kind == QLatin1String("filter") && !request.contains(QStringLiteral("row"))) {
             // A filter goes onto a filter lane that is free at the time before it gets a new one.
             const qint64 time = request.value(QStringLiteral("time"), playhead()).toLongLong();
-            const QList<TrackRef> tracks = m_project.orderedTracks();
-            const QList<qint64> starts = clipStarts(m_project);
+            const QList<TrackRef> tracks = m_doc.project.orderedTracks();
+            const QList<qint64> starts = clipStarts(m_doc.project);
             for (qsizetype i = 0; i < tracks.size(); ++i) {
                 const TrackRef track = tracks.at(i);
-                if (track.audio || m_project.track(false, track.lane).locked)
+                if (track.audio || m_doc.project.track(false, track.lane).locked)
                     continue;
                 qsizetype last = -1;
                 bool overlapping = false;
-                for (qsizetype c = 0; c < m_project.clips.size(); ++c) {
-                    const Clip& clip = m_project.clips.at(c);
+                for (qsizetype c = 0; c < m_doc.project.clips.size(); ++c) {
+                    const Clip& clip = m_doc.project.clips.at(c);
                     if (clip.lane != track.lane)
                         continue;
                     last = c;
                     overlapping = overlapping
-                        || (m_project.positioned && starts.at(c) < addTime(time, kLayerSpanMs)
+                        || (m_doc.project.positioned && starts.at(c) < addTime(time, kLayerSpanMs)
                             && addTime(starts.at(c), clip.length()) > time);
                 }
-                if (last < 0 || m_project.clips.at(last).trackKind() != QLatin1String("filter") || overlapping)
+                if (last < 0 || m_doc.project.clips.at(last).trackKind() != QLatin1String("filter") || overlapping)
                     continue;
-                request.insert(QStringLiteral("row"), int(m_project.textTracks.size() + i));
+                request.insert(QStringLiteral("row"), int(m_doc.project.textTracks.size() + i));
                 request.insert(QStringLiteral("insertion"), false);
                 break;
             }
@@ -179,10 +179,10 @@ bool EditorController::libraryAction(const QVariantMap& asked)
     if (!buildLibraryCandidate(request, candidate, selectId, text))
         return false;
     if (preview) {
-        m_libraryPreviewProject = candidate.rendered(kPreviewDepth);
-        for (Asset& asset : m_libraryPreviewProject.assets)
+        m_resourceState.libraryPreview = candidate.rendered(kPreviewDepth);
+        for (Asset& asset : m_resourceState.libraryPreview.assets)
             asset.path = previewAssetPath(asset);
-        m_libraryPreviewActive = true;
+        m_resourceState.libraryPreviewActive = true;
         m_preview.previewCacheValid = false;
         m_text.lastVisibleTextIds = visibleTextIds();
         emit textVisibilityChanged();
@@ -199,8 +199,8 @@ bool EditorController::libraryAction(const QVariantMap& asked)
             selectTextClip(selectId, false);
             return;
         }
-        for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
-            if (m_project.clips.at(i).id == selectId)
+        for (qsizetype i = 0; i < m_doc.project.clips.size(); ++i) {
+            if (m_doc.project.clips.at(i).id == selectId)
                 selectClip(int(i), false);
         }
     }));
@@ -216,7 +216,7 @@ bool EditorController::applyLibraryTargets(const QString& kind, const QString& i
     if (found.isEmpty())
         return false;
     const QJsonObject properties = found.value(QStringLiteral("properties")).toObject();
-    Project copy = m_project;
+    Project copy = m_doc.project;
     for (const QString& target : targets) {
         bool matched = false;
         if (kind == QLatin1String("local-text")) {
@@ -239,7 +239,7 @@ bool EditorController::applyLibraryTargets(const QString& kind, const QString& i
         if (!matched)
             return false;
     }
-    if (!validAfter(copy, m_project) || !preservesBusyClips(copy, {}))
+    if (!validAfter(copy, m_doc.project) || !preservesBusyClips(copy, {}))
         return false;
     endLibraryPreview();
     return commit(std::move(copy), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
@@ -249,17 +249,17 @@ bool EditorController::commitLibraryTransition(const QVariantMap& request)
 {
     const QString target = request.value(QStringLiteral("target")).toString();
     const QString left = request.value(QStringLiteral("seamLeft")).toString();
-    const auto clip = std::find_if(m_project.clips.cbegin(), m_project.clips.cend(),
+    const auto clip = std::find_if(m_doc.project.clips.cbegin(), m_doc.project.clips.cend(),
         [&](const Clip& candidate) { return candidate.id == target; });
-    if (target.isEmpty() || clip == m_project.clips.cend())
+    if (target.isEmpty() || clip == m_doc.project.clips.cend())
         return false;
-    const qint64 start = m_project.startOf(int(clip - m_project.clips.cbegin()));
+    const qint64 start = m_doc.project.startOf(int(clip - m_doc.project.clips.cbegin()));
     const QVariantMap seam = transitionAt(clip->lane, start, 0);
     if (seam.isEmpty() || (!left.isEmpty() && seam.value(QStringLiteral("left")).toString() != left))
         return false;
-    const Project before = m_project;
+    const Project before = m_doc.project;
     applyDownloadedResource(request.value(QStringLiteral("id")).toString(), target, start);
-    return !(m_project == before);
+    return !(m_doc.project == before);
 }
 
 void EditorController::applyTextPreset(const QString& id)

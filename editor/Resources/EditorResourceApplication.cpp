@@ -33,21 +33,21 @@ void EditorController::applyResource(const QString& id, const QString& target, q
             }
         }
     }
-    if (!m_editing || m_busy || !saveBeforeLibraryUse())
+    if (!m_doc.editing || m_doc.busy || !saveBeforeLibraryUse())
         return;
     const SelectionLists& selected = m_selected.lists;
     if (!target.isEmpty() || selected.clips.size() + selected.audio.size() + selected.texts.size() <= 1) {
         QString aim = target;
         if (aim.isEmpty() && !selected.texts.isEmpty())
             aim = selected.texts.constFirst();
-        else if (aim.isEmpty() && !selected.audio.isEmpty() && selected.audio.constFirst() < m_project.music.size())
-            aim = m_project.music.at(selected.audio.constFirst()).id;
+        else if (aim.isEmpty() && !selected.audio.isEmpty() && selected.audio.constFirst() < m_doc.project.music.size())
+            aim = m_doc.project.music.at(selected.audio.constFirst()).id;
         else if (aim.isEmpty() && m_selected.focus.inspectedClip >= 0
-            && m_selected.focus.inspectedClip < m_project.clips.size())
-            aim = m_project.clips.at(m_selected.focus.inspectedClip).id;
+            && m_selected.focus.inspectedClip < m_doc.project.clips.size())
+            aim = m_doc.project.clips.at(m_selected.focus.inspectedClip).id;
         ResourceUse use;
-        use.projectPath = m_projectPath;
-        use.timelineId = m_project.timelineId;
+        use.projectPath = m_doc.path;
+        use.timelineId = m_doc.project.timelineId;
         use.target = aim;
         use.askedTime = time;
         QList<ResourceUse>& pending = m_resourceState.pendingResourceUses[id];
@@ -74,15 +74,15 @@ void EditorController::applyResource(const QString& id, const QString& target, q
     QStringList clipIds;
     QStringList musicIds;
     for (const int index : selected.clips) {
-        if (index >= 0 && index < m_project.clips.size())
-            clipIds.append(m_project.clips.at(index).id);
+        if (index >= 0 && index < m_doc.project.clips.size())
+            clipIds.append(m_doc.project.clips.at(index).id);
     }
     for (const int index : selected.audio) {
-        if (index >= 0 && index < m_project.music.size())
-            musicIds.append(m_project.music.at(index).id);
+        if (index >= 0 && index < m_doc.project.music.size())
+            musicIds.append(m_doc.project.music.at(index).id);
     }
     const QStringList texts = selected.texts;
-    m_resourceState.batchResourceDisable = batchRemovesPreset(m_project, clipIds + musicIds, slot, id);
+    m_resourceState.batchResourceDisable = batchRemovesPreset(m_doc.project, clipIds + musicIds, slot, id);
     for (const QString& clipId : clipIds + musicIds + texts)
         applyResource(id, clipId, time);
     m_resourceState.batchResourceDisable = outer;
@@ -104,7 +104,7 @@ void EditorController::applyDownloadedResource(const QString& id, const QString&
     const QString key = resourceIntentKey(id, target);
     if (m_resourceState.resourceIntents.contains(key))
         manifest.insert(kDisablePreset, m_resourceState.resourceIntents.take(key));
-    if (manifest.isEmpty() || !m_editing)
+    if (manifest.isEmpty() || !m_doc.editing)
         return;
     QMap<QString, QString> paths;
     if (!resourcePaths(
@@ -118,11 +118,11 @@ void EditorController::applyDownloadedResource(const QString& id, const QString&
 void EditorController::applyPreparedResource(
     const QJsonObject& manifest, const QString& target, qint64 time, const QMap<QString, QString>& paths)
 {
-    if (m_busy) {
-        const QString projectPath = m_projectPath;
-        const QString timelineId = m_project.timelineId;
+    if (m_doc.busy) {
+        const QString projectPath = m_doc.path;
+        const QString timelineId = m_doc.project.timelineId;
         QTimer::singleShot(kBusyRetryMs, this, [=, this] {
-            if (m_editing && m_projectPath == projectPath && m_project.timelineId == timelineId)
+            if (m_doc.editing && m_doc.path == projectPath && m_doc.project.timelineId == timelineId)
                 applyPreparedResource(manifest, target, time, paths);
         });
         return;
@@ -149,7 +149,7 @@ void EditorController::applyPreparedResource(
         if (!addGraphicClip(QStringLiteral("sticker"), file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file), time))
             return;
         // Part of the step that added the sticker.
-        for (TextClip& clip : m_project.texts) {
+        for (TextClip& clip : m_doc.project.texts) {
             if (!m_selected.lists.texts.contains(clip.id))
                 continue;
             applyStudioMotion(clip, manifest, name);
@@ -167,7 +167,7 @@ void EditorController::applyPreparedResource(
             QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
             for (qsizetype i = 0; i < effects.size(); ++i) {
                 QJsonObject entry = effects.at(i).toObject();
-                if (entry.value(QStringLiteral("id")).toString() != m_selectedEffect)
+                if (entry.value(QStringLiteral("id")).toString() != m_effects.selected)
                     continue;
                 entry.insert(QStringLiteral("name"), name);
                 entry.insert(QStringLiteral("resourceId"), id);
@@ -177,11 +177,11 @@ void EditorController::applyPreparedResource(
             }
             visual.insert(QStringLiteral("clipEffects"), effects);
         };
-        for (Clip& clip : m_project.clips) {
+        for (Clip& clip : m_doc.project.clips) {
             if (clip.id == target)
                 label(clip.transform.visual);
         }
-        for (TextClip& clip : m_project.texts) {
+        for (TextClip& clip : m_doc.project.texts) {
             if (clip.id == target)
                 label(clip.transform.visual);
         }
@@ -192,9 +192,9 @@ void EditorController::applyPreparedResource(
     case ResourceDispatch::TextLook:
     case ResourceDispatch::TextDecoration: {
         if (!target.isEmpty()) {
-            const auto clip = std::find_if(m_project.texts.cbegin(), m_project.texts.cend(),
+            const auto clip = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
                 [&](const TextClip& text) { return text.id == target; });
-            if (clip == m_project.texts.cend() || isGraphic(*clip))
+            if (clip == m_doc.project.texts.cend() || isGraphic(*clip))
                 return;
             selectTextClip(target, false);
         } else if (!addTextClip(translated(QStringLiteral("新建文本")), time, -1)) {
@@ -205,7 +205,7 @@ void EditorController::applyPreparedResource(
                 return;
             break;
         }
-        Project copy = m_project;
+        Project copy = m_doc.project;
         for (TextClip& clip : copy.texts) {
             if (!m_selected.lists.texts.contains(clip.id))
                 continue;
@@ -241,12 +241,12 @@ bool EditorController::applySoundPreset(const QJsonObject& manifest, const QStri
     std::optional<bool> disable;
     if (manifest.contains(kDisablePreset))
         disable = manifest.value(kDisablePreset).toBool();
-    Project copy = m_project;
+    Project copy = m_doc.project;
     if (!toggleSoundPreset(copy, manifest, target, disable, [this](const QString& id) { return clipBusy(id); })) {
         emit error(QStringLiteral("请选择未锁定且未在处理的音频或视频片段"));
         return false;
     }
-    if (!validAfter(copy, m_project)) {
+    if (!validAfter(copy, m_doc.project)) {
         emit error(QStringLiteral("工程校验失败，无法应用声音效果"));
         return false;
     }
@@ -267,7 +267,7 @@ void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QS
     QString assetId;
     int lane = 0;
     QJsonObject audioSettings;
-    for (const MusicClip& clip : m_project.music) {
+    for (const MusicClip& clip : m_doc.project.music) {
         if (clip.id == target) {
             music = true;
             assetId = clip.assetId;
@@ -277,30 +277,30 @@ void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QS
         }
     }
     if (!music) {
-        const auto clip = std::find_if(m_project.clips.cbegin(), m_project.clips.cend(),
+        const auto clip = std::find_if(m_doc.project.clips.cbegin(), m_doc.project.clips.cend(),
             [&](const Clip& candidate) { return candidate.id == target; });
-        if (clip == m_project.clips.cend())
+        if (clip == m_doc.project.clips.cend())
             return;
         assetId = clip->assetId;
         lane = clip->lane;
         audioSettings = clip->audioSettings;
     }
-    const Asset* asset = m_project.asset(assetId);
+    const Asset* asset = m_doc.project.asset(assetId);
     if (!asset || !asset->hasAudio || asset->stillImage || audioSettings.value(QStringLiteral("detached")).toBool()
-        || m_project.virtualAsset(assetId) || m_project.track(music, lane).locked)
+        || m_doc.project.virtualAsset(assetId) || m_doc.project.track(music, lane).locked)
         return;
-    QJsonObject resources = m_project.library.value(kAudioResources).toObject();
+    QJsonObject resources = m_doc.project.library.value(kAudioResources).toObject();
     QJsonObject entry = resources.value(target).toObject();
     const bool converted = entry.value(QStringLiteral("voiceResult")).toString() == assetId;
     const QString baseId = converted ? entry.value(QStringLiteral("voiceBase")).toString() : QString();
-    const bool hasBase = !baseId.isEmpty() && m_project.asset(baseId) != nullptr;
+    const bool hasBase = !baseId.isEmpty() && m_doc.project.asset(baseId) != nullptr;
     const bool disable = manifest.contains(kDisablePreset)
         ? manifest.value(kDisablePreset).toBool()
         : hasBase && entry.value(QStringLiteral("voice")).toString() == id;
     if (disable) {
         if (!hasBase)
             return;
-        Project copy = m_project;
+        Project copy = m_doc.project;
         const auto pointBack = [&](QString& clipAsset, QJsonObject& timing) {
             clipAsset = baseId;
             if (timing.contains(QStringLiteral("sourceAsset")))
@@ -342,18 +342,18 @@ void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QS
 
 void EditorController::recordResource(const QJsonObject& manifest, const QMap<QString, QString>& paths)
 {
-    QJsonObject resources = m_project.library.value(QStringLiteral("resources")).toObject();
+    QJsonObject resources = m_doc.project.library.value(QStringLiteral("resources")).toObject();
     resources.insert(manifest.value(QStringLiteral("id")).toString(), resourceRecord(manifest, paths));
-    m_project.library.insert(QStringLiteral("resources"), resources);
+    m_doc.project.library.insert(QStringLiteral("resources"), resources);
     emit historyChanged();
 }
 
 void EditorController::resourceReady(const QString& resourceId)
 {
-    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
-        && m_importBatch.batchIndex < m_importBatch.batchAssets.size()) {
-        Asset& entry = m_importBatch.batchAssets[m_importBatch.batchIndex];
-        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
+    if (m_importState.batch.openingProject && !m_importState.batch.restoringAssetId.isEmpty()
+        && m_importState.batch.batchIndex < m_importState.batch.batchAssets.size()) {
+        Asset& entry = m_importState.batch.batchAssets[m_importState.batch.batchIndex];
+        const QJsonObject library = m_doc.batch.library.value(entry.id).toObject();
         if (library.value(QStringLiteral("resourceId")).toString() == resourceId) {
             const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
             // A project that names no version takes the one delivered; asking again would answer
@@ -364,12 +364,12 @@ void EditorController::resourceReady(const QString& resourceId)
             }
             const QString local
                 = m_resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());
-            m_importBatch.restoringAssetId.clear();
+            m_importState.batch.restoringAssetId.clear();
             if (local.isEmpty()) {
-                ++m_importBatch.batchIndex;
+                ++m_importState.batch.batchIndex;
             } else {
                 entry.path = local;
-                for (Asset& asset : m_batchProject.assets)
+                for (Asset& asset : m_doc.batch.assets)
                     if (asset.id == entry.id)
                         asset.path = local;
             }
@@ -378,23 +378,23 @@ void EditorController::resourceReady(const QString& resourceId)
     }
     const QList<ResourceUse> uses = m_resourceState.pendingResourceUses.take(resourceId);
     for (const ResourceUse& use : uses) {
-        if (!m_editing)
+        if (!m_doc.editing)
             break;
-        if (use.projectPath == m_projectPath && use.timelineId == m_project.timelineId)
+        if (use.projectPath == m_doc.path && use.timelineId == m_doc.project.timelineId)
             applyDownloadedResource(resourceId, use.target, use.time);
     }
 }
 
 void EditorController::resourceFailed(const QString& resourceId, const QString& message)
 {
-    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
-        && m_batchProject.library.value(m_importBatch.restoringAssetId)
+    if (m_importState.batch.openingProject && !m_importState.batch.restoringAssetId.isEmpty()
+        && m_doc.batch.library.value(m_importState.batch.restoringAssetId)
                 .toObject()
                 .value(QStringLiteral("resourceId"))
                 .toString()
             == resourceId) {
-        m_importBatch.restoringAssetId.clear();
-        ++m_importBatch.batchIndex;
+        m_importState.batch.restoringAssetId.clear();
+        ++m_importState.batch.batchIndex;
         scheduleNextProbe();
         emit error(message);
     }

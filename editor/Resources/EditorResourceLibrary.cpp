@@ -17,7 +17,7 @@ void EditorController::setupResources()
 {
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
     connect(this, &EditorController::seamTransitionsChanged, this,
-        [this] { m_seamRows.setRows(seamRowsOf(seamTransitions())); });
+        [this] { m_lists.seams.setRows(seamRowsOf(seamTransitions())); });
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &EditorController::seamTransitionsChanged);
         connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);
@@ -52,9 +52,9 @@ void EditorController::setupResources()
     connect(&m_resources, &ResourceClient::mediaReady, this, &EditorController::libraryMediaReady);
     connect(&m_resources, &ResourceClient::mediaFailed, this, &EditorController::libraryMediaFailed);
     connect(&m_resources, &ResourceClient::changed, this, [this] {
-        if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.syncing())
+        if (!m_importState.batch.openingProject || !m_importState.batch.restoreCatalogWait || m_resources.syncing())
             return;
-        m_importBatch.restoreCatalogWait = false;
+        m_importState.batch.restoreCatalogWait = false;
         QTimer::singleShot(0, this, [this] { nextProbe(); });
     });
     connect(&m_resources, &ResourceClient::error, this, &EditorController::error);

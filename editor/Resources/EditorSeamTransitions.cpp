@@ -6,12 +6,12 @@ namespace tesk {
 
 QVariantList EditorController::seamTransitions() const
 {
-    return seamTransitionList(m_project, [this](const QString& id) { return m_resources.transitionLabel(id); });
+    return seamTransitionList(m_doc.project, [this](const QString& id) { return m_resources.transitionLabel(id); });
 }
 
 QAbstractListModel* EditorController::seamRows()
 {
-    return &m_seamRows;
+    return &m_lists.seams;
 }
 
 QVariantMap EditorController::selectedTransition() const
@@ -30,7 +30,7 @@ QVariantMap EditorController::selectedTransition() const
 QVariantMap EditorController::transitionAt(int lane, qlonglong time, qlonglong tolerance) const
 {
     const std::optional<SeamSpot> seam
-        = findSeam(m_project, lane, time, tolerance, [this](const QString& id) { return clipBusy(id); });
+        = findSeam(m_doc.project, lane, time, tolerance, [this](const QString& id) { return clipBusy(id); });
     return seam ? seam->toMap() : QVariantMap();
 }
 
@@ -47,13 +47,13 @@ void EditorController::selectTransition(const QString& id)
 
 bool EditorController::changeTransition(const QString& id, qlonglong duration)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     std::optional<Project> changed
-        = withTransitionDuration(m_project, id, duration, [this](const QString& clip) { return clipBusy(clip); });
+        = withTransitionDuration(m_doc.project, id, duration, [this](const QString& clip) { return clipBusy(clip); });
     if (!changed)
         return false;
-    if (*changed == m_project)
+    if (*changed == m_doc.project)
         return true;
     const QString kept = m_resourceState.selectedTransition;
     if (!commit(std::move(*changed)))
@@ -74,14 +74,14 @@ bool EditorController::removeTransition(const QString& id)
 
 bool EditorController::applyTransitionResource(const QJsonObject& resource, const QString& clipId)
 {
-    if (m_busy)
+    if (m_doc.busy)
         return false;
     const TransitionResource transition{m_resources.name(resource),
         resource.value(QStringLiteral("definition")).toObject().value(QStringLiteral("type")).toString(),
         resource.value(QStringLiteral("id")), resource.value(QStringLiteral("version"))};
     QString recordId;
     std::optional<Project> changed = withSeamTransition(
-        m_project, clipId, transition, [this](const QString& clip) { return clipBusy(clip); }, &recordId);
+        m_doc.project, clipId, transition, [this](const QString& clip) { return clipBusy(clip); }, &recordId);
     if (!changed) {
         emit error(translated(QStringLiteral("请将转场拖到同一视频轨道上两个相邻素材的接缝")));
         return false;

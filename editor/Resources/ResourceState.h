@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Project.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -52,6 +54,9 @@ struct ResourceState {
     QString selectedTransition;
     // Advanced by every end of a library preview: requests stamped with an older one are stale.
     quint64 libraryPreviewGeneration = 0;
+    // The project a library item is previewed in, while the preview shows.
+    Project libraryPreview;
+    bool libraryPreviewActive = false;
     LibraryMediaState libraryMedia;
     // Library requests queued behind the download of their resource, by resource id.
     QMap<QString, QList<QVariantMap>> pendingLibraryActions;

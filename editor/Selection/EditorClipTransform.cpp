@@ -10,7 +10,8 @@ namespace tesk {
 
 QVariantMap EditorController::clipTransform() const
 {
-    const ClipTransform current = transformAtPlayhead(m_project, m_selected.focus.selectedClip, m_transport.playhead());
+    const ClipTransform current
+        = transformAtPlayhead(m_doc.project, m_selected.focus.selectedClip, m_transport.playhead());
     if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
@@ -26,9 +27,9 @@ QVariantMap EditorController::clipTransform() const
     QVariantMap map = mapTransform(current);
     QStringList mixed;
     for (const int index : m_selected.lists.clips) {
-        if (index == m_selected.focus.selectedClip || index < 0 || index >= m_project.clips.size())
+        if (index == m_selected.focus.selectedClip || index < 0 || index >= m_doc.project.clips.size())
             continue;
-        addMixedKeys(map, mapTransform(transformAtPlayhead(m_project, index, m_transport.playhead())), mixed);
+        addMixedKeys(map, mapTransform(transformAtPlayhead(m_doc.project, index, m_transport.playhead())), mixed);
     }
     map.insert(QStringLiteral("mixed"), mixed);
     m_selection.clipTransformCache = map;
@@ -41,8 +42,8 @@ bool EditorController::setClipTransform(const QVariantMap& values)
     if (values.contains(QStringLiteral("gradeFilterLayer"))) {
         const bool filter = values.value(QStringLiteral("gradeFilterLayer")).toBool();
         for (const int index : m_selected.lists.clips) {
-            if (index < 0 || index >= m_project.clips.size()
-                || (m_project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
+            if (index < 0 || index >= m_doc.project.clips.size()
+                || (m_doc.project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
                 return false;
         }
     }
@@ -56,25 +57,25 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 
 void EditorController::rememberTransformChange()
 {
-    if (!(m_transformDragActive && m_transformDragRecorded))
+    if (!(m_canvas.transformDragActive && m_canvas.transformDragRecorded))
         remember();
-    if (m_transformDragActive)
-        m_transformDragRecorded = true;
+    if (m_canvas.transformDragActive)
+        m_canvas.transformDragRecorded = true;
 }
 
 bool EditorController::setScopedClipTransform(const QVariantMap& values)
 {
     if (!m_selected.lists.clips.isEmpty() && !m_selected.lists.texts.isEmpty() && m_selected.lists.audio.isEmpty())
         return setCombinedTransform(values);
-    if (!m_editing || m_busy || m_selected.focus.selectedClip < 0
-        || m_selected.focus.selectedClip >= m_project.clips.size() || !m_selected.lists.audio.isEmpty()
+    if (!m_doc.editing || m_doc.busy || m_selected.focus.selectedClip < 0
+        || m_selected.focus.selectedClip >= m_doc.project.clips.size() || !m_selected.lists.audio.isEmpty()
         || !m_selected.lists.texts.isEmpty())
         return false;
     if (values.contains(QStringLiteral("gradeAdjustmentLayer"))) {
         const bool adjustment = values.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
         for (const int index : m_selected.lists.clips) {
-            if (index < 0 || index >= m_project.clips.size()
-                || m_project.clips.at(index).adjustmentLayer() != adjustment)
+            if (index < 0 || index >= m_doc.project.clips.size()
+                || m_doc.project.clips.at(index).adjustmentLayer() != adjustment)
                 return false;
         }
     }
@@ -87,10 +88,10 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         if (!request.switchOff)
             return false;
         for (const int index : m_selected.lists.clips) {
-            if (index < 0 || index >= m_project.clips.size())
+            if (index < 0 || index >= m_doc.project.clips.size())
                 continue;
-            const std::shared_ptr<ClipOperation> found
-                = m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
+            const std::shared_ptr<ClipOperation> found = m_operations.registry.value(
+                ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
             if (!found)
                 continue;
             if (found->kind != QLatin1String("visualProcessing"))
@@ -102,8 +103,8 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         = m_selected.lists.clips.isEmpty() ? QList<int>{m_selected.focus.selectedClip} : m_selected.lists.clips;
     request.videoOnly = selectionSummary().videoOnly;
 
-    ClipTransformOutcome outcome = clipTransformRefusal(m_project, request);
-    Project candidate = m_project;
+    ClipTransformOutcome outcome = clipTransformRefusal(m_doc.project, request);
+    Project candidate = m_doc.project;
     if (outcome.accepted) {
         if (isPlaying())
             stopPlayback();
@@ -116,14 +117,14 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
             setStatus(outcome.status);
         return false;
     }
-    if (candidate == m_project)
+    if (candidate == m_doc.project)
         return true;
-    if (!validAfter(candidate, m_project)) {
+    if (!validAfter(candidate, m_doc.project)) {
         emit error(translated(QStringLiteral("变换超出可用范围，请减小数值。")));
         return false;
     }
     rememberTransformChange();
-    m_project = candidate;
+    m_doc.project = candidate;
     for (const std::shared_ptr<ClipOperation>& op : ending)
         finishClipOperation(op, QString(), false);
     if (outcome.assetChanged)
@@ -132,20 +133,20 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     emit selectionChanged();
     emit historyChanged();
     emit statusChanged();
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     return true;
 }
 
 bool EditorController::setCombinedTransform(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectedItemsLocked())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!editCombinedTransforms(
             candidate, m_selected.lists.clips, m_selected.lists.texts, values, m_transport.playhead()))
         return false;
-    if (candidate == m_project)
+    if (candidate == m_doc.project)
         return true;
     // Inside a drag whose undo point is recorded, playback still stops.
     if (isPlaying())

@@ -7,12 +7,12 @@ QVariantMap EditorController::selectionBounds() const
 {
     if (m_transport.isAssetPreviewActive())
         return {};
-    return selectionBoundsOf(m_project, m_selected.lists, m_transport.playhead());
+    return selectionBoundsOf(m_doc.project, m_selected.lists, m_transport.playhead());
 }
 
 bool EditorController::beginSelectionTransform()
 {
-    if (m_busy || !m_editing || selectedItemsLocked())
+    if (m_doc.busy || !m_doc.editing || selectedItemsLocked())
         return false;
     const QVariantMap bounds = selectionBounds();
     if (bounds.value(QStringLiteral("count")).toInt() < 2)
@@ -24,19 +24,20 @@ bool EditorController::beginSelectionTransform()
         = QPointF(bounds.value(QStringLiteral("x")).toDouble() + bounds.value(QStringLiteral("width")).toDouble() / 2,
             bounds.value(QStringLiteral("y")).toDouble() + bounds.value(QStringLiteral("height")).toDouble() / 2);
     m_selection.groupTransformSnapshots
-        = selectionTransformEntries(m_project, m_selected.lists, m_transport.playhead());
+        = selectionTransformEntries(m_doc.project, m_selected.lists, m_transport.playhead());
     return true;
 }
 
 bool EditorController::transformSelection(double scale, double rotation, double dx, double dy)
 {
-    if (m_selection.groupTransformSnapshots.size() < 2 || !m_transformDragActive || m_busy || selectedItemsLocked())
+    if (m_selection.groupTransformSnapshots.size() < 2 || !m_canvas.transformDragActive || m_doc.busy
+        || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!transformedSelection(
             candidate, m_selection.groupTransformSnapshots, m_selection.groupTransformPivot, scale, rotation, dx, dy))
         return false;
-    if (candidate == m_project)
+    if (candidate == m_doc.project)
         return true;
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller).inGesture()))

@@ -18,7 +18,7 @@ void EditorController::beginTimelineMarquee(bool additive)
         m_selection.marqueeBaseAudioIndices.clear();
         m_selection.marqueeBaseTextIds.clear();
     }
-    m_timelineTextModel.setSelection(m_selection.marqueeTextSet);
+    m_lists.texts.setSelection(m_selection.marqueeTextSet);
     m_selection.marqueeClipIndices = m_selection.marqueeBaseClipIndices;
     m_selection.marqueeAudioIndices = m_selection.marqueeBaseAudioIndices;
     m_selection.marqueeTextIds = m_selection.marqueeBaseTextIds;
@@ -31,7 +31,7 @@ void EditorController::updateTimelineMarquee(qlonglong first, qlonglong last, co
 {
     if (!m_selection.marqueeActive)
         return;
-    const SelectionLists hits = marqueeHits(m_project,
+    const SelectionLists hits = marqueeHits(m_doc.project,
         {m_selection.marqueeBaseClipIndices, m_selection.marqueeBaseAudioIndices, m_selection.marqueeBaseTextIds},
         first, last, rows);
     const bool clipsChanged = hits.clips != m_selection.marqueeClipIndices;
@@ -42,7 +42,7 @@ void EditorController::updateTimelineMarquee(qlonglong first, qlonglong last, co
     m_selection.marqueeAudioIndices = hits.audio;
     m_selection.marqueeTextIds = hits.texts;
     m_selection.marqueeTextSet = QSet<QString>(hits.texts.begin(), hits.texts.end());
-    m_timelineTextModel.setSelection(m_selection.marqueeTextSet);
+    m_lists.texts.setSelection(m_selection.marqueeTextSet);
     // Text lanes repaint through their model; only clip rows need the signal.
     if (clipsChanged || audioChanged)
         emit timelineSelectionChanged();
@@ -57,7 +57,7 @@ void EditorController::endTimelineMarquee(bool commit)
         selectIndices(indexVariants(m_selection.marqueeClipIndices), indexVariants(m_selection.marqueeAudioIndices),
             textVariants(m_selection.marqueeTextIds));
     }
-    m_timelineTextModel.setSelection(QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end()));
+    m_lists.texts.setSelection(QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end()));
     emit timelineSelectionChanged();
     m_selection.marqueeBaseClipIndices.clear();
     m_selection.marqueeBaseAudioIndices.clear();

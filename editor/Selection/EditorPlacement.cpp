@@ -13,7 +13,7 @@ PlacementContext EditorController::placementContext(bool moving) const
     context.textsSelected = !m_selected.lists.texts.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
-    context.current = &m_project;
+    context.current = &m_doc.project;
     return context;
 }
 
@@ -26,17 +26,17 @@ PlacementPlan EditorController::planPlacement(
 QVariantMap EditorController::placementPreview(
     const QVariantList& assets, bool moving, qlonglong position, int lane) const
 {
-    if (m_busy)
+    if (m_doc.busy)
         return PlacementPlan().toMap();
-    Project trial = m_project;
+    Project trial = m_doc.project;
     return planPlacement(&trial, assets, moving, position, lane, false).toMap();
 }
 
 bool EditorController::placeAssets(const QVariantList& assets, qlonglong position, int lane)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
-    Project planned = m_project;
+    Project planned = m_doc.project;
     const PlacementPlan plan = planPlacement(&planned, assets, false, position, lane, true);
     if (!plan.valid) {
         emit error(plan.error);
@@ -48,15 +48,15 @@ bool EditorController::placeAssets(const QVariantList& assets, qlonglong positio
 
 bool EditorController::moveSelectionTo(qlonglong position, int lane)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
-    Project planned = m_project;
+    Project planned = m_doc.project;
     const PlacementPlan plan = planPlacement(&planned, {}, true, position, lane, true);
     if (!plan.valid) {
         emit error(plan.error);
         return false;
     }
-    if (planned == m_project)
+    if (planned == m_doc.project)
         return true;
     return commit(std::move(planned), QStringLiteral("已移动所选素材"));
 }
@@ -67,7 +67,7 @@ PlacementPlan EditorController::planSelectionPlacement(
     SelectionMoveContext context;
     context.selection = m_selected.lists;
     context.locked = selectedItemsLocked();
-    context.current = &m_project;
+    context.current = &m_doc.project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     context.placement = placementContext(true);
     return tesk::planSelectionPlacement(target, position, row, insertion, anchor, commit, context);
@@ -76,23 +76,23 @@ PlacementPlan EditorController::planSelectionPlacement(
 QVariantMap EditorController::selectionPlacementPreview(
     qlonglong position, int row, bool insertion, const QString& anchor) const
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return PlacementPlan().toMap();
-    Project trial = m_project;
+    Project trial = m_doc.project;
     return planSelectionPlacement(&trial, position, row, insertion, anchor, false).toMap();
 }
 
 bool EditorController::moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
-    Project planned = m_project;
+    Project planned = m_doc.project;
     const PlacementPlan plan = planSelectionPlacement(&planned, position, row, insertion, anchor, true);
     if (!plan.valid) {
         emit error(plan.error);
         return false;
     }
-    if (planned == m_project)
+    if (planned == m_doc.project)
         return true;
     return commit(std::move(planned));
 }

@@ -8,16 +8,17 @@ namespace tesk {
 
 void EditorController::selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts)
 {
-    if (m_busy)
+    if (m_doc.busy)
         return;
     // Playback and asset previews rebuild the selection even when it is the same.
-    const bool previewing = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_libraryPreviewActive;
+    const bool previewing
+        = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_resourceState.libraryPreviewActive;
     if (!previewing && requestsPresentSelection(videos, audio, texts, m_selected.lists))
         return;
 
     endAssetPreview();
-    const SelectionLists lists = resolvedSelection(m_project, videos, audio, texts);
-    m_selected = {lists, focusFor(m_project, lists, m_selected.focus)};
+    const SelectionLists lists = resolvedSelection(m_doc.project, videos, audio, texts);
+    m_selected = {lists, focusFor(m_doc.project, lists, m_selected.focus)};
     emit selectionChanged();
 }
 
@@ -28,13 +29,13 @@ void EditorController::selectIndices(const QVariantList& videos, const QVariantL
 
 void EditorController::selectClip(int index, bool additive)
 {
-    if (!isReady() || index < 0 || index >= m_project.clips.size())
+    if (!isReady() || index < 0 || index >= m_doc.project.clips.size())
         return;
     if (!additive) {
         selectIndices({index}, {}, {});
         return;
     }
-    const SelectionLists lists = toggledClip(m_project, m_selected.lists, index);
+    const SelectionLists lists = toggledClip(m_doc.project, m_selected.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -45,13 +46,13 @@ void EditorController::selectClip(int index)
 
 void EditorController::selectMusic(int index, bool additive)
 {
-    if (!isReady() || index < 0 || index >= m_project.music.size())
+    if (!isReady() || index < 0 || index >= m_doc.project.music.size())
         return;
     if (!additive) {
         selectIndices({}, {index}, {});
         return;
     }
-    const SelectionLists lists = toggledMusic(m_project, m_selected.lists, index);
+    const SelectionLists lists = toggledMusic(m_doc.project, m_selected.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -95,7 +96,7 @@ QVariantList EditorController::selectedAudioVariants() const
 
 qint64 EditorController::contentDuration() const
 {
-    return tesk::contentDuration(m_project);
+    return tesk::contentDuration(m_doc.project);
 }
 
 QVariantMap EditorController::selectionInfo() const
@@ -116,29 +117,29 @@ SelectionSummary EditorController::selectionSummary() const
     SelectionSummaryContext context;
     context.busy = selectionBusy();
     if (context.busy) {
-        for (const std::shared_ptr<ClipOperation>& op : m_operations) {
-            if (op->timelineId == m_project.timelineId && !op->music && !op->textClip)
+        for (const std::shared_ptr<ClipOperation>& op : m_operations.registry) {
+            if (op->timelineId == m_doc.project.timelineId && !op->music && !op->textClip)
                 context.operationKinds.insert(op->clipId, op->kind);
         }
     }
     context.maskKey = scopedMaskKey(QStringLiteral("maskShapes"));
-    return summarizeSelection(m_project, m_selected.lists, context);
+    return summarizeSelection(m_doc.project, m_selected.lists, context);
 }
 
 bool EditorController::selectedItemsLocked() const
 {
-    return selectionLocked(m_project, m_selected.lists, selectionBusy());
+    return selectionLocked(m_doc.project, m_selected.lists, selectionBusy());
 }
 
 bool EditorController::setSelectionVolume(double volume)
 {
-    if (m_busy || !acceptableVolume(volume))
+    if (m_doc.busy || !acceptableVolume(volume))
         return false;
     const SelectionSummary info = selectionSummary();
     if (!info.volumeSupported || info.locked)
         return false;
-    const Project candidate = withSelectionVolume(m_project, m_selected.lists, volume);
-    if (candidate == m_project)
+    const Project candidate = withSelectionVolume(m_doc.project, m_selected.lists, volume);
+    if (candidate == m_doc.project)
         return true;
     // A slider drag inside one transform gesture is one undo step.
     return commit(candidate, {}, EditCommit().refreshing(EditCommit::Refresh::Nothing).inGesture());

@@ -78,9 +78,9 @@ bool EditorController::extractSelectedStem(const QString& stem)
 
 void EditorController::openProjectFolder()
 {
-    if (!m_editing || m_projectPath.isEmpty())
+    if (!m_doc.editing || m_doc.path.isEmpty())
         return;
-    const QFileInfo folder(QFileInfo(m_projectPath).absolutePath());
+    const QFileInfo folder(QFileInfo(m_doc.path).absolutePath());
     if (folder.isDir() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath())))
         return;
     emit error(translated(QStringLiteral("无法打开工程目录")));
@@ -88,27 +88,27 @@ void EditorController::openProjectFolder()
 
 const Project& EditorController::speechProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 QString EditorController::speechProjectPath() const
 {
-    return m_projectPath;
+    return m_doc.path;
 }
 
 bool EditorController::speechEditing() const
 {
-    return m_editing;
+    return m_doc.editing;
 }
 
 bool EditorController::speechBusy() const
 {
-    return m_busy;
+    return m_doc.busy;
 }
 
 bool EditorController::speechRecording() const
 {
-    return m_recording;
+    return m_recording.active;
 }
 
 qint64 EditorController::speechPlayhead() const
@@ -123,12 +123,12 @@ const SelectionLists& EditorController::speechSelection() const
 
 ClipOperationRegistry& EditorController::speechOperations()
 {
-    return m_operations;
+    return m_operations.registry;
 }
 
 const ClipOperationRegistry& EditorController::speechOperations() const
 {
-    return m_operations;
+    return m_operations.registry;
 }
 
 std::shared_ptr<ClipOperation> EditorController::speechBeginOperation(

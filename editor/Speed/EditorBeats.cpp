@@ -41,19 +41,19 @@ bool EditorController::detectSpeedBeats()
     const std::optional<speed::SpeedView> view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
     const qint64 clipLength
-        = clip.music ? m_project.music.at(clip.index).length() : m_project.clips.at(clip.index).length();
+        = clip.music ? m_doc.project.music.at(clip.index).length() : m_doc.project.clips.at(clip.index).length();
     if (const std::shared_ptr<ClipOperation> running = speedOperation(clip.id))
         finishClipOperation(running, QString(), false);
     const std::optional<int> musicIndex = speed::beatMusicIndex(
-        m_project, view->settings.value(QStringLiteral("beatSource")).toString(), clip.startMs, clipLength);
+        m_doc.project, view->settings.value(QStringLiteral("beatSource")).toString(), clip.startMs, clipLength);
     if (!musicIndex) {
         emit error(QStringLiteral("请先在时间线上添加可用音乐"));
         return false;
     }
-    const MusicClip music = m_project.music.at(*musicIndex);
-    const Asset* asset = m_project.asset(music.assetId);
+    const MusicClip music = m_doc.project.music.at(*musicIndex);
+    const Asset* asset = m_doc.project.asset(music.assetId);
     const QString path = asset ? platform::regularLocalFile(asset->path) : QString();
     if (path.isEmpty())
         return false;
@@ -73,7 +73,7 @@ bool EditorController::detectSpeedBeats()
     op->process = process;
     updateClipOperation(op, QStringLiteral("读取音乐波形"), 0.0);
     // A listener of the stage may have ended the operation; its process was disposed of then.
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return false;
     const speed::BeatDecode decode = speed::beatDecode(music, overlapStart, overlapEnd - overlapStart);
     // A speed-mapped music clip's filter can be far longer than one argument may be.
@@ -102,7 +102,7 @@ bool EditorController::detectSpeedBeats()
 void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>& op, QProcess* process, bool clean,
     const QJsonObject& snapshot, const speed::BeatTiming& timing)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     op->process.clear();
     const QByteArray pcm = process->readAllStandardOutput();
@@ -114,7 +114,7 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
     }
     auto result = std::make_shared<speed::Result>();
     updateClipOperation(op, QStringLiteral("识别强拍"), 0.5);
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     const speed::BeatAnalysisInput input{pcm, snapshot, timing, result};
     QThread* thread = QThread::create(
@@ -128,7 +128,7 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
 void EditorController::handOverBeats(
     const std::shared_ptr<ClipOperation>& op, const std::shared_ptr<speed::Result>& result, const QJsonObject& snapshot)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
     op->thread.clear();
     if (!result->message.isEmpty() || result->nodes.isEmpty()) {
@@ -149,10 +149,10 @@ void EditorController::handOverBeats(
 void EditorController::applyBeatCurve(
     const std::shared_ptr<ClipOperation>& op, const speed::Result& result, const QJsonObject& snapshot)
 {
-    if (!m_operations.registered(op))
+    if (!m_operations.registry.registered(op))
         return;
-    const bool sameClip = m_pendingSpeed.clipId == op->clipId && m_pendingSpeed.timelineId == op->timelineId;
-    QJsonObject base = sameClip ? m_pendingSpeed.settings : snapshot;
+    const bool sameClip = m_speed.pending.clipId == op->clipId && m_speed.pending.timelineId == op->timelineId;
+    QJsonObject base = sameClip ? m_speed.pending.settings : snapshot;
     if (base.isEmpty())
         base = snapshot;
     if (base.value(QStringLiteral("beats")).toArray().isEmpty()) {
@@ -171,20 +171,20 @@ void EditorController::applyBeatCurve(
         finishClipOperation(op, QStringLiteral("节拍过密，无法生成有效变速曲线"), false);
         return;
     }
-    const speed::PendingSpeed remembered = m_pendingSpeed;
-    const bool gesture = m_transformDragActive;
+    const speed::PendingSpeed remembered = m_speed.pending;
+    const bool gesture = m_canvas.transformDragActive;
     const QString clipId = op->clipId;
     const QString timelineId = op->timelineId;
     finishClipOperation(op, QString(), false);
-    m_pendingSpeed = {base, clipId, timelineId};
+    m_speed.pending = {base, clipId, timelineId};
     // The curve is an undo step of its own, even inside a drag.
-    m_transformDragActive = false;
+    m_canvas.transformDragActive = false;
     const bool applied = applySpeedSettings();
-    m_transformDragActive = gesture;
+    m_canvas.transformDragActive = gesture;
     if (applied)
         emit taskCompleted(translated(QStringLiteral("节拍识别完成")));
     if (!sameClip)
-        m_pendingSpeed = remembered;
+        m_speed.pending = remembered;
     emit speedSettingsChanged();
 }
 

@@ -34,16 +34,16 @@ bool asksForBeats(const QJsonObject& values, const QJsonObject& next)
 
 std::shared_ptr<ClipOperation> EditorController::speedOperation(const QString& clipId) const
 {
-    return m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, clipId));
+    return m_operations.registry.value(ClipOperationRegistry::keyOf(m_doc.project.timelineId, clipId));
 }
 
 std::optional<speed::SpeedView> EditorController::currentSpeedView() const
 {
-    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_project, m_selected.lists);
+    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_doc.project, m_selected.lists);
     if (!clip)
         return std::nullopt;
     speed::SpeedContext context;
-    context.busy = m_busy;
+    context.busy = m_doc.busy;
     context.playhead = m_transport.playhead();
     if (const std::shared_ptr<ClipOperation> op = speedOperation(clip->id)) {
         context.operation = true;
@@ -51,20 +51,21 @@ std::optional<speed::SpeedView> EditorController::currentSpeedView() const
         context.progress = op->progress;
         context.stage = op->stage;
     }
-    return speed::speedView(m_project, *clip, speed::storedSpeedSettings(m_project, *clip, m_pendingSpeed), context);
+    return speed::speedView(
+        m_doc.project, *clip, speed::storedSpeedSettings(m_doc.project, *clip, m_speed.pending), context);
 }
 
 QVariantMap EditorController::speedSettings() const
 {
     const std::optional<speed::SpeedView> view = currentSpeedView();
-    return view ? speed::speedSettingsMap(m_project, *view, m_speedNodes) : speed::unavailableSpeedSettings();
+    return view ? speed::speedSettingsMap(m_doc.project, *view, m_speed.nodes) : speed::unavailableSpeedSettings();
 }
 
 std::optional<QString> EditorController::pendingSpeedTimeline() const
 {
-    if (!m_pendingSpeed.waiting())
+    if (!m_speed.pending.waiting())
         return std::nullopt;
-    return m_pendingSpeed.timelineId;
+    return m_speed.pending.timelineId;
 }
 
 bool EditorController::configureSpeed(const QVariantMap& values)
@@ -86,14 +87,14 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
         view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
-    if (m_pendingSpeed.waiting()
-        && (m_pendingSpeed.clipId != clip.id || m_pendingSpeed.timelineId != m_project.timelineId)) {
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
+    if (m_speed.pending.waiting()
+        && (m_speed.pending.clipId != clip.id || m_speed.pending.timelineId != m_doc.project.timelineId)) {
         // Another clip's settings become their own undo step, even inside a drag.
-        const bool gesture = m_transformDragActive;
-        m_transformDragActive = false;
+        const bool gesture = m_canvas.transformDragActive;
+        m_canvas.transformDragActive = false;
         applySpeedSettings();
-        m_transformDragActive = gesture;
+        m_canvas.transformDragActive = gesture;
         view = currentSpeedView();
         if (!view)
             return false;
@@ -101,7 +102,7 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
     const std::optional<QJsonObject> next = merge(view->settings);
     if (!next)
         return false;
-    m_pendingSpeed = {*next, clip.id, m_project.timelineId};
+    m_speed.pending = {*next, clip.id, m_doc.project.timelineId};
     if (isPlaying())
         stopPlayback();
     emit speedSettingsChanged();
@@ -126,7 +127,7 @@ bool EditorController::editSpeedNode(int index, double time, double left, double
     const std::optional<QJsonArray> nodes = speed::editedSpeedNodes(before, index, time, left, right);
     if (!nodes)
         return false;
-    m_speedNodes.edited(before, *nodes, index);
+    m_speed.nodes.edited(before, *nodes, index);
     // The moved node stays inside its neighbours and the rest comes from valid settings, so a
     // pointer move checks one node, not the whole curve.
     const QJsonArray curve = *nodes;
@@ -159,46 +160,46 @@ bool EditorController::resetSpeedCurve()
 
 bool EditorController::applySpeedSettings()
 {
-    if (!m_pendingSpeed.waiting()) {
+    if (!m_speed.pending.waiting()) {
         const std::optional<speed::SpeedView> view = currentSpeedView();
         return view && view->available;
     }
-    if (m_pendingSpeed.timelineId != m_project.timelineId || m_busy || speedOperation(m_pendingSpeed.clipId))
+    if (m_speed.pending.timelineId != m_doc.project.timelineId || m_doc.busy || speedOperation(m_speed.pending.clipId))
         return false;
-    Project candidate = m_project;
-    if (!speed::retimeClip(candidate, m_pendingSpeed.clipId, m_pendingSpeed.settings))
+    Project candidate = m_doc.project;
+    if (!speed::retimeClip(candidate, m_speed.pending.clipId, m_speed.pending.settings))
         return false;
     // An unchanged project is valid as it stands; a changed one passes the commit's checks.
-    if (!(candidate == m_project)) {
+    if (!(candidate == m_doc.project)) {
         EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
-        if (m_transformDragActive)
+        if (m_canvas.transformDragActive)
             how.refreshing(EditCommit::Refresh::Nothing);
         if (!commit(std::move(candidate), {}, how))
             return false;
-        if (m_transformDragActive)
+        if (m_canvas.transformDragActive)
             refreshPreviewSoon();
         else
             emit changed();
     }
-    m_pendingSpeed.settings = QJsonObject();
+    m_speed.pending.settings = QJsonObject();
     emit speedSettingsChanged();
     return true;
 }
 
 void EditorController::refreshPreviewSoon()
 {
-    if (m_speedPreviewQueued)
+    if (m_speed.previewQueued)
         return;
-    m_speedPreviewQueued = true;
+    m_speed.previewQueued = true;
     QTimer::singleShot(kDragPreviewMs, this, [this] {
-        m_speedPreviewQueued = false;
+        m_speed.previewQueued = false;
         refreshPlayhead();
     });
 }
 
 void EditorController::dropPendingSpeedSettings()
 {
-    m_pendingSpeed = {};
+    m_speed.pending = {};
 }
 
 } // namespace tesk

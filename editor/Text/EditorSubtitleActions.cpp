@@ -10,9 +10,9 @@ namespace tesk {
 
 bool EditorController::deleteSubtitle(const QString& id)
 {
-    if (!m_editing || m_busy || m_text.tracking.busy(id))
+    if (!m_doc.editing || m_doc.busy || m_text.tracking.busy(id))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const std::optional<QString> nearest = removeSubtitleCue(candidate, id);
     if (!nearest)
         return false;
@@ -26,9 +26,9 @@ bool EditorController::deleteSubtitle(const QString& id)
 
 bool EditorController::insertSubtitleAfter(const QString& id)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const QString cueId = newId();
     if (!insertSubtitleCueAfter(candidate, id, cueId, translated(QStringLiteral("新建字幕"))))
         return false;
@@ -44,7 +44,7 @@ bool EditorController::insertSubtitleAfter(const QString& id)
 
 int EditorController::subtitleAction(const QString& action, const QString& query, const QString& value)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return 0;
     const std::optional<SubtitleBatch> batch = subtitleBatchNamed(action);
     if (!batch)
@@ -55,7 +55,7 @@ int EditorController::subtitleAction(const QString& action, const QString& query
     if (m_text.tracking.running())
         request.trackedTextId = m_text.tracking.trackedTextId;
     if (*batch == SubtitleBatch::Bilingual && m_selected.lists.texts.size() == 1) {
-        for (const TextClip& clip : std::as_const(m_project.texts)) {
+        for (const TextClip& clip : std::as_const(m_doc.project.texts)) {
             if (clip.id == m_selected.lists.texts.first())
                 request.bilingual = !clip.subtitle.value(QLatin1String("bilingual")).toBool(false);
         }
@@ -63,7 +63,7 @@ int EditorController::subtitleAction(const QString& action, const QString& query
     if (usesAutomaticHighlights(request)) {
         QStringList ids;
         QStringList texts;
-        for (const TextClip& clip : std::as_const(m_project.texts)) {
+        for (const TextClip& clip : std::as_const(m_doc.project.texts)) {
             if (SubtitleListModel::isSubtitle(clip)) {
                 ids.append(clip.id);
                 texts.append(clip.text);
@@ -73,7 +73,7 @@ int EditorController::subtitleAction(const QString& action, const QString& query
         for (qsizetype i = 0; i < ids.size(); ++i)
             request.automaticHighlights.insert(ids.at(i), words.at(i));
     }
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const int changed = applySubtitleBatch(candidate, request);
     if (changed == 0)
         return 0;

@@ -33,16 +33,16 @@ const QString kSubtitleKind = QStringLiteral("subtitle");
 
 bool EditorController::canRecognizeClipSubtitles(const QString& id, bool audio) const
 {
-    if (!m_editing || m_busy || m_recording || clipBusy(id))
+    if (!m_doc.editing || m_doc.busy || m_recording.active || clipBusy(id))
         return false;
-    return subtitleSourceEligible(m_project, id, audio);
+    return subtitleSourceEligible(m_doc.project, id, audio);
 }
 
 bool EditorController::canRecognizeTimelineSubtitles() const
 {
     const auto recognisable
         = [this](const SubtitleSource& source) { return canRecognizeClipSubtitles(source.id, source.audio); };
-    return !soundingSubtitleSources(m_project, recognisable, true).isEmpty();
+    return !soundingSubtitleSources(m_doc.project, recognisable, true).isEmpty();
 }
 
 bool EditorController::canRecognizeSubtitles() const
@@ -52,18 +52,18 @@ bool EditorController::canRecognizeSubtitles() const
     if (clips.isEmpty() && audio.isEmpty())
         return canRecognizeTimelineSubtitles();
     const bool clip = std::any_of(clips.cbegin(), clips.cend(), [this](int index) {
-        return index >= 0 && index < m_project.clips.size()
-            && canRecognizeClipSubtitles(m_project.clips.at(index).id, false);
+        return index >= 0 && index < m_doc.project.clips.size()
+            && canRecognizeClipSubtitles(m_doc.project.clips.at(index).id, false);
     });
     return clip || std::any_of(audio.cbegin(), audio.cend(), [this](int index) {
-        return index >= 0 && index < m_project.music.size()
-            && canRecognizeClipSubtitles(m_project.music.at(index).id, true);
+        return index >= 0 && index < m_doc.project.music.size()
+            && canRecognizeClipSubtitles(m_doc.project.music.at(index).id, true);
     });
 }
 
 QVariantList EditorController::subtitleTasks() const
 {
-    return m_subtitles.rows(m_projectPath);
+    return m_subtitles.rows(m_doc.path);
 }
 
 bool EditorController::recognizeSubtitles(bool wholeTimeline, const QString& sourceId, bool audioSource)
@@ -84,14 +84,14 @@ bool EditorController::recognizeSubtitles(bool wholeTimeline, const QString& sou
     if (!sourceId.isEmpty()) {
         sources.append({sourceId, audioSource});
     } else if (wholeTimeline || (m_selected.lists.clips.isEmpty() && m_selected.lists.audio.isEmpty())) {
-        sources = soundingSubtitleSources(m_project, recognisable);
+        sources = soundingSubtitleSources(m_doc.project, recognisable);
     } else {
         for (int index : std::as_const(m_selected.lists.clips))
-            if (index >= 0 && index < m_project.clips.size())
-                sources.append({m_project.clips.at(index).id, false});
+            if (index >= 0 && index < m_doc.project.clips.size())
+                sources.append({m_doc.project.clips.at(index).id, false});
         for (int index : std::as_const(m_selected.lists.audio))
-            if (index >= 0 && index < m_project.music.size())
-                sources.append({m_project.music.at(index).id, true});
+            if (index >= 0 && index < m_doc.project.music.size())
+                sources.append({m_doc.project.music.at(index).id, true});
         sources.removeIf([&recognisable](const SubtitleSource& source) { return !recognisable(source); });
     }
 
@@ -108,12 +108,12 @@ bool EditorController::enqueueSubtitle(const SubtitleSource& source, bool wholeT
 {
     auto task = std::make_shared<SubtitleTask>();
     task->token = newId();
-    task->timelineId = m_project.timelineId;
-    task->projectPath = m_projectPath;
+    task->timelineId = m_doc.project.timelineId;
+    task->projectPath = m_doc.path;
     task->sourceId = source.id;
     task->wholeTimeline = wholeTimeline;
     task->options = options;
-    task->project = m_project;
+    task->project = m_doc.project;
     task->stage = QStringLiteral("等待提交");
 
     const std::shared_ptr<ClipOperation> op
@@ -267,7 +267,7 @@ void EditorController::finishSubtitle(const std::shared_ptr<SubtitleTask>& task,
     }
     const QList<std::shared_ptr<ClipOperation>> operations = std::exchange(task->operations, {});
     for (const std::shared_ptr<ClipOperation>& op : operations)
-        if (m_operations.registered(op))
+        if (m_operations.registry.registered(op))
             finishClipOperation(op, task->error, false);
     task->project = Project();
     if (!task->mixFolder.isEmpty()) {
@@ -305,15 +305,15 @@ void EditorController::cancelSubtitleForOperation(const std::shared_ptr<ClipOper
 
 void EditorController::applySubtitle(const std::shared_ptr<SubtitleTask>& task, const QJsonObject& transcript)
 {
-    if (!task->active || !m_editing || !platform::samePath(m_projectPath, task->projectPath))
+    if (!task->active || !m_doc.editing || !platform::samePath(m_doc.path, task->projectPath))
         return;
-    if (m_busy) {
+    if (m_doc.busy) {
         updateSubtitle(task, QStringLiteral("等待写入字幕"), -1);
         QTimer::singleShot(kBusyRetryMs, this, [this, task, transcript] { applySubtitle(task, transcript); });
         return;
     }
     const TranscriptTarget target{task->timelineId, task->sourceId, task->startMs, task->durationMs, task->options};
-    TranscriptOutcome outcome = applyTranscript(m_project, target, transcript);
+    TranscriptOutcome outcome = applyTranscript(m_doc.project, target, transcript);
     if (!outcome.error.isEmpty() || outcome.cueCount == 0) {
         finishSubtitle(task, outcome.error, false);
         return;

@@ -11,7 +11,7 @@ namespace tesk {
 
 bool EditorController::importSubtitles(const QUrl& path)
 {
-    if (!m_editing || m_busy || !path.isLocalFile())
+    if (!m_doc.editing || m_doc.busy || !path.isLocalFile())
         return false;
     // Outside input: only a regular file is opened, and a pipe or a device never blocks the read.
     const platform::FileRead read = platform::readRegularFile(path.toLocalFile(), kSubtitleFileCap);
@@ -32,10 +32,10 @@ bool EditorController::importSubtitles(const QUrl& path)
         emit error(message);
         return false;
     }
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!placeSubtitleCues(candidate, cues))
         return false;
-    if (!validAfter(candidate, m_project)) {
+    if (!validAfter(candidate, m_doc.project)) {
         if (candidate.texts.size() > kMaxSubtitleCues)
             emit error(QStringLiteral("工程的文字片段将超过 4096 个，无法导入这些字幕"));
         return false;
@@ -45,17 +45,17 @@ bool EditorController::importSubtitles(const QUrl& path)
 
 QVariantMap EditorController::subtitleOptions() const
 {
-    return tesk::subtitleOptions(m_project.library);
+    return tesk::subtitleOptions(m_doc.project.library);
 }
 
 bool EditorController::setSubtitleOption(const QString& key, const QVariant& value)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
     const std::optional<QJsonValue> stored = subtitleOptionValue(key, value);
     if (!stored)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.library = withSubtitleOption(candidate.library, key, *stored);
     return commitTextProject(std::move(candidate));
 }

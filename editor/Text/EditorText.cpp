@@ -11,7 +11,7 @@ namespace tesk {
 
 bool EditorController::commitTextProject(Project candidate)
 {
-    if (candidate == m_project)
+    if (candidate == m_doc.project)
         return false;
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
@@ -26,7 +26,7 @@ void EditorController::endLiveTextEdit()
 
 bool EditorController::updateTextClip(const QString& id, const QVariantMap& values, bool finish)
 {
-    const QVariantMap measured = frameMeasuredValues(m_project, id, values, playhead());
+    const QVariantMap measured = frameMeasuredValues(m_doc.project, id, values, playhead());
     if (isPlaying())
         stopPlayback();
     // A refused finishing call still ends the live edit: otherwise the next edit would join this
@@ -36,13 +36,13 @@ bool EditorController::updateTextClip(const QString& id, const QVariantMap& valu
             endLiveTextEdit();
         return false;
     };
-    if (m_busy || !m_editing || clipBusy(id))
+    if (m_doc.busy || !m_doc.editing || clipBusy(id))
         return refuse();
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const TextClipEditResult result = editTextClip(candidate, id, measured, playhead());
     if (result == TextClipEditResult::Refused || result == TextClipEditResult::NoClip)
         return refuse();
-    if (candidate == m_project) {
+    if (candidate == m_doc.project) {
         if (finish)
             endLiveTextEdit();
         return true;
@@ -51,7 +51,7 @@ bool EditorController::updateTextClip(const QString& id, const QVariantMap& valu
     EditCommit how = EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller);
     if (wasLive)
         how.unrecorded();
-    const QList<TextClip> previous = m_project.texts;
+    const QList<TextClip> previous = m_doc.project.texts;
     if (!commit(std::move(candidate), {}, how))
         return refuse();
     if (!wasLive && !finish)
@@ -69,8 +69,8 @@ bool EditorController::updateTextClip(const QString& id, const QVariantMap& valu
 void EditorController::announceTextStyleEdit(const QList<TextClip>& previous)
 {
     // Style and placement leave the text lists and the shown set as they were.
-    m_text.lists.rekey(previous, m_project.texts);
-    m_text.captions.rekey(previous, m_project.texts);
+    m_text.lists.rekey(previous, m_doc.project.texts);
+    m_text.captions.rekey(previous, m_doc.project.texts);
     emit selectionChanged();
     emit historyChanged();
     emit statusChanged();
@@ -80,17 +80,17 @@ void EditorController::announceTextStyleEdit(const QList<TextClip>& previous)
 
 bool EditorController::addTextTrack()
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return appendTextLane(candidate) && commitTextProject(std::move(candidate));
 }
 
 bool EditorController::removeTextTrack(int lane)
 {
-    if (m_busy)
+    if (m_doc.busy)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!removeTextLane(candidate, lane) || !commitTextProject(std::move(candidate)))
         return false;
     clearClipSelection();
@@ -100,22 +100,23 @@ bool EditorController::removeTextTrack(int lane)
 bool EditorController::moveTextSelection(qlonglong delta, int lane)
 {
     const SelectionLists& selected = m_selected.lists;
-    if (m_busy || !m_editing || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+    if (m_doc.busy || !m_doc.editing || selected.texts.isEmpty() || !selected.clips.isEmpty()
+        || !selected.audio.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return moveTextClips(candidate, selected.texts, delta, lane) && commitTextProject(std::move(candidate));
 }
 
 QString EditorController::textIdAt(qlonglong time, int lane, qlonglong tolerance) const
 {
-    return textClipIdAt(m_project, time, lane, tolerance);
+    return textClipIdAt(m_doc.project, time, lane, tolerance);
 }
 
 bool EditorController::addTextClip(const QString& text, qlonglong start, int lane)
 {
-    if (!m_editing || m_busy || text.trimmed().isEmpty() || text.size() > 4000)
+    if (!m_doc.editing || m_doc.busy || text.trimmed().isEmpty() || text.size() > 4000)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     const qint64 at = start < 0 ? playhead() : start;
     if (at > kMaxProjectTimeMs)
@@ -136,7 +137,7 @@ bool EditorController::newManualSubtitle()
     if (!addTextClip(translated(QStringLiteral("新建字幕"))))
         return false;
     // The cue joins the step that added it.
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     for (TextClip& clip : candidate.texts) {
         if (m_selected.lists.texts.contains(clip.id))
             clip.subtitle.insert(QStringLiteral("imported"), true);
@@ -147,19 +148,21 @@ bool EditorController::newManualSubtitle()
 
 void EditorController::selectTextClip(const QString& id, bool additive)
 {
-    const SelectionLists lists = additive ? toggledText(m_project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
+    const SelectionLists lists
+        = additive ? toggledText(m_doc.project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
 void EditorController::useTextTool(const QString& id, qlonglong time, bool additive)
 {
-    if (m_toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == QLatin1String("split")) {
         selectTextClip(id, false);
         splitSelection(time, -1, false);
         return;
     }
-    if (m_toolMode == QLatin1String("left") || m_toolMode == QLatin1String("right")) {
-        const SelectionLists lists = sideSelection(m_project, m_toolMode == QLatin1String("left"), time, -1, false);
+    if (m_timelineTools.toolMode == QLatin1String("left") || m_timelineTools.toolMode == QLatin1String("right")) {
+        const SelectionLists lists
+            = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), time, -1, false);
         selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
         return;
     }
@@ -169,10 +172,10 @@ void EditorController::useTextTool(const QString& id, qlonglong time, bool addit
 bool EditorController::toggleTextTrack(int lane, const QString& control)
 {
     const bool visible = control == QLatin1String("visible");
-    if (m_busy || !m_editing || lane < 0 || lane >= m_project.textTracks.size()
+    if (m_doc.busy || !m_doc.editing || lane < 0 || lane >= m_doc.project.textTracks.size()
         || (!visible && control != QLatin1String("locked")))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     TrackState& state = candidate.textTracks[lane];
     if (visible)
         state.visible = !state.visible;
@@ -195,7 +198,7 @@ void EditorController::setTextDragHold(const QString& id)
 void EditorController::setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
 {
     const QString& hold = m_text.textDragHold;
-    m_timelineTextModel.setViewport(
+    m_lists.texts.setViewport(
         start, end, hold.isEmpty() ? QStringList{} : QStringList{hold}, scale, firstLane, lastLane);
 }
 
@@ -203,23 +206,23 @@ QVariantMap EditorController::selectedText() const
 {
     if (m_selected.lists.texts.size() != 1)
         return {};
-    return selectedTextMap(m_project, m_selected.lists.texts.first());
+    return selectedTextMap(m_doc.project, m_selected.lists.texts.first());
 }
 
 QVariantList EditorController::textClips() const
 {
-    return m_text.lists.clips(m_project.texts);
+    return m_text.lists.clips(m_doc.project.texts);
 }
 
 QVariantList EditorController::subtitleCorrections() const
 {
-    m_text.lists.clips(m_project.texts);
+    m_text.lists.clips(m_doc.project.texts);
     return m_text.lists.subtitleCorrections();
 }
 
 QVariantList EditorController::textTrackRows() const
 {
-    return m_text.lists.trackRows(m_project.texts, m_project.textTracks);
+    return m_text.lists.trackRows(m_doc.project.texts, m_doc.project.textTracks);
 }
 
 QList<int> EditorController::activeCaptionIndices(const Project& project, qint64 time) const
@@ -264,7 +267,7 @@ QVariantList EditorController::renderedTextClips() const
 
 QString EditorController::textImageUrl(const TextClip& clip) const
 {
-    return m_text.urls.url(clip, m_project.canvasWidth, m_project.canvasHeight);
+    return m_text.urls.url(clip, m_doc.project.canvasWidth, m_doc.project.canvasHeight);
 }
 
 } // namespace tesk

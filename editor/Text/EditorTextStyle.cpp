@@ -12,15 +12,15 @@ QVariantMap EditorController::textStyle() const
 {
     TextStyleContext context;
     context.playhead = playhead();
-    context.busy = m_busy;
+    context.busy = m_doc.busy;
     context.clipBusy = [this](const QString& id) { return clipBusy(id); };
-    return m_text.style.read(m_project, m_selected.lists.texts, context);
+    return m_text.style.read(m_doc.project, m_selected.lists.texts, context);
 }
 
 bool EditorController::textKeyframeAt(const QString& group) const
 {
     return textStyle().value(QStringLiteral("canKeyframe")).toBool()
-        && textKeyframesAt(m_project, m_selected.lists.texts, playhead(), textStyleGroup(group));
+        && textKeyframesAt(m_doc.project, m_selected.lists.texts, playhead(), textStyleGroup(group));
 }
 
 bool EditorController::toggleTextKeyframes(const QString& group)
@@ -29,7 +29,7 @@ bool EditorController::toggleTextKeyframes(const QString& group)
     if (!style.value(QStringLiteral("canKeyframe")).toBool() || !keyframeableTextGroup(style, group))
         return false;
     const bool removing = textKeyframeAt(group);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return toggleTextKeyframesIn(candidate, m_selected.lists.texts, playhead(), textStyleGroup(group), removing)
         && commitTextProject(std::move(candidate));
 }
@@ -37,32 +37,33 @@ bool EditorController::toggleTextKeyframes(const QString& group)
 bool EditorController::setTextProperties(const QVariantMap& values)
 {
     const SelectionLists& selected = m_selected.lists;
-    if (!m_editing || m_busy || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+    if (!m_doc.editing || m_doc.busy || selected.texts.isEmpty() || !selected.clips.isEmpty()
+        || !selected.audio.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     bool different = false;
     const auto busy = [this](const QString& id) { return clipBusy(id); };
     if (!editTextProperties(candidate, selected.texts, playhead(), values, busy, &different)
-        || !validAfter(candidate, m_project) || !preservesBusyClips(candidate, {}))
+        || !validAfter(candidate, m_doc.project) || !preservesBusyClips(candidate, {}))
         return false;
     if (!different)
         return true;
     if (isPlaying())
         stopPlayback();
     rememberTransformChange();
-    const QList<TextClip> previous = m_project.texts;
-    m_project = std::move(candidate);
+    const QList<TextClip> previous = m_doc.project.texts;
+    m_doc.project = std::move(candidate);
     announceTextStyleEdit(previous);
-    if (!m_transformDragActive)
+    if (!m_canvas.transformDragActive)
         emit changed();
     return true;
 }
 
 bool EditorController::resetTextProperties(const QString& group)
 {
-    if (!m_editing || m_busy || m_selected.lists.texts.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_selected.lists.texts.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return resetTextPropertiesIn(candidate, m_selected.lists.texts, group) && commitTextProject(std::move(candidate));
 }
 
@@ -99,14 +100,14 @@ bool EditorController::toggleTextCatalogFavorite(const QString& kind, const QStr
 
 QVariantMap EditorController::textAnimations() const
 {
-    return textAnimationView(m_project, m_selected.lists.texts);
+    return textAnimationView(m_doc.project, m_selected.lists.texts);
 }
 
 bool EditorController::setTextAnimation(const QString& phase, int type, int duration)
 {
-    if (!m_editing || m_busy || m_selected.lists.texts.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_selected.lists.texts.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!setTextAnimationIn(candidate, m_selected.lists.texts, phase, type, duration, m_text.tracking))
         return false;
     if (isPlaying())

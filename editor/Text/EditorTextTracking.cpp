@@ -23,7 +23,7 @@ const QString kDiscarded = QStringLiteral("文字已更改，跟踪结果未应�
 
 QVariantMap EditorController::textTracking() const
 {
-    QVariantMap view = textTrackingOptions(m_project, selectedTextIdList(), m_busy);
+    QVariantMap view = textTrackingOptions(m_doc.project, selectedTextIdList(), m_doc.busy);
     view.insert(QStringLiteral("busy"), m_text.tracking.running());
     view.insert(QStringLiteral("progress"), m_text.tracking.textTrackingProgress);
     view.insert(QStringLiteral("notice"),
@@ -34,14 +34,14 @@ QVariantMap EditorController::textTracking() const
 bool EditorController::setTextTracking(const QVariantMap& values)
 {
     const QStringList selected = selectedTextIdList();
-    if (!m_editing || m_busy || selected.size() != 1)
+    if (!m_doc.editing || m_doc.busy || selected.size() != 1)
         return false;
     const auto enabled = values.constFind(QStringLiteral("enabled"));
     if (enabled != values.cend() && !enabled->toBool())
         cancelTextTracking();
     if (m_text.tracking.running())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!setTextTrackingIn(candidate, selected.first(), values))
         return false;
     if (isPlaying())
@@ -60,19 +60,19 @@ bool EditorController::startTextTracking()
     if (!options.value(QStringLiteral("enabled")).toBool() || options.value(QStringLiteral("mode")).toInt() != 1)
         return false;
     const QString id = selectedTextIdList().value(0);
-    const auto found = std::find_if(
-        m_project.texts.cbegin(), m_project.texts.cend(), [&id](const TextClip& clip) { return clip.id == id; });
-    if (found == m_project.texts.cend())
+    const auto found = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
+        [&id](const TextClip& clip) { return clip.id == id; });
+    if (found == m_doc.project.texts.cend())
         return false;
     const TextClip text = *found;
     const qint64 t = playhead();
     if (t < text.startMs || t >= text.startMs + text.durationMs)
         return false;
     const QRectF rect = textTrackingRect(options);
-    const int width = m_project.canvasWidth;
-    const int height = m_project.canvasHeight;
+    const int width = m_doc.project.canvasWidth;
+    const int height = m_doc.project.canvasHeight;
     const QPointF centre((rect.x() + rect.width() / 2) * width, (rect.y() + rect.height() / 2) * height);
-    const int index = trackedVideoClip(m_project, t, centre);
+    const int index = trackedVideoClip(m_doc.project, t, centre);
     if (index < 0) {
         m_text.tracking.textTrackingNotice
             = QStringLiteral("请将时间轴放在视频与文字重叠的位置，并选择视频内的跟踪区域");
@@ -81,9 +81,9 @@ bool EditorController::startTextTracking()
     }
     if (isPlaying())
         stopPlayback();
-    const Clip video = m_project.clips.at(index);
-    const qint64 videoStart = m_project.startOf(index);
-    const Asset asset = *m_project.asset(video.assetId);
+    const Clip video = m_doc.project.clips.at(index);
+    const qint64 videoStart = m_doc.project.startOf(index);
+    const Asset asset = *m_doc.project.asset(video.assetId);
     const QString ffmpeg = ExportJob::executable();
     const int direction = options.value(QStringLiteral("direction")).toInt();
     auto result = std::make_shared<tracking::Result>();
@@ -110,7 +110,7 @@ bool EditorController::startTextTracking()
     connect(thread, &QThread::finished, timer, &QObject::deleteLater);
     timer->start();
 
-    const QString timelineId = m_project.timelineId;
+    const QString timelineId = m_doc.project.timelineId;
     connect(thread, &QThread::finished, this, [this, thread, result, options, text, video, videoStart, timelineId] {
         finishTextTracking(thread, result, options, text, video, videoStart, timelineId);
     });
@@ -132,13 +132,13 @@ void EditorController::finishTextTracking(QThread* thread, const std::shared_ptr
     job.trackedTextId.clear();
     job.textTrackingNotice = result->error;
     bool videoFound = false;
-    for (int i = 0; i < m_project.clips.size() && !videoFound; ++i)
-        videoFound = m_project.clips.at(i) == video && m_project.startOf(i) == videoStart;
+    for (int i = 0; i < m_doc.project.clips.size() && !videoFound; ++i)
+        videoFound = m_doc.project.clips.at(i) == video && m_doc.project.startOf(i) == videoStart;
     if (!videoFound) {
         if (result->error.isEmpty())
             job.textTrackingNotice = kDiscarded;
-    } else if (m_project.timelineId == timelineId && !result->samples.isEmpty() && result->error.isEmpty()) {
-        Project candidate = m_project;
+    } else if (m_doc.project.timelineId == timelineId && !result->samples.isEmpty() && result->error.isEmpty()) {
+        Project candidate = m_doc.project;
         const auto found = std::find_if(candidate.texts.begin(), candidate.texts.end(),
             [&text, &candidate](const TextClip& clip) { return clip == text && !candidate.textLaneLocked(clip.lane); });
         bool committed = false;

@@ -16,7 +16,7 @@ void EditorController::setupClipExports()
 {
     const auto exportOperations = [this] {
         QList<std::shared_ptr<ClipOperation>> held;
-        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
             if (op->kind == kExportKind)
                 held.append(op);
         }

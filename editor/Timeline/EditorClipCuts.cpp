@@ -7,7 +7,7 @@ namespace tesk {
 
 bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
     if (index < 0 && m_selected.lists.clips.isEmpty() && m_selected.lists.audio.isEmpty()
         && m_selected.lists.texts.isEmpty())
@@ -15,7 +15,7 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
     SelectionLists targets = m_selected.lists;
     if (index >= 0)
         targets = audio ? SelectionLists{{}, {index}, {}} : SelectionLists{{index}, {}, {}};
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     if (!splitIn(candidate, targets, time, index < 0))
         return false;
@@ -24,9 +24,9 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 
 bool EditorController::trimSelection(bool left)
 {
-    if (m_busy || selectedItemsLocked())
+    if (m_doc.busy || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     const bool trimmed = trimIn(candidate, m_selected.lists, m_transport.playhead(), left);
     applyMainMagnet(&candidate);
@@ -38,9 +38,9 @@ bool EditorController::trimSelection(bool left)
 
 TrimPlan EditorController::clipTrimPlan(const QString& id, bool audio, bool left, qint64 edge) const
 {
-    if (clipBusy(id) || m_busy || m_transport.isPlaying() || !m_editing || m_recording)
+    if (clipBusy(id) || m_doc.busy || m_transport.isPlaying() || !m_doc.editing || m_recording.active)
         return {};
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     return planClipTrim(candidate, id, audio, left, edge);
 }
@@ -66,10 +66,10 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
     const TrimPlan plan = clipTrimPlan(id, audio, left, edge);
     if (!plan.valid)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     const int index = applyClipTrim(candidate, plan);
-    if (index < 0 || candidate == m_project)
+    if (index < 0 || candidate == m_doc.project)
         return false;
     // The trimmed clip is selected once the playhead shows the trim.
     return commit(std::move(candidate), QStringLiteral("已调整片段边界"),

@@ -18,24 +18,24 @@ constexpr int kMusicLimit = 64;
 
 void EditorController::setRange(qint64 in, qint64 out)
 {
-    const bool valid = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
+    const bool valid = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
     if (selectionBusy()
-        || (valid && m_project.track(false, m_project.clips.at(m_selected.focus.selectedClip).lane).locked)
+        || (valid && m_doc.project.track(false, m_doc.project.clips.at(m_selected.focus.selectedClip).lane).locked)
         || !isReady() || !valid)
         return;
-    const Clip& clip = m_project.clips.at(m_selected.focus.selectedClip);
-    const Asset* asset = m_project.asset(clip.assetId);
+    const Clip& clip = m_doc.project.clips.at(m_selected.focus.selectedClip);
+    const Asset* asset = m_doc.project.asset(clip.assetId);
     // A clip whose asset is gone has no source to fit a range into.
-    if (!asset || !rangeFits(*asset, in, out, m_project.canvasFrameRate)) {
+    if (!asset || !rangeFits(*asset, in, out, m_doc.project.canvasFrameRate)) {
         emit changed();
         emit error(QStringLiteral("片段不能超出素材，并需保留至少约一帧。"));
         return;
     }
     if (in == clip.inMs && out == clip.outMs)
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     setClipRange(copy.clips[m_selected.focus.selectedClip], in, out);
-    if (!validAfter(copy, m_project)) {
+    if (!validAfter(copy, m_doc.project)) {
         emit error(QStringLiteral("裁剪后与同轨道片段重叠，请先移动片段。"));
         return;
     }
@@ -47,51 +47,51 @@ std::optional<qint64> EditorController::markedSourceTime() const
 {
     // Only the clip the monitor shows can be marked, at the time it shows.
     if (!m_transport.previewReady() || m_selected.focus.selectedClip < 0
-        || m_selected.focus.selectedClip >= m_project.clips.size()
+        || m_selected.focus.selectedClip >= m_doc.project.clips.size()
         || m_selected.focus.selectedClip != m_transport.currentClip())
         return std::nullopt;
-    const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
+    const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selected.focus.selectedClip).assetId);
     if (asset && asset->stillImage)
-        return m_project.sourceTime(m_transport.playhead());
+        return m_doc.project.sourceTime(m_transport.playhead());
     return player()->position();
 }
 
 void EditorController::markIn()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(*time, m_project.clips.at(m_selected.focus.selectedClip).outMs);
+        setRange(*time, m_doc.project.clips.at(m_selected.focus.selectedClip).outMs);
 }
 
 void EditorController::markOut()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(m_project.clips.at(m_selected.focus.selectedClip).inMs, *time);
+        setRange(m_doc.project.clips.at(m_selected.focus.selectedClip).inMs, *time);
 }
 
 void EditorController::resetRange()
 {
-    if (m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size()) {
-        const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
+    if (m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size()) {
+        const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selected.focus.selectedClip).assetId);
         setRange(0, asset ? asset->durationMs : 0);
         return;
     }
-    if (m_selected.focus.selectedAsset >= 0 && m_selected.focus.selectedAsset < m_project.assets.size())
-        setRange(0, m_project.assets.at(m_selected.focus.selectedAsset).durationMs);
+    if (m_selected.focus.selectedAsset >= 0 && m_selected.focus.selectedAsset < m_doc.project.assets.size())
+        setRange(0, m_doc.project.assets.at(m_selected.focus.selectedAsset).durationMs);
     else
         setRange(0, 0);
 }
 
 void EditorController::moveSelected(int direction)
 {
-    if (selectionBusy() || m_project.positioned || m_project.videoTrack.locked || !isReady())
+    if (selectionBusy() || m_doc.project.positioned || m_doc.project.videoTrack.locked || !isReady())
         return;
-    if (m_selected.focus.selectedClip < 0 || m_selected.focus.selectedClip >= m_project.clips.size()
+    if (m_selected.focus.selectedClip < 0 || m_selected.focus.selectedClip >= m_doc.project.clips.size()
         || (direction != 1 && direction != -1))
         return;
     const int target = m_selected.focus.selectedClip + direction;
-    if (target < 0 || target >= m_project.clips.size())
+    if (target < 0 || target >= m_doc.project.clips.size())
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     copy.clips.move(m_selected.focus.selectedClip, target);
     commit(std::move(copy), QStringLiteral("已调整片段顺序"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, target] {
@@ -101,15 +101,16 @@ void EditorController::moveSelected(int direction)
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (valid) {
-        const MusicClip& clip = m_project.music.at(m_selected.focus.selectedMusic);
-        if (clipBusy(clip.id) || m_project.track(true, clip.lane).locked)
+        const MusicClip& clip = m_doc.project.music.at(m_selected.focus.selectedMusic);
+        if (clipBusy(clip.id) || m_doc.project.track(true, clip.lane).locked)
             return;
     }
     if (!isReady() || !valid)
         return;
-    Project copy = m_project;
+    Project copy = m_doc.project;
     MusicClip& clip = copy.music[m_selected.focus.selectedMusic];
     clip.startMs = start;
     clip.inMs = in;
@@ -117,12 +118,12 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     clip.volume = volume;
     clip.fadeInMs = fadeIn;
     clip.fadeOutMs = fadeOut;
-    if (!validAfter(copy, m_project)) {
+    if (!validAfter(copy, m_doc.project)) {
         emit error(QStringLiteral("配乐区间或音量无效；片段不能重叠，淡入与淡出总长不能超过片段时长。"));
         emit changed();
         return;
     }
-    if (copy == m_project)
+    if (copy == m_doc.project)
         return;
     const qint64 playheadBefore = m_transport.playhead();
     const int index = m_selected.focus.selectedMusic;
@@ -130,7 +131,7 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     if (!commit(std::move(copy), {},
             EditCommit().refreshing(EditCommit::Refresh::Selection).announcing(EditCommit::Announce::Caller)))
         return;
-    if (!m_project.clips.isEmpty())
+    if (!m_doc.project.clips.isEmpty())
         seekTimeline(playheadBefore);
     m_selected.focus.selectedMusic = index;
     m_selected.focus.selectedAsset = assetIndex(assetId);
@@ -140,22 +141,23 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
 
 void EditorController::moveMusic(int index, qint64 start)
 {
-    if (index < 0 || index >= m_project.music.size() || m_project.track(true, m_project.music.at(index).lane).locked
-        || !isReady())
+    if (index < 0 || index >= m_doc.project.music.size()
+        || m_doc.project.track(true, m_doc.project.music.at(index).lane).locked || !isReady())
         return;
     m_selected.focus.selectedMusic = index;
-    const MusicClip clip = m_project.music.at(index);
+    const MusicClip clip = m_doc.project.music.at(index);
     setMusic(start, clip.inMs, clip.outMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
 }
 
 void EditorController::deleteMusic()
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
-        || (valid && m_project.track(true, m_project.music.at(m_selected.focus.selectedMusic).lane).locked)
+        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
         || !isReady() || !valid)
         return;
-    commit(withoutMusicClip(m_project, m_selected.focus.selectedMusic), QStringLiteral("配乐片段已删除"),
+    commit(withoutMusicClip(m_doc.project, m_selected.focus.selectedMusic), QStringLiteral("配乐片段已删除"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
             m_selected.focus.selectedMusic = -1;
         }));
@@ -163,12 +165,13 @@ void EditorController::deleteMusic()
 
 void EditorController::repeatMusicToEnd()
 {
-    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
+    const bool valid
+        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
-        || (valid && m_project.track(true, m_project.music.at(m_selected.focus.selectedMusic).lane).locked)
-        || !isReady() || !valid || m_project.clips.isEmpty())
+        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
+        || !isReady() || !valid || m_doc.project.clips.isEmpty())
         return;
-    MusicRepeatResult result = tesk::repeatMusicToEnd(m_project, m_selected.focus.selectedMusic);
+    MusicRepeatResult result = tesk::repeatMusicToEnd(m_doc.project, m_selected.focus.selectedMusic);
     switch (result.outcome) {
     case MusicRepeat::NotLast:
         emit error(QStringLiteral("请先选中最后一个配乐片段再重复到片尾。"));
@@ -185,7 +188,7 @@ void EditorController::repeatMusicToEnd()
     // Copies go to audio lane 0; a run that would overlap what is there is not placed.
     commit(std::move(result.project), QStringLiteral("配乐已重复铺到片尾"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-            m_selected.focus.selectedMusic = int(m_project.music.size()) - 1;
+            m_selected.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
         }));
 }
 
@@ -193,34 +196,34 @@ void EditorController::repeatMusicToEnd()
 
 void EditorController::deleteSelected()
 {
-    if (m_codeAnimations)
-        m_codeAnimations->flushDraft();
-    if (m_busy || !isReady() || selectionBusy())
+    if (m_codeAnimation.controller)
+        m_codeAnimation.controller->flushDraft();
+    if (m_doc.busy || !isReady() || selectionBusy())
         return;
     const std::optional<Deletion> chosen
-        = chosenDeletion(m_project, {m_selected.lists.clips, m_selected.lists.audio, m_selected.lists.texts},
+        = chosenDeletion(m_doc.project, {m_selected.lists.clips, m_selected.lists.audio, m_selected.lists.texts},
             m_selected.focus.selectedMusic, m_selected.focus.selectedClip);
     if (!chosen)
         return;
     const Deletion& deletion = *chosen;
     for (int index : deletion.clips) {
-        if (clipBusy(m_project.clips.at(index).id))
+        if (clipBusy(m_doc.project.clips.at(index).id))
             return;
     }
     for (int index : deletion.music) {
-        if (clipBusy(m_project.music.at(index).id))
+        if (clipBusy(m_doc.project.music.at(index).id))
             return;
     }
-    if (deletionTouchesLockedLane(m_project, deletion))
+    if (deletionTouchesLockedLane(m_doc.project, deletion))
         return;
-    Project copy = withoutItems(m_project, deletion);
+    Project copy = withoutItems(m_doc.project, deletion);
     const qsizetype removed = deletion.clips.size() + deletion.music.size();
     if (!deletion.texts.isEmpty()) {
         commit(std::move(copy), {}, EditCommit().selecting([this] { clearClipSelection(); }));
     } else if (removed > 1) {
         commit(std::move(copy), QStringLiteral("已删除选中素材"), EditCommit().selecting([this] {
             clearClipSelection();
-            m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+            m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
         }));
     } else {
         const bool music = !deletion.music.isEmpty();
@@ -234,30 +237,30 @@ void EditorController::deleteSelected()
 
 void EditorController::splitAtPlayhead()
 {
-    if (selectionBusy() || m_busy || !isReady() || m_project.clips.isEmpty())
+    if (selectionBusy() || m_doc.busy || !isReady() || m_doc.project.clips.isEmpty())
         return;
-    if (m_project.clips.size() >= kClipLimit) {
+    if (m_doc.project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
-    const int index = m_project.clipAt(m_transport.playhead());
+    const int index = m_doc.project.clipAt(m_transport.playhead());
     if (index < 0)
         return;
-    const Clip& clip = m_project.clips.at(index);
+    const Clip& clip = m_doc.project.clips.at(index);
     // A busy clip under the playhead keeps its range, selected or not.
-    if (m_project.track(false, clip.lane).locked || clipBusy(clip.id))
+    if (m_doc.project.track(false, clip.lane).locked || clipBusy(clip.id))
         return;
     // The split tool cuts reversed and compound clips.
-    if (clip.reversed || m_project.virtualAsset(clip.assetId)) {
+    if (clip.reversed || m_doc.project.virtualAsset(clip.assetId)) {
         splitSelection(m_transport.playhead(), index, false);
         return;
     }
-    const std::optional<qint64> point = splitPoint(m_project, index, m_transport.playhead());
+    const std::optional<qint64> point = splitPoint(m_doc.project, index, m_transport.playhead());
     if (!point) {
         setStatus(QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
         return;
     }
-    Project copy = m_project;
+    Project copy = m_doc.project;
     splitClip(copy, index, *point);
     commit(std::move(copy), QStringLiteral("已分割片段"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, index] {
@@ -267,42 +270,43 @@ void EditorController::splitAtPlayhead()
 
 void EditorController::addSelectedAsset(bool insert)
 {
-    if (m_busy || m_project.assets.isEmpty() || m_selected.focus.selectedAsset < 0
-        || m_selected.focus.selectedAsset >= m_project.assets.size())
+    if (m_doc.busy || m_doc.project.assets.isEmpty() || m_selected.focus.selectedAsset < 0
+        || m_selected.focus.selectedAsset >= m_doc.project.assets.size())
         return;
-    if (m_project.clips.size() >= kClipLimit) {
+    if (m_doc.project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
-    if (m_project.positioned) {
-        placeAssets({m_selected.focus.selectedAsset}, m_project.length(), 0);
+    if (m_doc.project.positioned) {
+        placeAssets({m_selected.focus.selectedAsset}, m_doc.project.length(), 0);
         return;
     }
-    const bool empty = m_project.clips.isEmpty() && m_project.music.isEmpty();
-    const Asset asset = m_project.assets.at(m_selected.focus.selectedAsset);
+    const bool empty = m_doc.project.clips.isEmpty() && m_doc.project.music.isEmpty();
+    const Asset asset = m_doc.project.assets.at(m_selected.focus.selectedAsset);
     if (asset.audioOnly) {
-        if (m_project.audioTrack.locked)
+        if (m_doc.project.audioTrack.locked)
             return;
-        if (m_project.music.size() >= kMusicLimit) {
+        if (m_doc.project.music.size() >= kMusicLimit) {
             emit error(QStringLiteral("最多支持 64 个配乐片段。"));
             return;
         }
-        Project copy = m_project;
+        Project copy = m_doc.project;
         if (empty)
             copy.primaryTrackAudio = true;
         copy.music.append(appendedMusicClip(copy, asset));
         commit(std::move(copy), QStringLiteral("配乐已追加到音频轨"),
             EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-                m_selected.focus.selectedMusic = int(m_project.music.size()) - 1;
+                m_selected.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
             }));
         return;
     }
-    if (m_project.videoTrack.locked)
+    if (m_doc.project.videoTrack.locked)
         return;
     m_selected.focus.selectedMusic = -1;
-    const bool hasTarget = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
-    const int position = insert && hasTarget ? m_selected.focus.selectedClip + 1 : int(m_project.clips.size());
-    Project copy = m_project;
+    const bool hasTarget
+        = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
+    const int position = insert && hasTarget ? m_selected.focus.selectedClip + 1 : int(m_doc.project.clips.size());
+    Project copy = m_doc.project;
     if (empty)
         copy.primaryTrackAudio = false;
     copy.clips.insert(position, makeClip(asset.id, 0, asset.durationMs));

@@ -6,9 +6,9 @@ namespace tesk {
 
 bool EditorController::editClipMarker(const QString& id, const QString& action, qlonglong offset, qlonglong target)
 {
-    if (m_busy || !m_editing || clipBusy(id))
+    if (m_doc.busy || !m_doc.editing || clipBusy(id))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!editClipMarkerIn(candidate, id, action, offset, target))
         return false;
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
@@ -26,7 +26,7 @@ bool EditorController::editClipMarker(const QString& id, const QString& action)
 
 bool EditorController::markSelectedClips(qint64 time)
 {
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!markSelectedIn(candidate, m_selected.lists, time, [this](const QString& id) { return clipBusy(id); }))
         return false;
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());

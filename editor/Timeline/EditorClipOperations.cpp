@@ -30,7 +30,7 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
         process->setWorkingDirectory(run.workingDirectory);
     op->process = process;
     op->partialFiles = {run.output};
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    const auto ours = [this, op, process] { return m_operations.registry.registered(op) && op->process == process; };
 
     connect(process, &QProcess::errorOccurred, this, [this, op, ours, run](QProcess::ProcessError error) {
         // Every other error ends in `finished`.
@@ -63,11 +63,11 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
             const QPointer<MediaProbe> watched(probe);
             connect(probe, &MediaProbe::completed, this,
                 [this, op, watched, run](const Asset& asset, const QString& thumbnail) {
-                    if (m_operations.registered(op) && op->probe == watched)
+                    if (m_operations.registry.registered(op) && op->probe == watched)
                         run.probed(asset, thumbnail, watched.data());
                 });
             connect(probe, &MediaProbe::failed, this, [this, op, watched, run](const QString& message) {
-                if (!m_operations.registered(op) || op->probe != watched)
+                if (!m_operations.registry.registered(op) || op->probe != watched)
                     return;
                 QFile::remove(run.output);
                 finishClipOperation(op, message, false);
@@ -80,16 +80,16 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
 void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& op, const QPointer<MediaProbe>& probe,
     const Asset& asset, const QString& thumbnail, const QString& refusal, const ClipJobEditor& edit)
 {
-    if (!m_operations.registered(op) || op->probe != probe)
+    if (!m_operations.registry.registered(op) || op->probe != probe)
         return;
-    if (m_busy) {
+    if (m_doc.busy) {
         updateClipOperation(op, QStringLiteral("等待应用"), -1);
         QTimer::singleShot(kIdleRetryMs, this, [this, op, probe, asset, thumbnail, refusal, edit] {
             applyClipJobResult(op, probe, asset, thumbnail, refusal, edit);
         });
         return;
     }
-    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = clipJobTimeline(m_doc.project, op->timelineId);
     if (!target) {
         finishClipOperation(op, QStringLiteral("时间线不存在"), false);
         return;
@@ -99,14 +99,14 @@ void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& 
         finishClipOperation(op, change.failure, false);
         return;
     }
-    const bool onCurrent = op->timelineId == m_project.timelineId;
-    Project result = onCurrent ? std::move(*target) : foldClipJobTimeline(m_project, *target);
+    const bool onCurrent = op->timelineId == m_doc.project.timelineId;
+    Project result = onCurrent ? std::move(*target) : foldClipJobTimeline(m_doc.project, *target);
     if (!result.valid() || !preservesBusyClips(result, op->key)) {
         finishClipOperation(op, refusal, false);
         return;
     }
     completeClipOperation(op, true);
-    m_importBatch.assetThumbnails.insert(asset.id, thumbnail);
+    m_importState.batch.assetThumbnails.insert(asset.id, thumbnail);
     // A result for a timeline in the background lets playback go on.
     const EditCommit how = onCurrent ? EditCommit().selecting(change.select)
                                      : EditCommit().keepPlaying().refreshing(EditCommit::Refresh::Nothing);
@@ -115,15 +115,15 @@ void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& 
 
 bool EditorController::generateClipFreeze()
 {
-    if (m_busy || m_recording || !capabilities().freeze || selectionBusy() || !autoSave())
+    if (m_doc.busy || m_recording.active || !capabilities().freeze || selectionBusy() || !autoSave())
         return false;
     const int index = m_selected.lists.clips.first();
-    const Clip source = m_project.clips.at(index);
-    const Asset* asset = m_project.asset(source.assetId);
+    const Clip source = m_doc.project.clips.at(index);
+    const Asset* asset = m_doc.project.asset(source.assetId);
     if (asset == nullptr)
         return false;
     const QString input = platform::regularLocalFile(asset->path);
-    const QString media = clipJobMediaFolder(m_projectPath);
+    const QString media = clipJobMediaFolder(m_doc.path);
     if (input.isEmpty() || media.isEmpty())
         return false;
     const std::shared_ptr<ClipOperation> op
@@ -137,7 +137,7 @@ bool EditorController::generateClipFreeze()
     updateClipOperation(op, QStringLiteral("生成画面"), -1);
 
     ClipJobRun run;
-    run.arguments = freezeArguments(input, freezeSourceTime(source, m_project.startOf(index), at), output);
+    run.arguments = freezeArguments(input, freezeSourceTime(source, m_doc.project.startOf(index), at), output);
     run.output = output;
     run.startFailure = QStringLiteral("无法启动定格程序");
     run.probeStage = QStringLiteral("读取画面");
@@ -155,7 +155,7 @@ bool EditorController::generateClipFreeze()
                 clips = {freezeId};
             return {{}, [this, clips, audio] {
                         HistoryEntry kept;
-                        kept.project = m_project;
+                        kept.project = m_doc.project;
                         kept.clipIds = clips;
                         kept.musicIds = audio;
                         const SelectionLists lists = selectionOfEntry(kept, 0).lists;
@@ -170,25 +170,25 @@ bool EditorController::generateClipFreeze()
 
 bool EditorController::applyClipLut(const QUrl& lut)
 {
-    if (m_busy || m_recording || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
+    if (m_doc.busy || m_recording.active || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
         || selectedItemsLocked() || !lut.isLocalFile() || !autoSave())
         return false;
     const int index = m_selected.lists.clips.first();
-    if (index < 0 || index >= m_project.clips.size())
+    if (index < 0 || index >= m_doc.project.clips.size())
         return false;
-    const Clip& clip = m_project.clips.at(index);
-    const Asset* found = m_project.asset(clip.assetId);
-    if (found == nullptr || found->audioOnly || m_project.virtualAsset(found->id))
+    const Clip& clip = m_doc.project.clips.at(index);
+    const Asset* found = m_doc.project.asset(clip.assetId);
+    if (found == nullptr || found->audioOnly || m_doc.project.virtualAsset(found->id))
         return false;
     const Asset asset = *found;
-    const LutOrigin origin = lutOrigin(m_project, asset);
+    const LutOrigin origin = lutOrigin(m_doc.project, asset);
     const QString input = platform::regularLocalFile(origin.path);
     if (input.isEmpty())
         return false;
     const platform::FileRead table = platform::readRegularFile(lut.toLocalFile(), kLutFileCap);
     if (!table.ok() || !holdsCubeTable(table.bytes))
         return false;
-    const QString media = clipJobMediaFolder(m_projectPath);
+    const QString media = clipJobMediaFolder(m_doc.path);
     if (media.isEmpty())
         return false;
     const std::shared_ptr<ClipOperation> op

@@ -21,9 +21,9 @@ EditCommit compoundCommit(EditorController* editor, Transport* transport)
 
 bool EditorController::createCompound(const QString& name)
 {
-    if (m_busy || !m_editing || m_recording || selectedItemsLocked())
+    if (m_doc.busy || !m_doc.editing || m_recording.active || selectedItemsLocked())
         return false;
-    CreatedCompound created = createdCompound(m_project, m_selected.lists, name);
+    CreatedCompound created = createdCompound(m_doc.project, m_selected.lists, name);
     switch (created.outcome) {
     case CreatedCompound::Outcome::TooDeep:
         emit error(translated(QString::fromUtf8(kCompoundTooDeep)));
@@ -38,8 +38,8 @@ bool EditorController::createCompound(const QString& name)
         EditCommit().selecting([this, id = created.clipId] {
             m_transport.invalidateFrame();
             clearClipSelection();
-            for (qsizetype index = 0; index < m_project.clips.size(); ++index) {
-                if (m_project.clips.at(index).id == id)
+            for (qsizetype index = 0; index < m_doc.project.clips.size(); ++index) {
+                if (m_doc.project.clips.at(index).id == id)
                     selectClip(int(index), false);
             }
         }));
@@ -47,9 +47,9 @@ bool EditorController::createCompound(const QString& name)
 
 bool EditorController::openCompound()
 {
-    if (m_busy || !m_editing || m_recording)
+    if (m_doc.busy || !m_doc.editing || m_recording.active)
         return false;
-    Project opened = m_project;
+    Project opened = m_doc.project;
     const QString id = openedCompoundDraft(&opened, m_selected.lists);
     if (id.isEmpty())
         return false;
@@ -58,9 +58,9 @@ bool EditorController::openCompound()
 
 bool EditorController::dissolveCompound()
 {
-    if (m_busy || !m_editing || !compoundSelected(m_project, m_selected.lists) || selectedItemsLocked())
+    if (m_doc.busy || !m_doc.editing || !compoundSelected(m_doc.project, m_selected.lists) || selectedItemsLocked())
         return false;
-    DissolvedCompound dissolved = dissolvedCompound(m_project, m_selected.lists.clips.first());
+    DissolvedCompound dissolved = dissolvedCompound(m_doc.project, m_selected.lists.clips.first());
     switch (dissolved.outcome) {
     case DissolvedCompound::Outcome::Invalid:
         emit error(translated(QString::fromUtf8(kDissolveTooMany)));

@@ -12,15 +12,15 @@ void EditorController::applyMainMagnet(Project* target) const
 
 bool EditorController::setMainTrack(const QString& kind, int lane)
 {
-    if (!m_editing || m_busy || lane < 0)
+    if (!m_doc.editing || m_doc.busy || lane < 0)
         return false;
-    const QStringList ids = trackRecordIds(m_project, kind, lane);
+    const QStringList ids = trackRecordIds(m_doc.project, kind, lane);
     // An empty track cannot hold the magnet.
     if (ids.isEmpty())
         return false;
-    if (m_project.mainTrack() == qMakePair(kind, lane) && m_project.primaryTrackAnchors == ids)
+    if (m_doc.project.mainTrack() == qMakePair(kind, lane) && m_doc.project.primaryTrackAnchors == ids)
         return true;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.primaryTrackAnchors = ids;
     if (kind == QLatin1String("video"))
         candidate.primaryVideoLane = lane;
@@ -35,17 +35,17 @@ bool EditorController::setPrimaryVideoTrack(int lane)
 
 bool EditorController::timelineClipHit(qlonglong time, bool audio, int lane) const
 {
-    return rowHoldsClipAt(m_project, time, audio, lane);
+    return rowHoldsClipAt(m_doc.project, time, audio, lane);
 }
 
 QVariantList EditorController::timelineTracks() const
 {
-    return rowsFor(m_project);
+    return rowsFor(m_doc.project);
 }
 
 QVariantList EditorController::liftedMainPreview() const
 {
-    return liftedMainPositions(m_project, m_selected.lists.clips, m_selected.lists.audio);
+    return liftedMainPositions(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
 }
 
 } // namespace tesk

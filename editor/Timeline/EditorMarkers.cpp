@@ -7,31 +7,31 @@ namespace tesk {
 QVariantList EditorController::markers() const
 {
     QVariantList times;
-    times.reserve(m_project.markers.size());
-    for (qint64 time : m_project.markers)
+    times.reserve(m_doc.project.markers.size());
+    for (qint64 time : m_doc.project.markers)
         times.append(qlonglong(time));
     return times;
 }
 
 QAbstractListModel* EditorController::markerRows()
 {
-    return &m_markerRows;
+    return &m_lists.markers;
 }
 
 bool EditorController::removeMarker(qlonglong time)
 {
-    if (m_busy || !m_editing || !m_project.markers.contains(time))
+    if (m_doc.busy || !m_doc.editing || !m_doc.project.markers.contains(time))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     removeMarkerTimes(candidate.markers, time);
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::removeAllMarkers()
 {
-    if (m_busy || !m_editing || m_project.markers.isEmpty())
+    if (m_doc.busy || !m_doc.editing || m_doc.project.markers.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     // Null, not emptied: see releaseIfEmpty.
     candidate.markers = QList<qint64>();
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
@@ -39,9 +39,9 @@ bool EditorController::removeAllMarkers()
 
 bool EditorController::moveMarker(qlonglong from, qlonglong to)
 {
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!moveMarkerTime(candidate.markers, from, to, timelineLimit()))
         return false;
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
@@ -49,7 +49,7 @@ bool EditorController::moveMarker(qlonglong from, qlonglong to)
 
 QString EditorController::markerDescription(qlonglong time) const
 {
-    return markerDescriptionAt(m_project, time);
+    return markerDescriptionAt(m_doc.project, time);
 }
 
 } // namespace tesk

@@ -7,35 +7,35 @@ namespace tesk {
 
 QVariantMap EditorController::playbackStates() const
 {
-    return playbackStatesOf(m_project);
+    return playbackStatesOf(m_doc.project);
 }
 
 QVariantMap EditorController::clipFades() const
 {
-    return clipFadesOf(m_project);
+    return clipFadesOf(m_doc.project);
 }
 
 bool EditorController::setClipGain(const QString& id, bool audio, double decibels)
 {
-    if (clipBusy(id) || m_busy || m_recording || !m_editing)
+    if (clipBusy(id) || m_doc.busy || m_recording.active || !m_doc.editing)
         return false;
     const std::optional<double> gain = gainForDecibels(decibels);
     if (!gain)
         return false;
-    Project candidate = m_project;
-    if (!setClipGainIn(candidate, id, audio, *gain) || candidate == m_project)
+    Project candidate = m_doc.project;
+    if (!setClipGainIn(candidate, id, audio, *gain) || candidate == m_doc.project)
         return false;
     return commit(std::move(candidate));
 }
 
 bool EditorController::setClipFades(const QString& id, bool audio, qlonglong fadeIn, qlonglong fadeOut)
 {
-    if (clipBusy(id) || !m_editing || m_busy || m_recording || fadeIn < 0 || fadeOut < 0)
+    if (clipBusy(id) || !m_doc.editing || m_doc.busy || m_recording.active || fadeIn < 0 || fadeOut < 0)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (audio ? candidate.music.isEmpty() : candidate.clips.isEmpty())
         return false;
-    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == m_project)
+    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == m_doc.project)
         return false;
     // Dragging a fade handle lets playback go on.
     if (!commit(std::move(candidate), {},
@@ -66,12 +66,12 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
     if (followUp.restartMixTimer)
         m_transport.mixRefresh().start();
     if (followUp.updateLiveMix)
-        m_audioPreview.updateLive(m_project);
+        m_audioPreview.updateLive(m_doc.project);
     if (followUp.scheduleRefresh) {
         m_timelineTools.refreshPending = true;
         QTimer::singleShot(0, this, [this] {
             m_timelineTools.refreshPending = false;
-            if (m_editing)
+            if (m_doc.editing)
                 m_transport.refreshFrame();
         });
     }

@@ -7,19 +7,19 @@ namespace tesk {
 TaskState EditorController::currentTaskState() const
 {
     TaskState state;
-    state.busy = m_busy;
-    state.recording = m_recording;
-    state.copyingMedia = m_copyingMedia;
-    state.copyProgress = m_copyProgress;
+    state.busy = m_doc.busy;
+    state.recording = m_recording.active;
+    state.copyingMedia = m_doc.copyingMedia;
+    state.copyProgress = m_doc.copyProgress;
     state.exportRunning = m_exportJob.running();
     state.exportProgress = m_exportJob.outputProgress();
     state.exportBatch = m_exportJob.batchActive();
     state.exportFinishedOutputs = m_exportJob.finishedOutputs();
     state.exportTotalOutputs = m_exportJob.totalOutputs();
     state.clipExportActive = m_exportState.clipExportActive;
-    state.mediaProcessAttached = m_mediaProcess != nullptr;
-    state.importBatchSize = int(m_importBatch.batchAssets.size());
-    state.importBatchProbed = m_importBatch.batchIndex;
+    state.mediaProcessAttached = m_importState.mediaProcess != nullptr;
+    state.importBatchSize = int(m_importState.batch.batchAssets.size());
+    state.importBatchProbed = m_importState.batch.batchIndex;
     return state;
 }
 

@@ -9,21 +9,21 @@ namespace tesk {
 
 void EditorController::setToolMode(const QString& mode)
 {
-    if (m_busy || !knownToolMode(mode) || mode == m_toolMode)
+    if (m_doc.busy || !knownToolMode(mode) || mode == m_timelineTools.toolMode)
         return;
-    m_toolMode = mode;
+    m_timelineTools.toolMode = mode;
     emit toolModeChanged();
 }
 
 void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 {
-    if (m_busy || (index >= 0 && index >= (audio ? m_project.music.size() : m_project.clips.size())))
+    if (m_doc.busy || (index >= 0 && index >= (audio ? m_doc.project.music.size() : m_doc.project.clips.size())))
         return;
-    if (m_toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == QLatin1String("split")) {
         splitSelection(time, index, audio);
         return;
     }
-    if (m_toolMode == QLatin1String("select")) {
+    if (m_timelineTools.toolMode == QLatin1String("select")) {
         if (index < 0)
             return;
         if (audio)
@@ -34,8 +34,9 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
     }
     qint64 reference = time;
     if (index >= 0)
-        reference = audio ? m_project.music.at(index).startMs : m_project.startOf(index);
-    const SelectionLists lists = sideSelection(m_project, m_toolMode == QLatin1String("left"), reference, index, audio);
+        reference = audio ? m_doc.project.music.at(index).startMs : m_doc.project.startOf(index);
+    const SelectionLists lists
+        = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), reference, index, audio);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -49,15 +50,15 @@ ToolCapabilities EditorController::capabilities() const
     CapabilityContext context;
     context.lists = m_selected.lists;
     context.locked = selectedItemsLocked();
-    context.importing = m_busy;
+    context.importing = m_doc.busy;
     context.playhead = m_transport.playhead();
     context.fileExists = [](const QString& path) { return !platform::regularLocalFile(path).isEmpty(); };
-    return tesk::toolCapabilities(m_project, context);
+    return tesk::toolCapabilities(m_doc.project, context);
 }
 
 QVariantMap EditorController::timelineSettings() const
 {
-    return timelineSettingsOf(m_project);
+    return timelineSettingsOf(m_doc.project);
 }
 
 qint64 EditorController::actionTime() const
@@ -71,7 +72,7 @@ bool EditorController::timelineAction(const QString& action)
         toggleRecording();
         return true;
     }
-    if (m_busy || !m_editing)
+    if (m_doc.busy || !m_doc.editing)
         return false;
     if (action == QLatin1String("undo")) {
         undo();
@@ -95,7 +96,7 @@ bool EditorController::timelineAction(const QString& action)
     if (action == QLatin1String("reverse")) {
         if (selectionBusy() || !capabilities().singleMotion)
             return false;
-        Project candidate = m_project;
+        Project candidate = m_doc.project;
         Clip& clip = candidate.clips[m_selected.lists.clips.first()];
         clip.reversed = !clip.reversed;
         const QString status = clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放");
@@ -107,7 +108,7 @@ bool EditorController::timelineAction(const QString& action)
     if (action == QLatin1String("mirror") || action == QLatin1String("rotate")) {
         if (!capabilities().video)
             return false;
-        Project candidate = m_project;
+        Project candidate = m_doc.project;
         mirrorOrRotate(&candidate, m_selected.lists.clips, action == QLatin1String("rotate"));
         return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
     }
@@ -124,7 +125,7 @@ bool EditorController::timelineAction(const QString& action)
 
 bool EditorController::toggleMarkerAt(qint64 time)
 {
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!toggleTimelineMarker(candidate.markers, time))
         return false;
     // Marker edits let playback go on.
@@ -133,16 +134,16 @@ bool EditorController::toggleMarkerAt(qint64 time)
 
 bool EditorController::toggleTimelineSwitch(const QString& verb)
 {
-    const SwitchToggle toggle = toggledSwitch(m_project, verb);
+    const SwitchToggle toggle = toggledSwitch(m_doc.project, verb);
     if (!preservesBusyClips(toggle.candidate, {}))
         return false;
-    if (toggle.packingRefused || !validAfter(toggle.candidate, m_project)) {
+    if (toggle.packingRefused || !validAfter(toggle.candidate, m_doc.project)) {
         emit error(QStringLiteral("联动后轨道发生重叠，请先调整素材。"));
         return false;
     }
-    const bool axisWasOn = m_project.previewAxis;
+    const bool axisWasOn = m_doc.project.previewAxis;
     const auto endAxis = [this, axisWasOn] {
-        if (axisWasOn && !m_project.previewAxis)
+        if (axisWasOn && !m_doc.project.previewAxis)
             endAxisPreview();
     };
     if (toggle.moved)

@@ -7,7 +7,7 @@ namespace tesk {
 
 QVariantList EditorController::timelines() const
 {
-    return timelineTabs(m_project, interfaceTimelineNaming());
+    return timelineTabs(m_doc.project, interfaceTimelineNaming());
 }
 
 bool EditorController::enterTimeline(const Project& candidate)
@@ -27,10 +27,10 @@ bool EditorController::enterTimeline(const Project& candidate)
 
 bool EditorController::addTimeline()
 {
-    if (m_busy || m_recording || !m_editing || m_project.otherTimelines.size() >= kMaxTimelines - 1)
+    if (m_doc.busy || m_recording.active || !m_doc.editing || m_doc.project.otherTimelines.size() >= kMaxTimelines - 1)
         return false;
     endAssetPreview();
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!addTimelineTo(&candidate) || !enterTimeline(candidate))
         return false;
     setStatus(QStringLiteral("已添加时间线"));
@@ -39,9 +39,9 @@ bool EditorController::addTimeline()
 
 bool EditorController::switchTimeline(const QString& id)
 {
-    if (m_busy || m_recording || id == m_project.timelineId)
+    if (m_doc.busy || m_recording.active || id == m_doc.project.timelineId)
         return false;
-    return switchTimelineOf(m_project, id);
+    return switchTimelineOf(m_doc.project, id);
 }
 
 bool EditorController::switchTimelineOf(const Project& from, const QString& id)
@@ -65,15 +65,15 @@ bool EditorController::switchTimelineOf(const Project& from, const QString& id)
 
 bool EditorController::manageTimeline(const QString& id, const QString& action, const QString& name)
 {
-    if (m_busy || m_recording || !m_editing)
+    if (m_doc.busy || m_recording.active || !m_doc.editing)
         return false;
     if (action == QLatin1String("delete")) {
-        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations.registry)) {
             if (op->timelineId == id)
                 return false;
         }
     }
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const TimelineEdit edit = editTimeline(&candidate, id, action, name, interfaceTimelineNaming());
     if (!edit.done)
         return false;

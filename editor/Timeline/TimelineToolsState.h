@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 namespace tesk {
 
 // What the timeline tools keep between calls.
@@ -7,6 +10,10 @@ struct TimelineToolsState {
     // A monitor refresh is scheduled for the next event-loop turn; further
     // visual changes during playback add nothing until it runs.
     bool refreshPending = false;
+    // Pointer snap times, sorted without repeats; built on the first pointer snap, emptied by
+    // every change.
+    mutable QList<qint64> snapCandidates;
+    QString toolMode = QStringLiteral("select");
 };
 
 } // namespace tesk

@@ -28,7 +28,7 @@ void EditorController::setupTransport()
 
     // The mix is made again in the background after the last edit, so play starts at once.
     connect(this, &EditorController::changed, this, [this] {
-        if (m_editing && !m_busy && !m_transport.isPlaying())
+        if (m_doc.editing && !m_doc.busy && !m_transport.isPlaying())
             m_transport.mixRefresh().start();
     });
     connect(this, &EditorController::projectEntered, &m_transport, &Transport::warmUpAfterEntry);
@@ -38,9 +38,9 @@ void EditorController::setupTransport()
 
 void EditorController::followPlayheadClip(int clip)
 {
-    if (!m_selected.lists.empty() || clip < 0 || clip >= m_project.clips.size())
+    if (!m_selected.lists.empty() || clip < 0 || clip >= m_doc.project.clips.size())
         return;
-    const int asset = assetIndex(m_project.clips.at(clip).assetId);
+    const int asset = assetIndex(m_doc.project.clips.at(clip).assetId);
     if (m_selected.focus.selectedClip != clip || m_selected.focus.selectedAsset != asset) {
         m_selected.focus.selectedClip = clip;
         m_selected.focus.selectedAsset = asset;
@@ -56,10 +56,11 @@ void EditorController::setPreviewQuality(int quality)
 
 bool EditorController::setPreviewAxisAudio(bool audio)
 {
-    if (!m_editing || m_busy || m_recording || (m_project.previewAxis && m_project.previewAxisAudio == audio))
+    if (!m_doc.editing || m_doc.busy || m_recording.active
+        || (m_doc.project.previewAxis && m_doc.project.previewAxisAudio == audio))
         return false;
     endAxisPreview();
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.previewAxis = true;
     candidate.previewAxisAudio = audio;
     // A setting of the view: playback goes on.
@@ -69,21 +70,21 @@ bool EditorController::setPreviewAxisAudio(bool audio)
 
 void EditorController::setPlayerFullscreen(bool on)
 {
-    m_playerFullscreen = on;
-    m_windowAppearance.setPlayerFullscreen(m_editorWindowWatch.window(), on);
+    m_window.playerFullscreen = on;
+    m_window.appearance.setPlayerFullscreen(m_editorWindowWatch.window(), on);
     if (on)
         endAxisPreview();
 }
 
 QVariantMap EditorController::previewMedia() const
 {
-    if (m_libraryPreviewActive && m_transport.currentClip() == -1) {
-        return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_project.canvasWidth},
-            {QStringLiteral("height"), m_project.canvasHeight}, {QStringLiteral("stillImage"), false}};
+    if (m_resourceState.libraryPreviewActive && m_transport.currentClip() == -1) {
+        return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_doc.project.canvasWidth},
+            {QStringLiteral("height"), m_doc.project.canvasHeight}, {QStringLiteral("stillImage"), false}};
     }
     const int assetIndex = m_transport.previewedAsset();
-    if (m_transport.isAssetPreviewActive() && assetIndex >= 0 && assetIndex < m_project.assets.size()) {
-        const Asset& asset = m_project.assets.at(assetIndex);
+    if (m_transport.isAssetPreviewActive() && assetIndex >= 0 && assetIndex < m_doc.project.assets.size()) {
+        const Asset& asset = m_doc.project.assets.at(assetIndex);
         const QString file = platform::regularLocalFile(asset.path);
         return {{QStringLiteral("missing"), file.isEmpty()}, {QStringLiteral("index"), -1},
             {QStringLiteral("assetPreview"), true},
@@ -95,10 +96,10 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("transform"), transformJson(ClipTransform()).toVariantMap()}};
     }
     const int index = m_transport.currentClip();
-    if (index < 0 || index >= m_project.clips.size())
+    if (index < 0 || index >= m_doc.project.clips.size())
         return {};
-    qint64 start = m_project.startOf(index);
-    qint64 length = m_project.clips.at(index).length();
+    qint64 start = m_doc.project.startOf(index);
+    qint64 length = m_doc.project.clips.at(index).length();
     if (m_transport.isTrimPreviewActive() && !m_transport.trimPlan().audio) {
         start = m_transport.trimPlan().start;
         length = m_transport.trimPlan().length;
@@ -257,7 +258,7 @@ void EditorController::stopPlayback()
 
 const Project& EditorController::editedProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 const Project& EditorController::shownProject() const
@@ -272,27 +273,27 @@ QString EditorController::playedPath(const Asset& asset) const
 
 bool EditorController::projectOpen() const
 {
-    return m_editing;
+    return m_doc.editing;
 }
 
 bool EditorController::projectBusy() const
 {
-    return m_busy;
+    return m_doc.busy;
 }
 
 bool EditorController::recordingSound() const
 {
-    return m_recording;
+    return m_recording.active;
 }
 
 bool EditorController::monitorFullscreen() const
 {
-    return m_playerFullscreen;
+    return m_window.playerFullscreen;
 }
 
 bool EditorController::transformDragging() const
 {
-    return m_transformDragActive;
+    return m_canvas.transformDragActive;
 }
 
 qint64 EditorController::playheadLimit() const
@@ -302,17 +303,17 @@ qint64 EditorController::playheadLimit() const
 
 QString EditorController::openedProjectPath() const
 {
-    return m_projectPath;
+    return m_doc.path;
 }
 
 bool EditorController::libraryPreviewShown() const
 {
-    return m_libraryPreviewActive;
+    return m_resourceState.libraryPreviewActive;
 }
 
 void EditorController::dropLibraryPreview()
 {
-    m_libraryPreviewActive = false;
+    m_resourceState.libraryPreviewActive = false;
 }
 
 void EditorController::setTransportStatus(const QString& source)

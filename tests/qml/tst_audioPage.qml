@@ -159,6 +159,39 @@ Item {
             verify(!item(panel, "audio:pitchKeyButton").visible)
         }
 
+        // Several clips that differ in a number show a dash there; typing gives them all one value.
+        function test_aMixedNumberShowsADash() {
+            var panel = makePanel({ volumeDb: -6, pan: 20, panEnabled: true, mixed: ["volumeDb"] }, twoAudioClips)
+            open(panel, "audio:basic")
+            open(panel, "audio:balance")
+            var volume = item(item(panel, "audio-volumeDb"), "scrubNumberInput")
+            compare(volume.text, "—")
+            compare(item(item(panel, "audio-pan"), "scrubNumberInput").text, "20")
+            typeInto(volume, "-3")
+            var sent = patches()
+            verify(sent.length > 0)
+            compare(sent[sent.length - 1], { volumeDb: -3 })
+        }
+
+        // Only the keyframed numbers carry a key button of their own.
+        function test_keyButtonsOfTheNumbers_data() {
+            return [
+                { tag: "volume", group: "audio:basic", key: "volumeDb", keyed: true },
+                { tag: "fade in", group: "audio:basic", key: "fadeIn", keyed: true },
+                { tag: "beautify amount", group: "audio:beautify", key: "beautifyAmount", keyed: false },
+                { tag: "semitones", group: "audio:pitch", key: "semitones", keyed: false }
+            ]
+        }
+
+        function test_keyButtonsOfTheNumbers(data) {
+            var panel = makePanel({ beautifyEnabled: true, pitchEnabled: true })
+            open(panel, data.group)
+            var row = item(panel, "audio-" + data.key)
+            verify(row.visible)
+            var button = Find.child(row, "audio:" + data.key + "KeyButton")
+            compare(button !== null && button.visible, data.keyed)
+        }
+
         // A switch is on only for exactly true, and sends its own key.
         function test_switchesShowOnlyTrue() {
             var panel = makePanel({ pitchEnabled: 1, beautifyEnabled: true })

@@ -85,7 +85,7 @@ ToolButton {
         objectName: "captionBackground"
         color: !button.captionHighlighted && !button.captionPressed ? "transparent"
              : button.kind === "close" ? Tone.color(button.captionPressed ? "#b82e3c" : "#df3948")
-             : Tone.color(button.captionPressed ? "#414852" : "#2d333b")
+             : button.captionPressed ? Tone.color("#414852") : Tone.panelDark
     }
 
     contentItem: Item {

@@ -61,8 +61,8 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("音量")
                 propertyKey: "volumeDb"
-                minimum: -60
-                maximum: 12
+                from: -60
+                to: 12
                 animation: true
                 unit: "dB"
             }
@@ -70,7 +70,7 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("淡入时长")
                 propertyKey: "fadeIn"
-                maximum: page.fadeMaximum
+                to: page.fadeMaximum
                 animation: true
                 unit: "ms"
             }
@@ -78,7 +78,7 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("淡出时长")
                 propertyKey: "fadeOut"
-                maximum: page.fadeMaximum
+                to: page.fadeMaximum
                 animation: true
                 unit: "ms"
             }
@@ -157,15 +157,15 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("半音")
                 propertyKey: "semitones"
-                minimum: -12
-                maximum: 12
+                from: -12
+                to: 12
             }
 
             AudioNumber {
                 label: qsTr("音分")
                 propertyKey: "cents"
-                minimum: -100
-                maximum: 100
+                from: -100
+                to: 100
             }
         }
 
@@ -178,8 +178,8 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("左 ↔ 右")
                 propertyKey: "pan"
-                minimum: -100
-                maximum: 100
+                from: -100
+                to: 100
                 animation: true
             }
         }
@@ -265,52 +265,17 @@ ColumnLayout {
         }
     }
 
-    // One number of the audio settings: the label, the number (rounded, missing as 0), its unit
-    // and, for a keyframed setting, its key button.
-    component AudioNumber: RowLayout {
-        id: number
-
-        property string label: ""
-        property string propertyKey: ""
-        property int minimum: 0
-        property int maximum: 100
-        property bool animation: false
-        property string unit: ""
-
-        Layout.fillWidth: true
-        spacing: 6
-
-        Text {
-            text: number.label
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: page.host.muted
-            font.pixelSize: Tone.px(11)
-            Layout.preferredWidth: 66
-            Layout.maximumWidth: 66
-        }
-
-        NumberControl {
-            objectName: "audio-" + number.propertyKey
-            Layout.fillWidth: true
-            from: number.minimum
-            to: number.maximum
-            inputValue: Math.round(Number(page.values[number.propertyKey]) || 0)
-            onValueModified: page.set(number.propertyKey, value)
-        }
-
-        Text {
-            visible: number.unit !== ""
-            text: number.unit
-            textFormat: Text.PlainText
-            color: page.host.muted
-            font.pixelSize: Tone.px(10)
-        }
-
-        KeyButton {
-            visible: number.animation
-            host: page.host
-            group: "audio:" + number.propertyKey
-        }
+    // One number of the audio settings (rounded, missing as 0; a dash while the selected clips
+    // differ), written as a one-key patch; a keyframed setting has its key button.
+    component AudioNumber: NumberControl {
+        objectName: "audio-" + propertyKey
+        host: page.host
+        keyframeGroup: "audio:" + propertyKey
+        animation: false
+        from: 0
+        to: 100
+        inputValue: Math.round(Number(page.values[propertyKey]) || 0)
+        mixed: (page.values.mixed || []).indexOf(propertyKey) >= 0
+        onValueModified: page.set(propertyKey, value)
     }
 }
