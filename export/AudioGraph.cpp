@@ -2,6 +2,7 @@
 
 #include "export/AudioEffectFilters.h"
 #include "export/FilterNumbers.h"
+#include "export/SharedInputs.h"
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Speed.h"
@@ -359,22 +360,62 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs, int fir
     const TrackState audio = project.audioTrack;
     const bool originalHeard = video.visible && !video.muted && (video.solo || project.music.isEmpty() || !audio.solo);
     QList<ChainLevel> levels{};
+    QStringList paths;
+    QList<MediaPiece> pieces;
+    QList<int> pieceOf;
+    qint64 at = 0;
+    for (const Clip& clip : project.clips) {
+        paths << (assetHasAudio(project, clip.assetId) ? existingSource(project, clip.assetId) : QString());
+        pieceOf << (paths.last().isEmpty() ? -1 : int(pieces.size()));
+        if (!paths.last().isEmpty())
+            pieces.append({clip.assetId, !clip.reversed, clip.inMs, clip.outMs, at, at + clip.length()});
+        at += clip.length();
+    }
+    // Clips that follow each other in their source cut their sound out of one input, as the
+    // picture does: a demuxer and a decoder per run of an asset rather than per clip. A clip cut
+    // out of the input of the clip before it also starts without the burst of wrong samples that
+    // a seek leaves in a compressed source's first decoded block.
+    QList<SharedInput> shared;
+    const QList<int> sharedOf = reuseMainInputs ? QList<int>() : shareInputs(pieces, shared);
+    QList<int> sharedInput(shared.size(), -1);
     qint64 mainStart = 0;
     QString concatLabels;
     for (qsizetype j = 0; j < mainCount; ++j) {
         const Clip& clip = project.clips.at(j);
         const qint64 length = clip.length();
-        const QString path = assetHasAudio(project, clip.assetId) ? existingSource(project, clip.assetId) : QString();
+        const QString& path = paths.at(j);
         QString line;
         // A reused input of a disabled clip carries no sound (its picture is a colour source),
         // so it is fed silence of its length instead.
         if (!path.isEmpty() && !(reuseMainInputs && !clip.enabled)) {
-            int input = static_cast<int>(j);
-            if (!reuseMainInputs) {
-                input = nextInput++;
-                addInput(graph.inputs, clip.inMs, length, path);
+            if (reuseMainInputs) {
+                line = QStringLiteral("[") + QString::number(j) + QStringLiteral(":a:0]");
+            } else {
+                const int s = sharedOf.at(pieceOf.at(j));
+                const SharedInput& source = shared.at(s);
+                if (sharedInput.at(s) < 0) {
+                    sharedInput[s] = nextInput++;
+                    addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, path);
+                    if (source.pieces.size() > 1) {
+                        QString outputs;
+                        for (qsizetype m = 0; m < source.pieces.size(); ++m)
+                            outputs += QStringLiteral("[ashare%1_%2]").arg(s).arg(m);
+                        graph.filters
+                            << QStringLiteral("[%1:a:0]asplit=%2").arg(sharedInput.at(s)).arg(source.pieces.size())
+                                + outputs;
+                    }
+                }
+                if (source.pieces.size() > 1) {
+                    line = QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
+                               .arg(s)
+                               .arg(source.pieces.indexOf(pieceOf.at(j)))
+                               .arg(platform::ffmpeg::seconds(clip.inMs - source.fromMs),
+                                   platform::ffmpeg::seconds(clip.outMs - source.fromMs));
+                } else {
+                    line = QStringLiteral("[") + QString::number(sharedInput.at(s)) + QStringLiteral(":a:0]");
+                }
             }
-            line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]") + resampleChain;
+            line += resampleChain;
         } else {
             line = QStringLiteral("anullsrc=r=48000:cl=stereo");
         }
