@@ -167,7 +167,17 @@ constexpr qint64 spanTailMs = 2000;
 // One clip chain of the positioned mix, its line ending before the placement, and where it sits
 // in the window (start clamped to 0).
 struct PlacedChain {
+    // The chain after its input, which is given when the streams are laid out.
     QString line;
+    QString assetId;
+    QString path;
+    // The stretch of the source the chain reads, and whether it may be cut out of an input
+    // shared with the chains before it on its lane (not reversed, not sped).
+    qint64 mediaFromMs = 0;
+    qint64 mediaToMs = 0;
+    bool shareable = false;
+    // The input's pad, or a cut out of a shared input's.
+    QString head = {};
     bool music = false;
     int lane = 0;
     qint64 startMs = 0;
@@ -198,14 +208,11 @@ struct PositionedMix {
         const QString path = existingSource(project, clip.assetId);
         if (path.isEmpty())
             return;
-        const int input = nextInput++;
-        addInput(graph.inputs, range.startMs, range.durationMs, path);
-
-        QString line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]");
+        QString line;
         if (range.reversed)
             line += QStringLiteral("areverse,");
-        QString speed = range.audioFilter;
-        line += speed.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + QString::number(input));
+        // Its "@speed" instances are named after the input once it is known.
+        line += range.audioFilter;
         line += resampleChain + QStringLiteral(",atrim=duration=") + platform::ffmpeg::seconds(clip.lengthMs)
             + QStringLiteral(",asetpts=PTS-STARTPTS");
         const QString effects = audioEffectFilters(
@@ -221,7 +228,8 @@ struct PositionedMix {
             line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + platform::ffmpeg::seconds(fromMs - clip.delayMs)
                 + QStringLiteral(",asetpts=PTS-STARTPTS");
         }
-        chains << PlacedChain{line, music, lane, std::max<qint64>(clip.delayMs - fromMs, 0),
+        chains << PlacedChain{line, clip.assetId, path, range.startMs, range.startMs + range.durationMs,
+            !range.reversed && range.audioFilter.isEmpty(), {}, music, lane, std::max<qint64>(clip.delayMs - fromMs, 0),
             clip.delayMs + clip.lengthMs - fromMs, effects.isEmpty(), cut};
     }
 
@@ -237,7 +245,7 @@ struct PositionedMix {
         const QString delay = chain.cut
             ? QString()
             : QStringLiteral(",adelay=") + QString::number(chain.startMs) + QStringLiteral(":all=1");
-        graph.filters << chain.line + delay + nextLabel();
+        graph.filters << chain.head + chain.line + delay + nextLabel();
     }
 
     // The clips of one lane that follow each other, as one stream: each clip after silence up to
@@ -259,13 +267,70 @@ struct PositionedMix {
                 ++count;
             }
             const QString label = QStringLiteral("[lane") + stream + QLatin1Char('_') + part + QLatin1Char(']');
-            graph.filters << chain.line + label;
+            graph.filters << chain.head + chain.line + label;
             parts += label;
             ++count;
             end = chain.endMs;
         }
         graph.filters << parts + QStringLiteral("concat=n=") + QString::number(count) + QStringLiteral(":v=0:a=1")
                 + nextLabel();
+    }
+
+    // The inputs of the chains, numbered in the chains' order. The chains joined in one lane's
+    // stream that follow each other in their source cut their sound out of one input, as the
+    // sequential mix does: one decoder per run of an asset, and no burst of wrong samples at
+    // the cuts from a seek into a compressed source. Chains in streams of their own are mixed
+    // side by side, so a shared input would hold the sound of one until the other needs it:
+    // they read inputs of their own.
+    void giveInputs(const QList<QList<const PlacedChain*>>& lanes)
+    {
+        QList<SharedInput> shared;
+        QList<int> sharedOf(chains.size(), -1);
+        QList<int> memberOf(chains.size(), -1);
+        for (const QList<const PlacedChain*>& joined : lanes) {
+            if (joined.size() < 2)
+                continue;
+            QList<MediaPiece> pieces;
+            for (const PlacedChain* chain : joined) {
+                pieces.append({chain->assetId, chain->shareable, chain->mediaFromMs, chain->mediaToMs, chain->startMs,
+                    chain->endMs});
+            }
+            QList<SharedInput> inputs;
+            const QList<int> inputOf = shareInputs(pieces, inputs);
+            for (qsizetype m = 0; m < joined.size(); ++m) {
+                const qsizetype k = joined.at(m) - chains.constData();
+                sharedOf[k] = int(shared.size()) + inputOf.at(m);
+                memberOf[k] = int(inputs.at(inputOf.at(m)).pieces.indexOf(int(m)));
+            }
+            shared << inputs;
+        }
+        QList<int> inputOfShared(shared.size(), -1);
+        for (qsizetype k = 0; k < chains.size(); ++k) {
+            PlacedChain& chain = chains[k];
+            const int s = sharedOf.at(k);
+            if (s < 0 || shared.at(s).pieces.size() < 2) {
+                const QString input = QString::number(nextInput++);
+                addInput(graph.inputs, chain.mediaFromMs, chain.mediaToMs - chain.mediaFromMs, chain.path);
+                chain.head = QStringLiteral("[") + input + QStringLiteral(":a:0]");
+                chain.line.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + input);
+                continue;
+            }
+            const SharedInput& source = shared.at(s);
+            if (inputOfShared.at(s) < 0) {
+                inputOfShared[s] = nextInput++;
+                addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, chain.path);
+                QString outputs;
+                for (qsizetype m = 0; m < source.pieces.size(); ++m)
+                    outputs += QStringLiteral("[ashare%1_%2]").arg(s).arg(m);
+                graph.filters << QStringLiteral("[%1:a:0]asplit=%2").arg(inputOfShared.at(s)).arg(source.pieces.size())
+                        + outputs;
+            }
+            chain.head = QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
+                             .arg(s)
+                             .arg(memberOf.at(k))
+                             .arg(platform::ffmpeg::seconds(chain.mediaFromMs - source.fromMs),
+                                 platform::ffmpeg::seconds(chain.mediaToMs - source.fromMs));
+        }
     }
 
     // The chains as streams of the mix. Per lane, the clips in time order share one stream; a
@@ -300,6 +365,7 @@ struct PositionedMix {
                 end = chain.endMs;
             }
         }
+        giveInputs(lanes);
         for (qsizetype k = 0; k < chains.size(); ++k) {
             const int lane = laneOf.at(k);
             if (lane < 0 || lanes.at(lane).size() == 1)

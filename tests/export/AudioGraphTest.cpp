@@ -433,36 +433,39 @@ TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
         AudioSpan span;
         // The streams the lane layout sums, its silent base among them.
         int streams;
+        // The inputs it opens: clips joined in a lane's stream that follow each other in the
+        // source share one.
+        int inputs;
         int mutedAudioLane = -1;
     };
     const QList<Row> rows = {
         {"clips with gaps on one lane",
-            {{false, 0, 0, 1000, 250}, {false, 0, 1000, 2000, 1500, 0.5}, {false, 0, 0, 500, 3000, 0.25}}, {}, 2},
+            {{false, 0, 0, 1000, 250}, {false, 0, 1000, 2000, 1500, 0.5}, {false, 0, 0, 500, 3000, 0.25}}, {}, 2, 2},
         {"clips butting at seams, with fades across the cuts",
             {{false, 0, 0, 1000, 0, 0.5, 200}, {false, 0, 2000, 3000, 1000, 0.5, 200},
                 {false, 0, 500, 1500, 2000, 0.5, 200}},
-            {}, 2},
+            {}, 2, 2},
         {"an overlap keeps its own stream",
             {{false, 0, 0, 2000, 0, 0.5, 300}, {false, 0, 0, 1000, 1500, 0.25, 300}, {false, 0, 0, 1000, 3000, 0.5}},
-            {}, 3},
+            {}, 3, 3},
         {"main and audio lanes, each joined",
             {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 2000, 0.5}, {true, 0, 0, 1000, 500, 0.25},
                 {true, 0, 1000, 2000, 2500, 0.25}, {true, 1, 0, 500, 100, 0.125}, {true, 1, 0, 500, 2900, 0.125}},
-            {}, 4},
+            {}, 4, 5},
         {"a muted lane is left out",
             {{true, 0, 0, 1000, 0, 0.5}, {true, 0, 0, 1000, 1500, 0.5}, {true, 1, 0, 1000, 200, 0.5},
                 {true, 1, 0, 1000, 1700, 0.5}},
-            {}, 2, 1},
+            {}, 2, 2, 1},
         {"an echoing clip rings on in its own stream",
             {{true, 0, 0, 1000, 0, 0.5, 0, "room"}, {true, 0, 0, 1000, 1000, 0.25}, {true, 0, 0, 1000, 2500, 0.25}}, {},
-            3},
-        {"a window cutting into a clip", {{false, 0, 0, 2000, 0, 0.5}, {false, 0, 0, 1000, 2500, 0.5}}, {1200, 3200},
+            3, 3},
+        {"a window cutting into a clip", {{false, 0, 0, 2000, 0, 0.5}, {false, 0, 0, 1000, 2500, 0.5}}, {1200, 3200}, 2,
             2},
         {"a clip ending just before the window keeps its stream",
             {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 1500, 0.5}, {false, 0, 0, 1000, 3000, 0.5}}, {1800, 4000},
-            3},
+            3, 3},
         {"clips louder together than the limit",
-            {{false, 0, 0, 1500, 0, 1.5}, {true, 0, 0, 1000, 500, 1.5}, {true, 0, 0, 500, 1600, 1.5}}, {}, 3},
+            {{false, 0, 0, 1500, 0, 1.5}, {true, 0, 0, 1000, 500, 1.5}, {true, 0, 0, 500, 1600, 1.5}}, {}, 3, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -494,7 +497,8 @@ TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
         const AudioGraph perClip = buildAudioGraph(project, row.span, MixStreams::PerClip);
         EXPECT_TRUE(lanes.filters.last().contains(QStringLiteral("amix=inputs=%1:").arg(row.streams)))
             << lanes.filters.join(QStringLiteral(";\n")).toStdString();
-        EXPECT_EQ(lanes.inputs, perClip.inputs);
+        EXPECT_EQ(lanes.inputs.count(QStringLiteral("-i")), row.inputs);
+        EXPECT_EQ(perClip.inputs.count(QStringLiteral("-i")), row.clips.size() - (row.mutedAudioLane >= 0 ? 2 : 0));
         QByteArray errors;
         const QVector<float> expected = renderGraph(perClip, &errors);
         ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
@@ -522,7 +526,7 @@ QString risingTone(bool compressed)
 
 } // namespace
 
-TEST_F(AudioGraphTest, SequentialClipsInSourceOrderShareOneSoundInputWithTheSameSamples)
+TEST_F(AudioGraphTest, ClipsInSourceOrderShareOneSoundInputWithTheSameSamples)
 {
     struct Piece {
         const char* asset;
@@ -562,18 +566,29 @@ TEST_F(AudioGraphTest, SequentialClipsInSourceOrderShareOneSoundInputWithTheSame
             apart.assets << soundAsset(clip.assetId, source, true, 6000);
             apart.clips << clip;
         }
-        const AudioGraph shared = buildAudioGraph(project, false, 0);
-        const AudioGraph own = buildAudioGraph(apart, false, 0);
-        EXPECT_EQ(shared.inputs.count(QStringLiteral("-i")), row.inputs);
-        EXPECT_EQ(own.inputs.count(QStringLiteral("-i")), row.pieces.size());
-        QByteArray errors;
-        const QVector<float> expected = renderGraph(own, &errors);
-        ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
-        const QVector<float> actual = renderGraph(shared, &errors);
-        ASSERT_EQ(actual.size(), expected.size()) << errors.toStdString();
-        for (qsizetype i = 0; i < actual.size(); ++i)
-            ASSERT_EQ(actual.at(i), expected.at(i)) << "frame " << i / 2;
-        EXPECT_GT(*std::max_element(actual.cbegin(), actual.cend()), 0.1f) << "the mix sounds";
+        // End to end, then placed where they lie: one lane's stream (a disabled clip leaves a gap).
+        for (const bool positioned : {false, true}) {
+            SCOPED_TRACE(positioned ? "positioned" : "sequential");
+            if (positioned) {
+                project.makeExplicit();
+                apart.makeExplicit();
+            }
+            const AudioGraph shared = buildAudioGraph(project, false, 0);
+            const AudioGraph own = buildAudioGraph(apart, false, 0);
+            EXPECT_EQ(shared.inputs.count(QStringLiteral("-i")), row.inputs);
+            // Every clip its own input; placed, a disabled clip takes none.
+            EXPECT_EQ(own.inputs.count(QStringLiteral("-i")),
+                std::count_if(row.pieces.cbegin(), row.pieces.cend(),
+                    [&](const Piece& piece) { return piece.enabled || !positioned; }));
+            QByteArray errors;
+            const QVector<float> expected = renderGraph(own, &errors);
+            ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
+            const QVector<float> actual = renderGraph(shared, &errors);
+            ASSERT_EQ(actual.size(), expected.size()) << errors.toStdString();
+            for (qsizetype i = 0; i < actual.size(); ++i)
+                ASSERT_EQ(actual.at(i), expected.at(i)) << "frame " << i / 2;
+            EXPECT_GT(*std::max_element(actual.cbegin(), actual.cend()), 0.1f) << "the mix sounds";
+        }
     }
 }
 

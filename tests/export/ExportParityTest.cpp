@@ -587,8 +587,8 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
         }
         QStringList arguments;
         buildVideoFilterScript(project, false, false, 0, arguments);
-        // The sequential sound cuts its clips out of shared inputs as the picture does.
-        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + (positioned ? 6 : 4)) << "positioned " << positioned;
+        // The sound cuts its clips out of shared inputs as the picture does.
+        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 4) << "positioned " << positioned;
         const QStringList shared = digests(project, folder.path());
 
         const Project apart = everyClipApart(project);
