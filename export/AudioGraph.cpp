@@ -64,6 +64,24 @@ void addInput(QStringList& inputs, qint64 startMs, qint64 durationMs, const QStr
     inputs << QStringLiteral("-threads") << QStringLiteral("2") << platform::ffmpeg::input(path, {startMs, durationMs});
 }
 
+// One input shared by `pieces` chains: its sound split into a pad per chain.
+QString sharedSplit(int input, int shared, qsizetype pieces)
+{
+    QString outputs;
+    for (qsizetype m = 0; m < pieces; ++m)
+        outputs += QStringLiteral("[ashare%1_%2]").arg(shared).arg(m);
+    return QStringLiteral("[%1:a:0]asplit=%2").arg(input).arg(pieces) + outputs;
+}
+
+// A chain's stretch of a shared input, `fromMs` to `toMs` of the input's own time.
+QString sharedCut(int shared, int member, qint64 fromMs, qint64 toMs)
+{
+    return QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
+        .arg(shared)
+        .arg(member)
+        .arg(platform::ffmpeg::seconds(fromMs), platform::ffmpeg::seconds(toMs));
+}
+
 const QString limiterFilter = QStringLiteral("alimiter=limit=0.98:level=0:latency=1");
 constexpr double limiterLimit = 0.98;
 // Decoded lossy sources overshoot full scale by up to about 2 dB.
@@ -319,17 +337,10 @@ struct PositionedMix {
             if (inputOfShared.at(s) < 0) {
                 inputOfShared[s] = nextInput++;
                 addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, chain.path);
-                QString outputs;
-                for (qsizetype m = 0; m < source.pieces.size(); ++m)
-                    outputs += QStringLiteral("[ashare%1_%2]").arg(s).arg(m);
-                graph.filters << QStringLiteral("[%1:a:0]asplit=%2").arg(inputOfShared.at(s)).arg(source.pieces.size())
-                        + outputs;
+                graph.filters << sharedSplit(inputOfShared.at(s), s, source.pieces.size());
             }
-            chain.head = QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
-                             .arg(s)
-                             .arg(memberOf.at(k))
-                             .arg(platform::ffmpeg::seconds(chain.mediaFromMs - source.fromMs),
-                                 platform::ffmpeg::seconds(chain.mediaToMs - source.fromMs));
+            chain.head
+                = sharedCut(s, memberOf.at(k), chain.mediaFromMs - source.fromMs, chain.mediaToMs - source.fromMs);
         }
     }
 
@@ -462,21 +473,12 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs, int fir
                 if (sharedInput.at(s) < 0) {
                     sharedInput[s] = nextInput++;
                     addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, path);
-                    if (source.pieces.size() > 1) {
-                        QString outputs;
-                        for (qsizetype m = 0; m < source.pieces.size(); ++m)
-                            outputs += QStringLiteral("[ashare%1_%2]").arg(s).arg(m);
-                        graph.filters
-                            << QStringLiteral("[%1:a:0]asplit=%2").arg(sharedInput.at(s)).arg(source.pieces.size())
-                                + outputs;
-                    }
+                    if (source.pieces.size() > 1)
+                        graph.filters << sharedSplit(sharedInput.at(s), s, source.pieces.size());
                 }
                 if (source.pieces.size() > 1) {
-                    line = QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
-                               .arg(s)
-                               .arg(source.pieces.indexOf(pieceOf.at(j)))
-                               .arg(platform::ffmpeg::seconds(clip.inMs - source.fromMs),
-                                   platform::ffmpeg::seconds(clip.outMs - source.fromMs));
+                    line = sharedCut(s, int(source.pieces.indexOf(pieceOf.at(j))), clip.inMs - source.fromMs,
+                        clip.outMs - source.fromMs);
                 } else {
                     line = QStringLiteral("[") + QString::number(sharedInput.at(s)) + QStringLiteral(":a:0]");
                 }
