@@ -2,6 +2,7 @@
 
 #include "export/AudioEffectFilters.h"
 #include "export/FilterNumbers.h"
+#include "export/SharedInputs.h"
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Speed.h"
@@ -61,6 +62,24 @@ QString fades(qint64 fadeInMs, qint64 fadeOutMs, qint64 lengthMs, const QList<Au
 void addInput(QStringList& inputs, qint64 startMs, qint64 durationMs, const QString& path)
 {
     inputs << QStringLiteral("-threads") << QStringLiteral("2") << platform::ffmpeg::input(path, {startMs, durationMs});
+}
+
+// One input shared by `pieces` chains: its sound split into a pad per chain.
+QString sharedSplit(int input, int shared, qsizetype pieces)
+{
+    QString outputs;
+    for (qsizetype m = 0; m < pieces; ++m)
+        outputs += QStringLiteral("[ashare%1_%2]").arg(shared).arg(m);
+    return QStringLiteral("[%1:a:0]asplit=%2").arg(input).arg(pieces) + outputs;
+}
+
+// A chain's stretch of a shared input, `fromMs` to `toMs` of the input's own time.
+QString sharedCut(int shared, int member, qint64 fromMs, qint64 toMs)
+{
+    return QStringLiteral("[ashare%1_%2]atrim=start=%3:end=%4,asetpts=PTS-STARTPTS,")
+        .arg(shared)
+        .arg(member)
+        .arg(platform::ffmpeg::seconds(fromMs), platform::ffmpeg::seconds(toMs));
 }
 
 const QString limiterFilter = QStringLiteral("alimiter=limit=0.98:level=0:latency=1");
@@ -166,7 +185,17 @@ constexpr qint64 spanTailMs = 2000;
 // One clip chain of the positioned mix, its line ending before the placement, and where it sits
 // in the window (start clamped to 0).
 struct PlacedChain {
+    // The chain after its input, which is given when the streams are laid out.
     QString line;
+    QString assetId;
+    QString path;
+    // The stretch of the source the chain reads, and whether it may be cut out of an input
+    // shared with the chains before it on its lane (not reversed, not sped).
+    qint64 mediaFromMs = 0;
+    qint64 mediaToMs = 0;
+    bool shareable = false;
+    // The input's pad, or a cut out of a shared input's.
+    QString head = {};
     bool music = false;
     int lane = 0;
     qint64 startMs = 0;
@@ -197,14 +226,11 @@ struct PositionedMix {
         const QString path = existingSource(project, clip.assetId);
         if (path.isEmpty())
             return;
-        const int input = nextInput++;
-        addInput(graph.inputs, range.startMs, range.durationMs, path);
-
-        QString line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]");
+        QString line;
         if (range.reversed)
             line += QStringLiteral("areverse,");
-        QString speed = range.audioFilter;
-        line += speed.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + QString::number(input));
+        // Its "@speed" instances are named after the input once it is known.
+        line += range.audioFilter;
         line += resampleChain + QStringLiteral(",atrim=duration=") + platform::ffmpeg::seconds(clip.lengthMs)
             + QStringLiteral(",asetpts=PTS-STARTPTS");
         const QString effects = audioEffectFilters(
@@ -220,7 +246,8 @@ struct PositionedMix {
             line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + platform::ffmpeg::seconds(fromMs - clip.delayMs)
                 + QStringLiteral(",asetpts=PTS-STARTPTS");
         }
-        chains << PlacedChain{line, music, lane, std::max<qint64>(clip.delayMs - fromMs, 0),
+        chains << PlacedChain{line, clip.assetId, path, range.startMs, range.startMs + range.durationMs,
+            !range.reversed && range.audioFilter.isEmpty(), {}, music, lane, std::max<qint64>(clip.delayMs - fromMs, 0),
             clip.delayMs + clip.lengthMs - fromMs, effects.isEmpty(), cut};
     }
 
@@ -236,7 +263,7 @@ struct PositionedMix {
         const QString delay = chain.cut
             ? QString()
             : QStringLiteral(",adelay=") + QString::number(chain.startMs) + QStringLiteral(":all=1");
-        graph.filters << chain.line + delay + nextLabel();
+        graph.filters << chain.head + chain.line + delay + nextLabel();
     }
 
     // The clips of one lane that follow each other, as one stream: each clip after silence up to
@@ -258,13 +285,63 @@ struct PositionedMix {
                 ++count;
             }
             const QString label = QStringLiteral("[lane") + stream + QLatin1Char('_') + part + QLatin1Char(']');
-            graph.filters << chain.line + label;
+            graph.filters << chain.head + chain.line + label;
             parts += label;
             ++count;
             end = chain.endMs;
         }
         graph.filters << parts + QStringLiteral("concat=n=") + QString::number(count) + QStringLiteral(":v=0:a=1")
                 + nextLabel();
+    }
+
+    // The inputs of the chains, numbered in the chains' order. The chains joined in one lane's
+    // stream that follow each other in their source cut their sound out of one input, as the
+    // sequential mix does: one decoder per run of an asset, and no burst of wrong samples at
+    // the cuts from a seek into a compressed source. Chains in streams of their own are mixed
+    // side by side, so a shared input would hold the sound of one until the other needs it:
+    // they read inputs of their own.
+    void giveInputs(const QList<QList<const PlacedChain*>>& lanes)
+    {
+        QList<SharedInput> shared;
+        QList<int> sharedOf(chains.size(), -1);
+        QList<int> memberOf(chains.size(), -1);
+        for (const QList<const PlacedChain*>& joined : lanes) {
+            if (joined.size() < 2)
+                continue;
+            QList<MediaPiece> pieces;
+            for (const PlacedChain* chain : joined) {
+                pieces.append({chain->assetId, chain->shareable, chain->mediaFromMs, chain->mediaToMs, chain->startMs,
+                    chain->endMs});
+            }
+            QList<SharedInput> inputs;
+            const QList<int> inputOf = shareInputs(pieces, inputs);
+            for (qsizetype m = 0; m < joined.size(); ++m) {
+                const qsizetype k = joined.at(m) - chains.constData();
+                sharedOf[k] = int(shared.size()) + inputOf.at(m);
+                memberOf[k] = int(inputs.at(inputOf.at(m)).pieces.indexOf(int(m)));
+            }
+            shared << inputs;
+        }
+        QList<int> inputOfShared(shared.size(), -1);
+        for (qsizetype k = 0; k < chains.size(); ++k) {
+            PlacedChain& chain = chains[k];
+            const int s = sharedOf.at(k);
+            if (s < 0 || shared.at(s).pieces.size() < 2) {
+                const QString input = QString::number(nextInput++);
+                addInput(graph.inputs, chain.mediaFromMs, chain.mediaToMs - chain.mediaFromMs, chain.path);
+                chain.head = QStringLiteral("[") + input + QStringLiteral(":a:0]");
+                chain.line.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + input);
+                continue;
+            }
+            const SharedInput& source = shared.at(s);
+            if (inputOfShared.at(s) < 0) {
+                inputOfShared[s] = nextInput++;
+                addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, chain.path);
+                graph.filters << sharedSplit(inputOfShared.at(s), s, source.pieces.size());
+            }
+            chain.head
+                = sharedCut(s, memberOf.at(k), chain.mediaFromMs - source.fromMs, chain.mediaToMs - source.fromMs);
+        }
     }
 
     // The chains as streams of the mix. Per lane, the clips in time order share one stream; a
@@ -299,6 +376,7 @@ struct PositionedMix {
                 end = chain.endMs;
             }
         }
+        giveInputs(lanes);
         for (qsizetype k = 0; k < chains.size(); ++k) {
             const int lane = laneOf.at(k);
             if (lane < 0 || lanes.at(lane).size() == 1)
@@ -359,22 +437,53 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs, int fir
     const TrackState audio = project.audioTrack;
     const bool originalHeard = video.visible && !video.muted && (video.solo || project.music.isEmpty() || !audio.solo);
     QList<ChainLevel> levels{};
+    QStringList paths;
+    QList<MediaPiece> pieces;
+    QList<int> pieceOf;
+    qint64 at = 0;
+    for (const Clip& clip : project.clips) {
+        paths << (assetHasAudio(project, clip.assetId) ? existingSource(project, clip.assetId) : QString());
+        pieceOf << (paths.last().isEmpty() ? -1 : int(pieces.size()));
+        if (!paths.last().isEmpty())
+            pieces.append({clip.assetId, !clip.reversed, clip.inMs, clip.outMs, at, at + clip.length()});
+        at += clip.length();
+    }
+    // Clips that follow each other in their source cut their sound out of one input, as the
+    // picture does: a demuxer and a decoder per run of an asset rather than per clip. A clip cut
+    // out of the input of the clip before it also starts without the burst of wrong samples that
+    // a seek leaves in a compressed source's first decoded block.
+    QList<SharedInput> shared;
+    const QList<int> sharedOf = reuseMainInputs ? QList<int>() : shareInputs(pieces, shared);
+    QList<int> sharedInput(shared.size(), -1);
     qint64 mainStart = 0;
     QString concatLabels;
     for (qsizetype j = 0; j < mainCount; ++j) {
         const Clip& clip = project.clips.at(j);
         const qint64 length = clip.length();
-        const QString path = assetHasAudio(project, clip.assetId) ? existingSource(project, clip.assetId) : QString();
+        const QString& path = paths.at(j);
         QString line;
         // A reused input of a disabled clip carries no sound (its picture is a colour source),
         // so it is fed silence of its length instead.
         if (!path.isEmpty() && !(reuseMainInputs && !clip.enabled)) {
-            int input = static_cast<int>(j);
-            if (!reuseMainInputs) {
-                input = nextInput++;
-                addInput(graph.inputs, clip.inMs, length, path);
+            if (reuseMainInputs) {
+                line = QStringLiteral("[") + QString::number(j) + QStringLiteral(":a:0]");
+            } else {
+                const int s = sharedOf.at(pieceOf.at(j));
+                const SharedInput& source = shared.at(s);
+                if (sharedInput.at(s) < 0) {
+                    sharedInput[s] = nextInput++;
+                    addInput(graph.inputs, source.fromMs, source.toMs - source.fromMs, path);
+                    if (source.pieces.size() > 1)
+                        graph.filters << sharedSplit(sharedInput.at(s), s, source.pieces.size());
+                }
+                if (source.pieces.size() > 1) {
+                    line = sharedCut(s, int(source.pieces.indexOf(pieceOf.at(j))), clip.inMs - source.fromMs,
+                        clip.outMs - source.fromMs);
+                } else {
+                    line = QStringLiteral("[") + QString::number(sharedInput.at(s)) + QStringLiteral(":a:0]");
+                }
             }
-            line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]") + resampleChain;
+            line += resampleChain;
         } else {
             line = QStringLiteral("anullsrc=r=48000:cl=stereo");
         }

@@ -433,36 +433,39 @@ TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
         AudioSpan span;
         // The streams the lane layout sums, its silent base among them.
         int streams;
+        // The inputs it opens: clips joined in a lane's stream that follow each other in the
+        // source share one.
+        int inputs;
         int mutedAudioLane = -1;
     };
     const QList<Row> rows = {
         {"clips with gaps on one lane",
-            {{false, 0, 0, 1000, 250}, {false, 0, 1000, 2000, 1500, 0.5}, {false, 0, 0, 500, 3000, 0.25}}, {}, 2},
+            {{false, 0, 0, 1000, 250}, {false, 0, 1000, 2000, 1500, 0.5}, {false, 0, 0, 500, 3000, 0.25}}, {}, 2, 2},
         {"clips butting at seams, with fades across the cuts",
             {{false, 0, 0, 1000, 0, 0.5, 200}, {false, 0, 2000, 3000, 1000, 0.5, 200},
                 {false, 0, 500, 1500, 2000, 0.5, 200}},
-            {}, 2},
+            {}, 2, 2},
         {"an overlap keeps its own stream",
             {{false, 0, 0, 2000, 0, 0.5, 300}, {false, 0, 0, 1000, 1500, 0.25, 300}, {false, 0, 0, 1000, 3000, 0.5}},
-            {}, 3},
+            {}, 3, 3},
         {"main and audio lanes, each joined",
             {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 2000, 0.5}, {true, 0, 0, 1000, 500, 0.25},
                 {true, 0, 1000, 2000, 2500, 0.25}, {true, 1, 0, 500, 100, 0.125}, {true, 1, 0, 500, 2900, 0.125}},
-            {}, 4},
+            {}, 4, 5},
         {"a muted lane is left out",
             {{true, 0, 0, 1000, 0, 0.5}, {true, 0, 0, 1000, 1500, 0.5}, {true, 1, 0, 1000, 200, 0.5},
                 {true, 1, 0, 1000, 1700, 0.5}},
-            {}, 2, 1},
+            {}, 2, 2, 1},
         {"an echoing clip rings on in its own stream",
             {{true, 0, 0, 1000, 0, 0.5, 0, "room"}, {true, 0, 0, 1000, 1000, 0.25}, {true, 0, 0, 1000, 2500, 0.25}}, {},
-            3},
-        {"a window cutting into a clip", {{false, 0, 0, 2000, 0, 0.5}, {false, 0, 0, 1000, 2500, 0.5}}, {1200, 3200},
+            3, 3},
+        {"a window cutting into a clip", {{false, 0, 0, 2000, 0, 0.5}, {false, 0, 0, 1000, 2500, 0.5}}, {1200, 3200}, 2,
             2},
         {"a clip ending just before the window keeps its stream",
             {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 1500, 0.5}, {false, 0, 0, 1000, 3000, 0.5}}, {1800, 4000},
-            3},
+            3, 3},
         {"clips louder together than the limit",
-            {{false, 0, 0, 1500, 0, 1.5}, {true, 0, 0, 1000, 500, 1.5}, {true, 0, 0, 500, 1600, 1.5}}, {}, 3},
+            {{false, 0, 0, 1500, 0, 1.5}, {true, 0, 0, 1000, 500, 1.5}, {true, 0, 0, 500, 1600, 1.5}}, {}, 3, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -494,7 +497,8 @@ TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
         const AudioGraph perClip = buildAudioGraph(project, row.span, MixStreams::PerClip);
         EXPECT_TRUE(lanes.filters.last().contains(QStringLiteral("amix=inputs=%1:").arg(row.streams)))
             << lanes.filters.join(QStringLiteral(";\n")).toStdString();
-        EXPECT_EQ(lanes.inputs, perClip.inputs);
+        EXPECT_EQ(lanes.inputs.count(QStringLiteral("-i")), row.inputs);
+        EXPECT_EQ(perClip.inputs.count(QStringLiteral("-i")), row.clips.size() - (row.mutedAudioLane >= 0 ? 2 : 0));
         QByteArray errors;
         const QVector<float> expected = renderGraph(perClip, &errors);
         ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
@@ -504,4 +508,108 @@ TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
             ASSERT_EQ(actual.at(i), expected.at(i)) << "frame " << i / 2;
         EXPECT_GT(*std::max_element(actual.cbegin(), actual.cend()), 0.1f) << "the layout sounds";
     }
+}
+
+namespace {
+
+// Sound whose pitch rises with time, so a sample taken from the wrong place shows: 16-bit PCM or
+// AAC, at the mix's rate.
+QString risingTone(bool compressed)
+{
+    const QString tone = QStringLiteral("aevalsrc=0.6*sin(2*PI*(200+150*t)*t)|0.4*sin(2*PI*(330+40*t)*t):s=48000:d=6");
+    return QFileInfo(tesk::testing::fixtures_detail::made(
+                         compressed ? QStringLiteral("rising-48k.m4a") : QStringLiteral("rising-48k.wav"),
+                         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone,
+                             QStringLiteral("-c:a"), compressed ? QStringLiteral("aac") : QStringLiteral("pcm_s16le")}))
+        .absoluteFilePath();
+}
+
+} // namespace
+
+TEST_F(AudioGraphTest, ClipsInSourceOrderShareOneSoundInputWithTheSameSamples)
+{
+    struct Piece {
+        const char* asset;
+        qint64 inMs;
+        qint64 outMs;
+        bool reversed = false;
+        bool enabled = true;
+    };
+    struct Row {
+        const char* name;
+        QList<Piece> pieces;
+        int inputs;
+    };
+    const QList<Row> rows = {
+        {"clips in source order with cuts between", {{"a", 0, 500}, {"a", 750, 1250}, {"a", 1517, 2003}}, 1},
+        {"two sources taken in turn", {{"a", 0, 500}, {"b", 0, 500}, {"a", 750, 1250}, {"b", 750, 1250}}, 2},
+        {"a clip behind, a reversed one and one far ahead read their own",
+            {{"a", 1000, 1500}, {"a", 200, 600}, {"a", 600, 900}, {"a", 900, 1400, true}, {"a", 4000, 4500}}, 4},
+        {"a disabled clip keeps its place in silence",
+            {{"a", 0, 500}, {"a", 500, 1000, false, false}, {"a", 1000, 1500}}, 1},
+    };
+    const QString source = risingTone(false);
+    ASSERT_FALSE(source.isEmpty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project project;
+        project.assets << soundAsset(QStringLiteral("a"), source, true, 6000)
+                       << soundAsset(QStringLiteral("b"), source, true, 6000);
+        Project apart = project;
+        for (const Piece& piece : row.pieces) {
+            Clip clip = mainClip(QLatin1String(piece.asset), piece.inMs, piece.outMs, -1);
+            clip.reversed = piece.reversed;
+            clip.enabled = piece.enabled;
+            project.clips << clip;
+            // The same clip on an asset of its own: an input of its own.
+            clip.assetId = QStringLiteral("own%1").arg(apart.clips.size());
+            apart.assets << soundAsset(clip.assetId, source, true, 6000);
+            apart.clips << clip;
+        }
+        // End to end, then placed where they lie: one lane's stream (a disabled clip leaves a gap).
+        for (const bool positioned : {false, true}) {
+            SCOPED_TRACE(positioned ? "positioned" : "sequential");
+            if (positioned) {
+                project.makeExplicit();
+                apart.makeExplicit();
+            }
+            const AudioGraph shared = buildAudioGraph(project, false, 0);
+            const AudioGraph own = buildAudioGraph(apart, false, 0);
+            EXPECT_EQ(shared.inputs.count(QStringLiteral("-i")), row.inputs);
+            // Every clip its own input; placed, a disabled clip takes none.
+            EXPECT_EQ(own.inputs.count(QStringLiteral("-i")),
+                std::count_if(row.pieces.cbegin(), row.pieces.cend(),
+                    [&](const Piece& piece) { return piece.enabled || !positioned; }));
+            QByteArray errors;
+            const QVector<float> expected = renderGraph(own, &errors);
+            ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
+            const QVector<float> actual = renderGraph(shared, &errors);
+            ASSERT_EQ(actual.size(), expected.size()) << errors.toStdString();
+            for (qsizetype i = 0; i < actual.size(); ++i)
+                ASSERT_EQ(actual.at(i), expected.at(i)) << "frame " << i / 2;
+            EXPECT_GT(*std::max_element(actual.cbegin(), actual.cend()), 0.1f) << "the mix sounds";
+        }
+    }
+}
+
+// A compressed source seeked to a clip's start decodes its first block without the one before
+// it, a burst of wrong samples at the cut; a clip cut out of the input the clip before it reads
+// sounds as the source decoded without a break does.
+TEST_F(AudioGraphTest, ClipsCutFromOneCompressedInputSoundAsTheUnbrokenSource)
+{
+    const QString source = risingTone(true);
+    ASSERT_FALSE(source.isEmpty());
+    Project project;
+    project.assets << soundAsset(QStringLiteral("a"), source, true, 6000);
+    project.clips << mainClip(QStringLiteral("a"), 500, 1000, -1) << mainClip(QStringLiteral("a"), 1750, 2250, -1);
+    const AudioGraph graph = buildAudioGraph(project, false, 0);
+    ASSERT_EQ(graph.inputs.count(QStringLiteral("-i")), 1);
+    QByteArray errors;
+    const QVector<float> mix = renderGraph(graph, &errors);
+    ASSERT_EQ(mix.size(), 48000 * 2) << errors.toStdString();
+    const QVector<float> whole = decodeAudio(source);
+    ASSERT_GE(whole.size(), 3 * 48000 * 2);
+    // Interleaved stereo: clip two, from 1.75 s of the source, from 0.5 s of the mix on.
+    for (qsizetype i = 48000; i < mix.size(); ++i)
+        ASSERT_NEAR(mix.at(i), whole.at((84000 - 24000) * 2 + i), 1e-4) << "frame " << i / 2;
 }

@@ -531,14 +531,16 @@ QStringList digests(const Project& project, const QString& folder, bool layered 
 // the export's frames and samples are those of one input per clip. A clip behind its source's
 // last one, or far ahead of it, seeks with an input of its own.
 // A moving picture with a key frame every 12 frames and a tone, so a wrong frame or seek shows.
-QString moving(const QString& name, const QString& pattern)
+// The tone is AAC, or `sound` (PCM where samples are compared: an AAC input seeked to a clip's
+// start decodes its first block without the one before it).
+QString moving(const QString& name, const QString& pattern, const QString& sound = QStringLiteral("aac"))
 {
     return QFileInfo(
         tesk::testing::fixtures_detail::made(name,
             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern, QStringLiteral("-f"),
                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=4:sample_rate=44100"),
                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
-                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), sound,
                 QStringLiteral("-shortest")}))
         .absoluteFilePath();
 }
@@ -558,8 +560,10 @@ Project everyClipApart(const Project& project)
 
 TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
 {
-    const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
-    const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
+    const QString a = moving(
+        QStringLiteral("shared-a.mov"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"), QStringLiteral("pcm_s16le"));
+    const QString b = moving(
+        QStringLiteral("shared-b.mov"), QStringLiteral("testsrc=s=320x240:r=25:d=4"), QStringLiteral("pcm_s16le"));
     addAsset(QStringLiteral("a"), a);
     addAsset(QStringLiteral("b"), b);
     project.assets[0].hasAudio = true;
@@ -583,7 +587,8 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
         }
         QStringList arguments;
         buildVideoFilterScript(project, false, false, 0, arguments);
-        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 6) << "positioned " << positioned;
+        // The sound cuts its clips out of shared inputs as the picture does.
+        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 4) << "positioned " << positioned;
         const QStringList shared = digests(project, folder.path());
 
         const Project apart = everyClipApart(project);
