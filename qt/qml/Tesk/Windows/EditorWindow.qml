@@ -504,7 +504,7 @@ ApplicationWindow {
         target: editor.windowAppearance
         function onInteractiveMoveChanged(movedWindow, moving) {
             if (movedWindow === window && moving)
-                assetBrowser.clearSearchFocus()
+                window.assetBrowser.clearSearchFocus()
         }
     }
 
