@@ -2,7 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
+#include <memory>
 
 namespace tesk {
 
@@ -10,15 +10,17 @@ namespace {
 
 QObject* programSingleton(QQmlEngine& engine)
 {
-    int type = qmlTypeId("Tesk", 1, 0, "Program");
-    if (type < 0) {
-        // The module registers its types when an engine first imports it.
-        QQmlComponent import(&engine);
-        import.setData(
-            "import QtQml\nimport Tesk\nQtObject {}\n", QUrl(QStringLiteral("qrc:/tesk-program-import.qml")));
-        type = qmlTypeId("Tesk", 1, 0, "Program");
+    // A singleton declared in a QML file is known by its name only where a file uses it: a small
+    // component that does hands it over, the engine's one instance.
+    QQmlComponent reader(&engine);
+    reader.setData("import QtQml\nimport Tesk\nQtObject { readonly property QtObject program: Program }\n",
+        QUrl(QStringLiteral("qrc:/tesk-program-reader.qml")));
+    std::unique_ptr<QObject> read(reader.create());
+    if (!read) {
+        qWarning("Program: %s", qPrintable(reader.errorString()));
+        return nullptr;
     }
-    return type < 0 ? nullptr : engine.singletonInstance<QObject*>(type);
+    return read->property("program").value<QObject*>();
 }
 
 } // namespace

@@ -105,12 +105,12 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 60
-        active: (item.clipItem.clipData.markers || []).length > 0
+        active: (clipItem.clipData.markers || []).length > 0
 
         sourceComponent: ClipMarkerStrip {
-            clipData: item.clipItem.clipData
-            timeScale: item.clipItem.timeScale
-            locked: item.clipItem.laneLocked || editor.busy
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            locked: clipItem.laneLocked || editor.busy
         }
     }
 
@@ -118,14 +118,14 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 65
-        active: item.clipItem.canvas.effectPageActive
+        active: clipItem.canvas.effectPageActive
 
         sourceComponent: ClipEffectStrip {
-            clipData: item.clipItem.clipData
-            timeScale: item.clipItem.timeScale
-            timelineView: item.clipItem.canvas.timelineView
-            pageActive: item.clipItem.canvas.effectPageActive
-            locked: item.clipItem.laneLocked || clipItem.operationBusy
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            timelineView: clipItem.canvas.timelineView
+            pageActive: clipItem.canvas.effectPageActive
+            locked: clipItem.laneLocked || clipItem.operationBusy
         }
     }
 
@@ -191,7 +191,7 @@ Rectangle {
         objectName: "textRightTrim"
         owner: item
         trimsLeft: false
-        x: item.clipItem.width - width
+        x: clipItem.width - width
     }
 
     Loader {
@@ -265,9 +265,9 @@ Rectangle {
             DarkMenuItem {
                 objectName: "editTimelineText"
                 text: qsTr("编辑文字")
-                layoutVisible: !item.clipItem.graphic
+                layoutVisible: !clipItem.graphic
                 enabled: !menu.locked
-                onTriggered: item.clipItem.openDialog()
+                onTriggered: clipItem.openDialog()
             }
 
             DarkMenuItem {

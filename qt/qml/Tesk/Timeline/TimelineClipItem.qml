@@ -161,13 +161,13 @@ Rectangle {
 
         property bool held: false
         // The controls' live values while they exist (their bindings below), else the stored ones.
-        property real gain: item.clipItem.storedVolume
-        property real fadeIn: item.clipItem.fades.fadeIn
-        property real fadeOut: item.clipItem.fades.fadeOut
+        property real gain: clipItem.storedVolume
+        property real fadeIn: clipItem.fades.fadeIn
+        property real fadeOut: clipItem.fades.fadeOut
 
         anchors.fill: parent
         z: 20
-        active: item.clipItem.shown || held
+        active: clipItem.shown || held
 
         sourceComponent: Item {
             Binding {
@@ -196,49 +196,49 @@ Rectangle {
 
             ClipGainControl {
                 id: gainControl
-                objectName: (item.clipItem.audioClip ? "clipGain-audio-" : "clipGain-video-") + clipItem.index
+                objectName: (clipItem.audioClip ? "clipGain-audio-" : "clipGain-video-") + clipItem.index
                 z: 10
-                x: item.clipItem.visibleStart
-                y: item.clipItem.bandY
-                width: item.clipItem.visibleWidth
-                height: item.clipItem.bandHeight
-                visible: item.clipItem.hasAudio
-                clipId: item.clipItem.modelData.id
-                audioClip: item.clipItem.audioClip
-                locked: item.clipItem.handlesLocked
-                linearVolume: item.clipItem.storedVolume
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                linearVolume: clipItem.storedVolume
             }
 
             ClipTrimArea {
                 id: trimArea
-                clipData: item.clipItem.modelData
-                clipIndex: item.clipItem.index
-                timelineView: item.clipItem.timelineView
-                view: item.clipItem.view
-                ghost: item.clipItem.timelineView.clipGhost
-                audioClip: item.clipItem.audioClip
-                locked: item.clipItem.handlesLocked
-                pixelsPerSecond: item.clipItem.timelineView.pixelsPerSecond
+                clipData: clipItem.modelData
+                clipIndex: clipItem.index
+                timelineView: clipItem.timelineView
+                view: clipItem.view
+                ghost: clipItem.timelineView.clipGhost
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
             }
 
             ClipFadeControl {
                 id: fadeControl
-                objectName: (item.clipItem.audioClip ? "clipFade-audio-" : "clipFade-video-") + clipItem.index
+                objectName: (clipItem.audioClip ? "clipFade-audio-" : "clipFade-video-") + clipItem.index
                 z: 30
-                x: item.clipItem.visibleStart
-                y: item.clipItem.bandY
-                width: item.clipItem.visibleWidth
-                height: item.clipItem.bandHeight
-                visible: item.clipItem.hasAudio
-                clipId: item.clipItem.modelData.id
-                clipIndex: item.clipItem.index
-                audioClip: item.clipItem.audioClip
-                locked: item.clipItem.handlesLocked
-                stored: item.clipItem.fades
-                clipLength: item.clipItem.displayData.length || 0
-                totalWidth: item.clipItem.width
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                clipIndex: clipItem.index
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                stored: clipItem.fades
+                clipLength: clipItem.displayData.length || 0
+                totalWidth: clipItem.width
                 offsetPixels: x
-                pixelsPerSecond: item.clipItem.timelineView.pixelsPerSecond
+                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
             }
         }
     }
@@ -246,12 +246,12 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 60
-        active: (item.clipItem.modelData.markers || []).length > 0
+        active: (clipItem.modelData.markers || []).length > 0
 
         sourceComponent: ClipMarkerStrip {
-            clipData: item.clipItem.modelData
-            timeScale: item.clipItem.timelineView.pixelsPerSecond
-            locked: item.clipItem.rowState.locked === true || editor.busy
+            clipData: clipItem.modelData
+            timeScale: clipItem.timelineView.pixelsPerSecond
+            locked: clipItem.rowState.locked === true || editor.busy
         }
     }
 
@@ -259,14 +259,14 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 65
-        active: !item.clipItem.audioClip && clipItem.canvas.effectPageActive
+        active: !clipItem.audioClip && clipItem.canvas.effectPageActive
 
         sourceComponent: ClipEffectStrip {
-            clipData: item.clipItem.modelData
-            timeScale: item.clipItem.timelineView.pixelsPerSecond
-            timelineView: item.clipItem.timelineView
-            pageActive: item.clipItem.canvas.effectPageActive
-            locked: item.clipItem.rowState.locked === true || editor.busy || clipItem.operationBusy
+            clipData: clipItem.modelData
+            timeScale: clipItem.timelineView.pixelsPerSecond
+            timelineView: clipItem.timelineView
+            pageActive: clipItem.canvas.effectPageActive
+            locked: clipItem.rowState.locked === true || editor.busy || clipItem.operationBusy
         }
     }
 
