@@ -106,6 +106,8 @@ ListView {
         Repeater {
             model: blocks
             delegate: Text {
+                required property var model
+
                 width: view.width
                 wrapMode: Text.Wrap
                 textFormat: Text.MarkdownText
@@ -149,6 +151,8 @@ ListView {
     delegate: Column {
         id: turn
 
+        required property var model
+        required property int index
         readonly property var group: {
             model.value
             return view.store.groups[index] || { user: null, steps: [], liveRows: [], receipt: null, key: index }
@@ -222,6 +226,8 @@ ListView {
             delegate: Column {
                 id: liveRow
 
+                required property var model
+                required property int index
                 readonly property var modelData: {
                     model.value
                     return turn.liveStore.rows[index] || { index: index, row: {} }
@@ -306,7 +312,7 @@ ListView {
 
             AgentButton {
                 objectName: "agentWithdrawRequest"
-                visible: index === view.count - 1
+                visible: turn.index === view.count - 1
                 text: qsTr("撤回请求")
                 onClicked: {
                     if (!view.agent.withdrawLastRequest())

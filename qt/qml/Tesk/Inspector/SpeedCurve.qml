@@ -54,14 +54,15 @@ Item {
         delegate: Item {
             id: node
 
-            readonly property int index: model.index
+            required property int index
+            required property var model
 
-            objectName: "speedCurveNode-" + index
-            x: model.nodeX
+            objectName: "speedCurveNode-" + node.index
+            x: node.model.nodeX
             height: control.height
 
             Item {
-                y: model.leftY
+                y: node.model.leftY
 
                 NodeDrag {
                     owner: node
@@ -76,7 +77,7 @@ Item {
             }
 
             Item {
-                y: model.rightY
+                y: node.model.rightY
 
                 NodeDrag {
                     owner: node
@@ -92,7 +93,7 @@ Item {
 
             // Above the handles, so the node takes a press where their areas meet it.
             Item {
-                y: model.middleY
+                y: node.model.middleY
 
                 NodeDrag {
                     owner: node
@@ -109,8 +110,8 @@ Item {
             // Where the plot shows the node's time.
             Item {
                 objectName: "speedCurveTime"
-                readonly property string text: model.time
-                visible: model.labelled
+                readonly property string text: node.model.time
+                visible: node.model.labelled
                 x: -25
                 y: control.height - 20
                 width: 50

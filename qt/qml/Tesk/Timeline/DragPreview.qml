@@ -73,6 +73,7 @@ Item {
         model: ghost.segments
 
         Rectangle {
+            id: segment
             required property var modelData
             readonly property var part: ghost.moving ? DragGhost.sourcePart(ghost.sourceSegments, modelData.id) : null
             readonly property bool textPart: modelData.text === true
@@ -97,7 +98,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: Tone.px(11)
                 color: Tone.textLight
-                text: modelData.name || ""
+                text: segment.modelData.name || ""
             }
         }
     }
