@@ -22,5 +22,5 @@ Rectangle {
     radius: maximized ? 0 : 8
     visible: !maximized
 
-    Component.onCompleted: editor.windowAppearance.attach(targetWindow, 8)
+    Component.onCompleted: Program.editor.windowAppearance.attach(targetWindow, 8)
 }

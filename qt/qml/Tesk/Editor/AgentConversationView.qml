@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -12,7 +13,7 @@ ListView {
 
     // The agent panel, whose revision and detail functions the rows call.
     property Item panel
-    readonly property QtObject agent: editor.agent
+    readonly property QtObject agent: Program.editor.agent
     readonly property bool busy: agent.running || agent.connecting
     // The turns of the last sync. Held inside a constant object so that replacing them does not
     // touch every row: a row re-reads its turn only when its stamp changes.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -11,7 +12,7 @@ import "SpeedMath.js" as SpeedMath
 Item {
     id: control
 
-    readonly property var settings: editor.speedSettings
+    readonly property var settings: Program.editor.speedSettings
     readonly property real plotW: plot.plotWidth
     readonly property real plotH: plot.plotHeight
 
@@ -137,7 +138,7 @@ Item {
             var entry = SpeedMath.nodesOf(control.settings)[owner.index] || { time: 0, left: 1, right: 1 }
             start = { time: Number(entry.time), left: Number(entry.left), right: Number(entry.right) }
             pressPoint = mapToItem(control, mouse.x, mouse.y)
-            editor.beginClipTransform()
+            Program.editor.beginClipTransform()
         }
         onPositionChanged: mouse => {
             if (!pressed)
@@ -145,14 +146,14 @@ Item {
             var p = mapToItem(control, mouse.x, mouse.y)
             var f = SpeedMath.dragFactor(pressPoint.y, p.y, control.plotH)
             if (part === "node")
-                editor.editSpeedNode(owner.index, start.time + (p.x - pressPoint.x) / control.plotW,
+                Program.editor.editSpeedNode(owner.index, start.time + (p.x - pressPoint.x) / control.plotW,
                                      start.left * f, start.right * f)
             else if (part === "left")
-                editor.editSpeedNode(owner.index, start.time, start.left * f, start.right)
+                Program.editor.editSpeedNode(owner.index, start.time, start.left * f, start.right)
             else
-                editor.editSpeedNode(owner.index, start.time, start.left, start.right * f)
+                Program.editor.editSpeedNode(owner.index, start.time, start.left, start.right * f)
         }
-        onReleased: editor.endClipTransform()
-        onCanceled: editor.endClipTransform()
+        onReleased: Program.editor.endClipTransform()
+        onCanceled: Program.editor.endClipTransform()
     }
 }

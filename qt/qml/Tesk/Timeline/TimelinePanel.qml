@@ -37,7 +37,7 @@ Item {
                 spacing: 4
 
                 Repeater {
-                    model: editor.timelines
+                    model: Program.editor.timelines
 
                     TimelineTab {}
                 }
