@@ -1,5 +1,6 @@
 #include "app/UiLanguage.h"
 
+#include "app/ProgramObjects.h"
 #include "app/TextPatterns.h"
 #include "platform/LocalFiles.h"
 
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSettings>
@@ -207,7 +207,7 @@ UiLanguage::~UiLanguage()
 
 void UiLanguage::attach(QQmlEngine* engine)
 {
-    engine->rootContext()->setContextProperty(QStringLiteral("i18n"), this);
+    setProgramProperty(*engine, "i18n", this);
     connect(this, &UiLanguage::languageChanged, engine, &QQmlEngine::retranslate);
 }
 

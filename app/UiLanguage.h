@@ -20,7 +20,7 @@ QJsonObject loadCatalog(const QString& code, const QString& folder = QStringLite
 // Shows the Chinese source texts of the interface in the language the user
 // picked. One process-wide object: the application's translator (qsTr, Qt's
 // own button labels, and Qt's own strings from its translation tables for that
-// language), the QML context property `i18n`, and the lookup that the compiled
+// language), the windows' `Program.i18n`, and the lookup that the compiled
 // code calls for its messages.
 class UiLanguage : public QTranslator {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     explicit UiLanguage(const QString& catalogFolder, QObject* parent = nullptr);
     ~UiLanguage() override;
 
-    // Sets `i18n` on the engine and retranslates it on every change of language.
+    // Sets `Program.i18n` on the engine and retranslates it on every change of language.
     void attach(QQmlEngine* engine);
 
     QString language() const { return m_language; }

@@ -1,5 +1,6 @@
 #include "app/program/Startup.h"
 
+#include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/VisionRoot.h"
 #include "app/program/ImageProviders.h"
@@ -118,7 +119,7 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     registerImageProviders(mainEngine);
     if (language)
         language->attach(&mainEngine);
-    mainEngine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
+    setProgramProperty(mainEngine, "editor", &editor);
 
     const QStringList options = QCoreApplication::arguments();
     int warnings = 0;
@@ -130,10 +131,9 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     printWarnings(startupEngine, &app, nullptr);
     if (language)
         language->attach(&startupEngine);
-    startupEngine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
-    startupEngine.rootContext()->setContextProperty(QStringLiteral("startup"), &updater);
-    startupEngine.rootContext()->setContextProperty(
-        QStringLiteral("appVersion"), QCoreApplication::applicationVersion());
+    setProgramProperty(startupEngine, "editor", &editor);
+    setProgramProperty(startupEngine, "startup", &updater);
+    setProgramProperty(startupEngine, "appVersion", QCoreApplication::applicationVersion());
 
     bool mainLoaded = false;
     auto mainWindowStep = [&]() {

@@ -297,18 +297,21 @@ TEST_F(UiLanguageTest, AttachedEnginesRetranslateTheirBindings)
     UiLanguage language(fixtures);
     QQmlEngine engine;
     language.attach(&engine);
-    EXPECT_EQ(engine.rootContext()->contextProperty(QStringLiteral("i18n")).value<QObject*>(), &language);
 
+    // The windows read the language as Program.i18n (the module's singleton, which this engine
+    // lacks): the component here is handed it the same way, as a property.
     QQmlComponent component(&engine);
     component.setData("import QtQml\n"
                       "QtObject {\n"
+                      "    required property QtObject i18n\n"
                       "    property string label: qsTr(\"确定\")\n"
                       "    property bool rtl: i18n.rightToLeft\n"
                       "    property int count: i18n.languages.length\n"
                       "    function choose(code) { i18n.language = code }\n"
                       "}\n",
         QUrl());
-    std::unique_ptr<QObject> object(component.create());
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("i18n"), QVariant::fromValue<QObject*>(&language)}}));
     ASSERT_TRUE(object) << component.errorString().toStdString();
     EXPECT_EQ(object->property("label").toString(), QStringLiteral("确定"));
     EXPECT_EQ(object->property("count").toInt(), 16);

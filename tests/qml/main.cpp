@@ -5,6 +5,7 @@
 #include "TestSubtitles.h"
 #include "agent/EditorAgent.h"
 #include "app/Preferences.h"
+#include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
 #include "app/program/ImageProviders.h"
@@ -40,7 +41,7 @@ QStringList qmlWarnings;
 
 } // namespace
 
-// Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
+// Gives every test engine the objects the program's QML reaches: a fresh fake `editor` (as Program.editor)
 // (FakeEditor.qml) holding the real preferences, timeline media scheduler and export option tables, `i18n`, a pointer
 // the tests can move, the real native frame layer for tests that use it in place of the recording one, and the check
 // of the fake against the controller it stands in for.
@@ -87,6 +88,9 @@ public slots:
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
         fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
         fake->setProperty("subtitleListModel", QVariant::fromValue<QObject*>(m_subtitles->model()));
+        // The module's windows reach the stand-in as Program.editor; the test files by its short name.
+        if (!tesk::setProgramProperty(*engine, "editor", fake))
+            qFatal("the module's Program singleton is not reachable");
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
@@ -96,8 +100,10 @@ public slots:
         // scripts/screenshot names a folder here for the pictures of pages shown without a window.
         engine->rootContext()->setContextProperty(
             QStringLiteral("screenshotFolder"), qEnvironmentVariable("TESK_QML_SCREENSHOTS"));
-        if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
+        if (tesk::UiLanguage* language = tesk::UiLanguage::instance()) {
             language->attach(engine);
+            engine->rootContext()->setContextProperty(QStringLiteral("i18n"), language);
+        }
         // The gallery's pictures come from the program's own providers; the engine owns them.
         engine->addImageProvider(QStringLiteral("transitions"), new tesk::TransitionProvider);
         engine->addImageProvider(QStringLiteral("effectsamples"), new tesk::EffectSampleProvider);

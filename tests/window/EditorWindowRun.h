@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/program/Startup.h"
 #include "editor/EditorController.h"
@@ -141,7 +142,7 @@ struct EditorWindowRun {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         if (UiLanguage* language = UiLanguage::instance())
             language->attach(&engine);
-        engine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
+        setProgramProperty(engine, "editor", &editor);
         registerImageProviders(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
         return root() != nullptr;

@@ -18,7 +18,7 @@ QtObject {
     // Deferred, so a close that is still being handled finishes first and a burst of
     // changes syncs once.
     property Connections editorConnections: Connections {
-        target: editor
+        target: Program.editor
         function onChanged() {
             Qt.callLater(root.syncWindows)
         }
@@ -26,10 +26,10 @@ QtObject {
 
     // The new window is shown before the old one closes, so one is always visible.
     function syncWindows() {
-        if (editor.editing) {
+        if (Program.editor.editing) {
             if (!editorWindow.visible) {
                 // Opens where the user was looking: centred on the project window's screen.
-                editor.windowAppearance.centreOnScreenOf(editorWindow, projectWindow)
+                Program.editor.windowAppearance.centreOnScreenOf(editorWindow, projectWindow)
                 editorWindow.show()
                 editorWindow.requestActivate()
             }
@@ -38,7 +38,7 @@ QtObject {
         } else {
             if (!projectWindow.visible) {
                 // Centred like the editor window: on the editor window's screen, else its own.
-                editor.windowAppearance.centreOnScreenOf(projectWindow, editorWindow.visible ? editorWindow : null)
+                Program.editor.windowAppearance.centreOnScreenOf(projectWindow, editorWindow.visible ? editorWindow : null)
                 projectWindow.show()
                 projectWindow.requestActivate()
             }

@@ -11,7 +11,7 @@ Button {
     id: button
 
     required property var targetWindow
-    property QtObject account: editor.account
+    property QtObject account: Program.editor.account
     readonly property bool signedIn: account.loggedIn
     readonly property string displayName: AccountRules.displayName(account.user)
 

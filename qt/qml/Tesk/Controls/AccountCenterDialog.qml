@@ -10,7 +10,7 @@ DarkDialog {
     id: dialog
 
     required property var targetWindow
-    property QtObject account: editor.account
+    property QtObject account: Program.editor.account
     readonly property var user: account.user || ({})
 
     // One section per kind of identity, in this order.
@@ -152,7 +152,7 @@ DarkDialog {
                     Layout.fillWidth: true
                     visible: AccountRules.idChangeRefused(dialog.user)
                     text: qsTr("下次可修改：%1").arg(AccountRules.idChangeDate(dialog.user)
-                                                     .toLocaleString(Qt.locale(i18n.language), Locale.ShortFormat))
+                                                     .toLocaleString(Qt.locale(Program.i18n.language), Locale.ShortFormat))
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Tone.color("#aebbc8")

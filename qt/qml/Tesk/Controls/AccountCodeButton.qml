@@ -4,7 +4,7 @@ import Tesk
 // Asks for an e-mail code; during the account's cooldown it counts the seconds down instead.
 // The cooldown is the account's, so both dialogs count together.
 AccountDialogButton {
-    property QtObject account: editor.account
+    property QtObject account: Program.editor.account
 
     text: account.cooldown > 0 ? account.cooldown + qsTr(" 秒后重试") : qsTr("获取验证码")
 }

@@ -10,7 +10,7 @@ DarkDialog {
     id: dialog
 
     required property var targetWindow
-    property QtObject account: editor.account
+    property QtObject account: Program.editor.account
 
     readonly property alias emailField: emailField
     readonly property alias codeField: codeField

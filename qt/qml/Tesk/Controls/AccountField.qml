@@ -7,7 +7,7 @@ import Tesk
 TextField {
     id: field
 
-    property QtObject account: editor.account
+    property QtObject account: Program.editor.account
     // The user centre draws its fields a shade lighter than the sign-in dialog.
     property bool centreLook: false
 

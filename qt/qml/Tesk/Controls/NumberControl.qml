@@ -64,7 +64,7 @@ RowLayout {
         } else if (source === "text") {
             var values = {}
             values[propertyKey] = value / factor
-            editor.setTextProperties(values)
+            Program.editor.setTextProperties(values)
         }
     }
 
@@ -72,13 +72,13 @@ RowLayout {
         if (commitOnRelease)
             adjusting = true
         else
-            editor.beginClipTransform()
+            Program.editor.beginClipTransform()
     }
 
     // Ends a gesture; a commit-on-release gesture sends its value unless it was cancelled.
     function finish(accept) {
         if (!commitOnRelease) {
-            editor.endClipTransform()
+            Program.editor.endClipTransform()
             return
         }
         if (!adjusting)
@@ -113,7 +113,7 @@ RowLayout {
     QtObject {
         id: bound
 
-        readonly property var values: control.source === "text" ? editor.textStyle
+        readonly property var values: control.source === "text" ? Program.editor.textStyle
                                       : control.source === "clip" && control.host ? control.host.clipValues : ({})
         readonly property var stored: values[control.propertyKey]
         readonly property real value: stored === undefined || stored === null ? control.defaultValue
@@ -233,7 +233,7 @@ RowLayout {
                 edit.typed = true
                 if (control.commitOnRelease)
                     return
-                editor.pauseForPropertyEdit()
+                Program.editor.pauseForPropertyEdit()
                 if (acceptableInput)
                     control.commit(Number(text) * control.units)
             }

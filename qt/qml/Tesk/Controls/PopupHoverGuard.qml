@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import "HoverGuardTicks.js" as HoverGuardTicks
+import Tesk
 
 // Closes a popup once the pointer has stayed away from it (and from its anchor) for three
 // ticks in a row, so a pointer that only slips out for a moment keeps it open.
@@ -20,7 +21,7 @@ Timer {
     function tick() {
         if (!popup)
             return
-        var step = HoverGuardTicks.next(outsideTicks, editor.preferences.popupContainsPointer(popup, anchor))
+        var step = HoverGuardTicks.next(outsideTicks, Program.editor.preferences.popupContainsPointer(popup, anchor))
         outsideTicks = step.ticks
         if (step.close)
             popup.close()

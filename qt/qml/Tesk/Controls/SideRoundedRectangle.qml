@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A bordered rectangle rounded on its left, its right, both or neither side: a rounded shape

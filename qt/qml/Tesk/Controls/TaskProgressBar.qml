@@ -11,9 +11,9 @@ ProgressBar {
     padding: 0
     from: 0
     to: 1
-    visible: editor.taskActive
-    indeterminate: editor.taskProgress < 0
-    value: Math.max(0, editor.taskProgress)
+    visible: Program.editor.taskActive
+    indeterminate: Program.editor.taskProgress < 0
+    value: Math.max(0, Program.editor.taskProgress)
 
     background: Rectangle {
         implicitHeight: 3

@@ -18,7 +18,7 @@ MouseArea {
         acceptedButtons: Qt.LeftButton
         onActiveChanged: {
             if (active)
-                editor.windowAppearance.startTitleDrag(area.targetWindow, area.pressPosition)
+                Program.editor.windowAppearance.startTitleDrag(area.targetWindow, area.pressPosition)
         }
     }
 }

@@ -1,14 +1,15 @@
 pragma Singleton
 import QtQuick
+import Tesk
 
 // The user's theme and font size for the shared controls. The named colours come from the
 // palette table of app/Themes, turned into the current theme; bindings that read them, call
 // `color` or read `fontScale` follow theme and font changes. Without an `editor` object the
 // base values of `color` hold and the named colours stay unset.
 QtObject {
-    readonly property bool themed: typeof editor !== "undefined" && editor !== null
-    readonly property real fontScale: themed ? editor.preferences.fontScale : 1
-    readonly property var palette: themed ? editor.preferences.palette : ({})
+    readonly property bool themed: Program.editor != null && Program.editor !== null
+    readonly property real fontScale: themed ? Program.editor.preferences.fontScale : 1
+    readonly property var palette: themed ? Program.editor.preferences.palette : ({})
 
     readonly property color accent: palette.accent
     readonly property color accentText: palette.accentText
@@ -58,7 +59,7 @@ QtObject {
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {
-        return themed ? editor.preferences.themedColor(base, editor.preferences.theme) : base
+        return themed ? Program.editor.preferences.themedColor(base, Program.editor.preferences.theme) : base
     }
 
     function px(size) {

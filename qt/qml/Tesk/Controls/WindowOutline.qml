@@ -4,11 +4,12 @@ import Tesk
 // The thin rounded outline of a frameless window; it also hands the window to the native
 // frame layer, which gives the window the same rounded shape.
 Rectangle {
+    id: outline
     required property Window targetWindow
 
     readonly property bool maximized: windowState.maximized
     readonly property WindowStateWatch windowState: WindowStateWatch {
-        window: targetWindow
+        window: outline.targetWindow
     }
 
     objectName: "windowOutline"
@@ -21,5 +22,5 @@ Rectangle {
     radius: maximized ? 0 : 8
     visible: !maximized
 
-    Component.onCompleted: editor.windowAppearance.attach(targetWindow, 8)
+    Component.onCompleted: Program.editor.windowAppearance.attach(targetWindow, 8)
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -12,7 +13,7 @@ ListView {
 
     // The agent panel, whose revision and detail functions the rows call.
     property Item panel
-    readonly property QtObject agent: editor.agent
+    readonly property QtObject agent: Program.editor.agent
     readonly property bool busy: agent.running || agent.connecting
     // The turns of the last sync. Held inside a constant object so that replacing them does not
     // touch every row: a row re-reads its turn only when its stamp changes.
@@ -106,6 +107,8 @@ ListView {
         Repeater {
             model: blocks
             delegate: Text {
+                required property var model
+
                 width: view.width
                 wrapMode: Text.Wrap
                 textFormat: Text.MarkdownText
@@ -149,6 +152,8 @@ ListView {
     delegate: Column {
         id: turn
 
+        required property var model
+        required property int index
         readonly property var group: {
             model.value
             return view.store.groups[index] || { user: null, steps: [], liveRows: [], receipt: null, key: index }
@@ -222,6 +227,8 @@ ListView {
             delegate: Column {
                 id: liveRow
 
+                required property var model
+                required property int index
                 readonly property var modelData: {
                     model.value
                     return turn.liveStore.rows[index] || { index: index, row: {} }
@@ -306,7 +313,7 @@ ListView {
 
             AgentButton {
                 objectName: "agentWithdrawRequest"
-                visible: index === view.count - 1
+                visible: turn.index === view.count - 1
                 text: qsTr("撤回请求")
                 onClicked: {
                     if (!view.agent.withdrawLastRequest())

@@ -23,7 +23,7 @@ Rectangle {
     property var mentionMatches: []
     // A request being revised: {index, at, session, previous}, or null.
     property var revision: null
-    readonly property QtObject agent: editor.agent
+    readonly property QtObject agent: Program.editor.agent
 
     readonly property bool busy: agent.running || agent.connecting
     readonly property bool stopping: busy
@@ -41,7 +41,7 @@ Rectangle {
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onProjectEntered() {
             panel.initialConnectionRequested = false
             if (panel.expanded)
@@ -55,7 +55,7 @@ Rectangle {
     }
 
     function ensureConnection() {
-        if (!expanded || !editor.editing || initialConnectionRequested)
+        if (!expanded || !Program.editor.editing || initialConnectionRequested)
             return
         initialConnectionRequested = true
         agent.connectAgent()
@@ -206,7 +206,7 @@ Rectangle {
             } else if (drop.source && drop.source.assetIndices) {
                 var indices = drop.source.assetIndices
                 for (var j = 0; j < indices.length; ++j) {
-                    var asset = editor.assets[indices[j]]
+                    var asset = Program.editor.assets[indices[j]]
                     if (asset && asset.source)
                         added = panel.agent.addReference(asset.source) || added
                 }

@@ -17,7 +17,7 @@ DarkDialog {
     standardButtons: Dialog.Yes | Dialog.No
 
     onAccepted: {
-        if (editor.closeEditor())
+        if (Program.editor.closeEditor())
             dialog.window.close()
     }
 
@@ -28,8 +28,8 @@ DarkDialog {
         wrapMode: Text.Wrap
         color: Tone.text
         font.pixelSize: Tone.px(12)
-        text: editor.busy ? qsTr("素材尚未读取完成，关闭将中断导入，已完成的编辑会自动保存。仍然关闭？")
-            : editor.exportJob.running ? qsTr("导出尚未完成，关闭将取消导出，工程会自动保存。")
+        text: Program.editor.busy ? qsTr("素材尚未读取完成，关闭将中断导入，已完成的编辑会自动保存。仍然关闭？")
+            : Program.editor.exportJob.running ? qsTr("导出尚未完成，关闭将取消导出，工程会自动保存。")
             : qsTr("工程将自动保存。关闭后将返回工程列表。")
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -24,7 +25,7 @@ Row {
     spacing: 2
 
     function applyPreferences() {
-        var result = PreferenceSync.changes(appliedPreferences, editor.preferences.values)
+        var result = PreferenceSync.changes(appliedPreferences, Program.editor.preferences.values)
         for (var i = 0; i < result.assignments.length; ++i)
             host[result.assignments[i].property] = result.assignments[i].value
         appliedPreferences = result.snapshot
@@ -65,7 +66,7 @@ Row {
     Component.onCompleted: applyPreferences()
 
     Connections {
-        target: editor.preferences
+        target: Program.editor.preferences
         function onChanged() {
             bar.applyPreferences()
         }
@@ -73,7 +74,7 @@ Row {
 
     // Sliding along the bar with a menu open opens the menu under the pointer.
     Connections {
-        target: editor
+        target: Program.editor
         function onEditorPointerMoved(x, y) {
             if (bar.activeMenuIndex < 0 || !bar.menus[bar.activeMenuIndex].visible || !bar.wide)
                 return
@@ -194,15 +195,15 @@ Row {
 
         DarkMenuItem {
             text: qsTr("返回工程目录")
-            enabled: !editor.busy
-            onTriggered: editor.closeEditor()
+            enabled: !Program.editor.busy
+            onTriggered: Program.editor.closeEditor()
         }
 
         DarkMenuItem {
             text: qsTr("退出 TESK")
-            enabled: !editor.busy
+            enabled: !Program.editor.busy
             onTriggered: {
-                if (editor.closeEditor())
+                if (Program.editor.closeEditor())
                     Qt.quit()
             }
         }
@@ -215,14 +216,14 @@ Row {
 
         DarkMenuItem {
             text: qsTr("撤销    Ctrl+Z")
-            enabled: editor.canUndo
-            onTriggered: editor.undo()
+            enabled: Program.editor.canUndo
+            onTriggered: Program.editor.undo()
         }
 
         DarkMenuItem {
             text: qsTr("重做    Ctrl+Shift+Z")
-            enabled: editor.canRedo
-            onTriggered: editor.redo()
+            enabled: Program.editor.canRedo
+            onTriggered: Program.editor.redo()
         }
 
         MenuSeparator {
@@ -234,26 +235,26 @@ Row {
 
         DarkMenuItem {
             text: qsTr("复制    Ctrl+C")
-            enabled: editor.selectionInfo.count > 0
-            onTriggered: editor.selectionAction("copy")
+            enabled: Program.editor.selectionInfo.count > 0
+            onTriggered: Program.editor.selectionAction("copy")
         }
 
         DarkMenuItem {
             text: qsTr("剪切    Ctrl+X")
-            enabled: editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
-            onTriggered: editor.selectionAction("cut")
+            enabled: Program.editor.selectionInfo.count > 0 && !Program.editor.selectionInfo.locked && !Program.editor.busy
+            onTriggered: Program.editor.selectionAction("cut")
         }
 
         DarkMenuItem {
             text: qsTr("粘贴    Ctrl+V")
-            enabled: editor.canPasteClips && !editor.busy
-            onTriggered: editor.selectionAction("paste")
+            enabled: Program.editor.canPasteClips && !Program.editor.busy
+            onTriggered: Program.editor.selectionAction("paste")
         }
 
         DarkMenuItem {
             text: qsTr("删除    Delete")
-            enabled: editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
-            onTriggered: editor.selectionAction("delete")
+            enabled: Program.editor.selectionInfo.count > 0 && !Program.editor.selectionInfo.locked && !Program.editor.busy
+            onTriggered: Program.editor.selectionAction("delete")
         }
     }
 
@@ -313,21 +314,21 @@ Row {
             title: qsTr("主题")
 
             Instantiator {
-                model: editor.preferences.availableThemes.length
+                model: Program.editor.preferences.availableThemes.length
 
                 delegate: DarkMenuItem {
                     id: themeEntry
 
                     required property int index
-                    readonly property var theme: editor.preferences.availableThemes[index] || ({})
+                    readonly property var theme: Program.editor.preferences.availableThemes[index] || ({})
 
                     objectName: "theme-" + theme.id
                     text: theme.name
                     checkable: true
-                    checked: editor.preferences.theme === theme.id
+                    checked: Program.editor.preferences.theme === theme.id
                     onTriggered: {
-                        editor.preferences.setValue("theme", theme.id)
-                        checked = Qt.binding(function() { return editor.preferences.theme === themeEntry.theme.id })
+                        Program.editor.preferences.setValue("theme", theme.id)
+                        checked = Qt.binding(function() { return Program.editor.preferences.theme === themeEntry.theme.id })
                     }
                 }
 
@@ -454,7 +455,7 @@ Row {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: editor.account.feedbackNotice
+                text: Program.editor.account.feedbackNotice
                 color: Tone.color("#aebdcc")
                 font.pixelSize: Tone.px(12)
             }
@@ -464,9 +465,9 @@ Row {
 
                 InspectorActionButton {
                     objectName: "sendFeedback"
-                    text: editor.account.feedbackBusy ? qsTr("正在发送…") : qsTr("发送反馈")
-                    enabled: !editor.account.feedbackBusy && feedbackText.text.trim().length > 0
-                    onClicked: editor.account.sendFeedback(feedbackText.text)
+                    text: Program.editor.account.feedbackBusy ? qsTr("正在发送…") : qsTr("发送反馈")
+                    enabled: !Program.editor.account.feedbackBusy && feedbackText.text.trim().length > 0
+                    onClicked: Program.editor.account.sendFeedback(feedbackText.text)
                 }
 
                 InspectorActionButton {

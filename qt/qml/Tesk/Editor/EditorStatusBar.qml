@@ -48,7 +48,7 @@ Item {
                 objectName: "editorStatusText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, messageArea.width - (autoSaveLabel.visible ? autoSaveLabel.implicitWidth + 8 : 0))
-                text: editor.status
+                text: Program.editor.status
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 color: statusBar.window.muted
@@ -61,8 +61,8 @@ Item {
                 x: statusText.width + 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, messageArea.width - x)
-                visible: editor.autoSaveTime.length > 0
-                text: qsTr("自动保存 ") + editor.autoSaveTime
+                visible: Program.editor.autoSaveTime.length > 0
+                text: qsTr("自动保存 ") + Program.editor.autoSaveTime
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Tone.color("#80bda4")
@@ -72,32 +72,32 @@ Item {
 
         Text {
             objectName: "exportProgressText"
-            visible: editor.exportJob.running
-            text: Math.round(editor.exportJob.progress * 100) + "%"
+            visible: Program.editor.exportJob.running
+            text: Math.round(Program.editor.exportJob.progress * 100) + "%"
             color: statusBar.window.accent
             font.pixelSize: Tone.px(11)
         }
 
         Button {
             objectName: "cancelExportButton"
-            visible: editor.exportJob.running
+            visible: Program.editor.exportJob.running
             text: qsTr("取消导出")
             font.pixelSize: Tone.px(11)
             topPadding: 0
             bottomPadding: 0
             Layout.preferredHeight: 20
-            onClicked: editor.exportJob.cancel()
+            onClicked: Program.editor.exportJob.cancel()
         }
 
         Button {
             objectName: "revealExportButton"
-            visible: !editor.exportJob.running && editor.exportJob.progress === 1
+            visible: !Program.editor.exportJob.running && Program.editor.exportJob.progress === 1
             text: qsTr("打开输出目录")
             font.pixelSize: Tone.px(11)
             topPadding: 0
             bottomPadding: 0
             Layout.preferredHeight: 20
-            onClicked: editor.revealExport()
+            onClicked: Program.editor.revealExport()
         }
 
         Text {

@@ -26,9 +26,9 @@ Rectangle {
 
     // Renames when the trimmed text differs; the field always ends on the stored name.
     function commitName() {
-        if (projectNameField.text.trim() !== editor.projectName)
-            editor.renameProject(projectNameField.text)
-        projectNameField.text = editor.projectName
+        if (projectNameField.text.trim() !== Program.editor.projectName)
+            Program.editor.renameProject(projectNameField.text)
+        projectNameField.text = Program.editor.projectName
     }
 
     function releaseNameFocus() {
@@ -133,8 +133,8 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
                 text: qsTr("导出  ↗")
                 font.pixelSize: Tone.px(12)
-                enabled: editor.editing && !editor.busy
-                         && editor.timelineDuration > 0 && !editor.exportJob.running
+                enabled: Program.editor.editing && !Program.editor.busy
+                         && Program.editor.timelineDuration > 0 && !Program.editor.exportJob.running
                 Layout.preferredHeight: 30
                 Layout.preferredWidth: EditorLayout.exportButtonWidth(exportMetrics.advanceWidth, titleBar.window.width)
                 onClicked: titleBar.window.exportDialog.open()
@@ -203,8 +203,8 @@ Rectangle {
         width: EditorLayout.nameFieldWidth(nameMetrics.advanceWidth, titleBar.width, titleRow.x, editorMenus.x,
                                            editorMenus.width, titleControls.x)
         visible: titleBar.window.width >= 900 && width >= 60
-        enabled: !editor.busy
-        text: editor.projectName
+        enabled: !Program.editor.busy
+        text: Program.editor.projectName
         maximumLength: 120
         selectByMouse: true
         horizontalAlignment: TextInput.AlignHCenter
@@ -230,15 +230,15 @@ Rectangle {
         Keys.onReturnPressed: titleBar.releaseNameFocus()
         Keys.onEnterPressed: titleBar.releaseNameFocus()
         Keys.onEscapePressed: {
-            text = editor.projectName
+            text = Program.editor.projectName
             titleBar.releaseNameFocus()
         }
 
         Connections {
-            target: editor
+            target: Program.editor
             function onChanged() {
                 if (!projectNameField.activeFocus)
-                    projectNameField.text = editor.projectName
+                    projectNameField.text = Program.editor.projectName
             }
         }
     }

@@ -4,6 +4,7 @@ import Tesk
 // The inspector panel: the inspector in a panel rectangle that the window moves between its
 // slot, the right drawer and the custom workspace.
 Rectangle {
+    id: inspectorSlot
     required property var window
     readonly property alias inspector: inspectorItem
 
@@ -16,7 +17,7 @@ Rectangle {
     InspectorPanel {
         id: inspectorItem
         anchors.fill: parent
-        workspaceWindow: window
-        focusItem: window.activeFocusItem
+        workspaceWindow: inspectorSlot.window
+        focusItem: inspectorSlot.window.activeFocusItem
     }
 }

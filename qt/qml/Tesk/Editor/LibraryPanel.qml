@@ -5,6 +5,7 @@ import Tesk
 // the left drawer and the custom workspace. A focus scope, so the window sees the panel holding
 // the keys whenever the browser or anything in it has them.
 FocusScope {
+    id: libraryPanel
     required property var window
     readonly property alias browser: assetBrowser
 
@@ -13,15 +14,15 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: window.panelBackground
-        radius: window.panelRadius
+        color: libraryPanel.window.panelBackground
+        radius: libraryPanel.window.panelRadius
         clip: true
 
         AssetBrowser {
             id: assetBrowser
             anchors.fill: parent
-            timelineScale: window.pixelsPerSecond
-            dragLayer: window.contentItem
+            timelineScale: libraryPanel.window.pixelsPerSecond
+            dragLayer: libraryPanel.window.contentItem
         }
     }
 }

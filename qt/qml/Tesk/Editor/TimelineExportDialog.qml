@@ -24,7 +24,7 @@ DarkDialog {
     // Kept between openings: the dialog lives as long as its window.
     property var settings: ExportOptions.defaults()
     // The rates, bitrates and formats the export accepts.
-    readonly property var optionTables: editor.exportOptionTables()
+    readonly property var optionTables: Program.editor.exportOptionTables()
     // Asked again whenever `settings` is replaced while shown, and at each opening.
     property var estimate: ({})
     property real settingLabelWidth: 100
@@ -32,7 +32,7 @@ DarkDialog {
     function widenSettingLabels(width) {
         settingLabelWidth = Math.max(settingLabelWidth, Math.min(Math.ceil(width), 170))
     }
-    readonly property bool canStart: !editor.exportVerifying && !editor.exportJob.running
+    readonly property bool canStart: !Program.editor.exportVerifying && !Program.editor.exportJob.running
                                      && outputName.trim().length > 0 && ExportOptions.anySection(settings)
 
     function audioRates(format) { return ExportOptions.audioRates(optionTables, format) }
@@ -40,7 +40,7 @@ DarkDialog {
     function formatTime(milliseconds) { return ExportOptions.formatTime(milliseconds) }
     function sizeText(bytes) { return ExportOptions.sizeText(bytes) }
     function set(key, value) { settings = ExportOptions.set(optionTables, settings, key, value) }
-    function refreshEstimate() { estimate = editor.exportEstimate(settings) }
+    function refreshEstimate() { estimate = Program.editor.exportEstimate(settings) }
 
     function capture() {
         if (!opened || capturing || !previewItem)
@@ -57,7 +57,7 @@ DarkDialog {
 
     function start() {
         notice = ""
-        submitted = editor.exportTimeline(folder, outputName, settings) && editor.exportVerifying
+        submitted = Program.editor.exportTimeline(folder, outputName, settings) && Program.editor.exportVerifying
     }
 
     objectName: "timelineExportDialog"
@@ -76,7 +76,7 @@ DarkDialog {
     footer: Item { implicitHeight: 0 }
 
     onAboutToShow: {
-        details = editor.exportDetails()
+        details = Program.editor.exportDetails()
         folder = details.folder
         outputName = details.name
         set("frameRate", details.fps)
@@ -92,7 +92,7 @@ DarkDialog {
         previewTimer.stop()
         if (submitted) {
             submitted = false
-            editor.cancelExportVerification()
+            Program.editor.cancelExportVerification()
         }
     }
 
@@ -117,21 +117,21 @@ DarkDialog {
     }
 
     // A refusal for want of a sign-in ends with the sign-in.
-    property bool signedIn: editor.account ? editor.account.loggedIn === true : false
+    property bool signedIn: Program.editor.account ? Program.editor.account.loggedIn === true : false
     onSignedInChanged: {
         if (signedIn)
             notice = ""
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onPreviewChanged() {
             if (dialog.opened && !previewTimer.running)
                 previewTimer.start()
         }
         function onError(message) {
             if (dialog.opened)
-                dialog.notice = i18n.text(message)
+                dialog.notice = Program.i18n.text(message)
         }
         function onTimelineExportStarted() {
             if (dialog.submitted) {
@@ -140,7 +140,7 @@ DarkDialog {
             }
         }
         function onExportVerificationChanged() {
-            if (!editor.exportVerifying)
+            if (!Program.editor.exportVerifying)
                 dialog.submitted = false
         }
     }
@@ -313,9 +313,9 @@ DarkDialog {
                         to: Math.max(1, Number(dialog.details.duration) || 1)
                         // Read with `to`, so the handle follows once the duration arrives: a value set
                         // before it is clamped to the old end and never read again.
-                        value: Math.min(editor.timelinePosition, to)
+                        value: Math.min(Program.editor.timelinePosition, to)
                         onMoved: {
-                            editor.seekTimeline(Math.round(value))
+                            Program.editor.seekTimeline(Math.round(value))
                             previewTimer.restart()
                         }
 
@@ -347,7 +347,7 @@ DarkDialog {
                     Text {
                         objectName: "exportPreviewTime"
                         Layout.alignment: Qt.AlignHCenter
-                        text: dialog.formatTime(editor.timelinePosition) + " / "
+                        text: dialog.formatTime(Program.editor.timelinePosition) + " / "
                               + dialog.formatTime(Number(dialog.details.duration) || 0)
                         color: Tone.color("#9aaabc")
                         font.pixelSize: Tone.px(12)
@@ -611,7 +611,7 @@ DarkDialog {
                     objectName: "startTimelineExport"
                     Layout.preferredWidth: Math.max(96, implicitWidth)
                     Layout.preferredHeight: 34
-                    text: editor.exportVerifying ? qsTr("正在验证登录…") : qsTr("导出")
+                    text: Program.editor.exportVerifying ? qsTr("正在验证登录…") : qsTr("导出")
                     enabled: dialog.canStart
                     onClicked: dialog.start()
                 }

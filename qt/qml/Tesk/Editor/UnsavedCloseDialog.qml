@@ -20,12 +20,12 @@ DarkDialog {
 
     onDiscarded: {
         dialog.close()
-        if (editor.closeWithoutSaving())
+        if (Program.editor.closeWithoutSaving())
             dialog.window.close()
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onCloseSaveFailed(reason) {
             dialog.reason = reason
             dialog.open()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ ColumnLayout {
     required property Item host
     readonly property var values: host.soundValues
     readonly property bool soundShown: values.available === true && values.detached !== true
-    readonly property bool controlsAvailable: !editor.busy && editor.selectionInfo.locked !== true
+    readonly property bool controlsAvailable: !Program.editor.busy && Program.editor.selectionInfo.locked !== true
     readonly property int fadeMaximum: Math.max(0, Math.min(86400000, Math.round(Number(values.length) || 0)))
     readonly property int channelMode: Math.round(Number(values.channelMode) || 0)
     readonly property var channelLabels: [qsTr("无"), qsTr("将左侧声道填充到右侧声道"), qsTr("将右侧声道填充到左侧声道")]
@@ -24,7 +25,7 @@ ColumnLayout {
     function set(key, value) {
         var patch = {}
         patch[key] = value
-        return editor.setAudioSettings(patch)
+        return Program.editor.setAudioSettings(patch)
     }
 
     Text {
@@ -44,7 +45,7 @@ ColumnLayout {
         enabled: page.controlsAvailable && !page.host.operationBusy
         Layout.fillWidth: true
         text: qsTr("恢复音频")
-        onClicked: editor.restoreClipAudio()
+        onClicked: Program.editor.restoreClipAudio()
     }
 
     ColumnLayout {
@@ -135,14 +136,14 @@ ColumnLayout {
                         objectName: "keepVocals"
                         Layout.fillWidth: true
                         text: qsTr("仅保留人声")
-                        onClicked: editor.separateSelectedAudio("vocals")
+                        onClicked: Program.editor.separateSelectedAudio("vocals")
                     }
 
                     InspectorButton {
                         objectName: "keepAccompaniment"
                         Layout.fillWidth: true
                         text: qsTr("仅保留背景声")
-                        onClicked: editor.separateSelectedAudio("instrumental")
+                        onClicked: Program.editor.separateSelectedAudio("instrumental")
                     }
                 }
             }
@@ -247,7 +248,7 @@ ColumnLayout {
                 var id = grid.kind === "voice" ? page.values.voiceResource : page.values.effectResource
                 return id === undefined || id === null ? "" : String(id)
             }
-            onActivated: resourceId => editor.applyResource(resourceId)
+            onActivated: resourceId => Program.editor.applyResource(resourceId)
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A still picture behind a control that redraws items over it on every pointer move, painted

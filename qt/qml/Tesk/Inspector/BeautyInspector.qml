@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,7 +13,7 @@ ColumnLayout {
     required property Item host
     readonly property var values: host.clipValues
     readonly property var picked: host.currentBeautyValues || ({})
-    readonly property var catalog: editor.beautyCatalog()
+    readonly property var catalog: Program.editor.beautyCatalog()
     property string makeupCategory: "kit"
     property int featureTab: 0
     readonly property var makeupCategories: [
@@ -22,7 +23,7 @@ ColumnLayout {
     ]
     readonly property var featureTabs: [["eyes", qsTr("眼睛")], ["nose", qsTr("鼻子")], ["mouth", qsTr("嘴巴")],
                                         ["brows", qsTr("眉毛")]]
-    readonly property var makeupStyles: editor.makeupStyles(makeupCategory)
+    readonly property var makeupStyles: Program.editor.makeupStyles(makeupCategory)
     readonly property var chosenMakeup: picked["makeup:" + makeupCategory]
     readonly property var makeupAmount: picked["makeupAmount:" + makeupCategory]
 
@@ -63,9 +64,9 @@ ColumnLayout {
         sectionEnabled: page.values.beautyEnabled === true
         onToggled: value => {
             page.host.beautyBodyMode = false
-            editor.enableBeauty("beauty", value)
+            Program.editor.enableBeauty("beauty", value)
         }
-        onResetRequested: editor.resetBeauty("beauty")
+        onResetRequested: Program.editor.resetBeauty("beauty")
 
         BeautyPresetCards {
             kind: "beauty"
@@ -210,7 +211,7 @@ ColumnLayout {
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: editor.setBeautyValue("makeup:" + page.makeupCategory, Number(cell.modelData.id))
+                            onClicked: Program.editor.setBeautyValue("makeup:" + page.makeupCategory, Number(cell.modelData.id))
                         }
                     }
                 }
@@ -230,7 +231,7 @@ ColumnLayout {
                     from: 0
                     to: 100
                     inputValue: Math.round(page.pickedValue("makeupAmount:" + page.makeupCategory, 60))
-                    onValueModified: editor.setBeautyValue("makeupAmount:" + page.makeupCategory, value)
+                    onValueModified: Program.editor.setBeautyValue("makeupAmount:" + page.makeupCategory, value)
                 }
             }
 
@@ -238,7 +239,7 @@ ColumnLayout {
                 objectName: "clearMakeup"
                 Layout.fillWidth: true
                 text: qsTr("清除当前妆容")
-                onClicked: editor.setBeautyValue("makeup:" + page.makeupCategory, 0)
+                onClicked: Program.editor.setBeautyValue("makeup:" + page.makeupCategory, 0)
             }
         }
 
@@ -265,9 +266,9 @@ ColumnLayout {
         sectionEnabled: page.values.bodyEnabled === true
         onToggled: value => {
             page.host.beautyBodyMode = true
-            editor.enableBeauty("body", value)
+            Program.editor.enableBeauty("body", value)
         }
-        onResetRequested: editor.resetBeauty("body")
+        onResetRequested: Program.editor.resetBeauty("body")
 
         BeautyPresetCards {
             kind: "body"
@@ -334,7 +335,7 @@ ColumnLayout {
                     from: Math.round(Number(fieldRow.modelData.min || 0))
                     to: 100
                     inputValue: Math.round(page.pickedValue(String(fieldRow.modelData.id), 0))
-                    onValueModified: editor.setBeautyValue(String(fieldRow.modelData.id), value)
+                    onValueModified: Program.editor.setBeautyValue(String(fieldRow.modelData.id), value)
                 }
             }
         }
@@ -346,7 +347,7 @@ ColumnLayout {
 
         property string kind: "beauty"
         readonly property real side: Math.min(68, width)
-        readonly property var names: kind === "body" ? editor.bodyPresets : editor.beautyPresets
+        readonly property var names: kind === "body" ? Program.editor.bodyPresets : Program.editor.beautyPresets
 
         objectName: kind + "PresetCards"
         Layout.fillWidth: true
@@ -403,7 +404,7 @@ ColumnLayout {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: editor.manageBeautyPreset(card.modelData, "apply", cards.kind)
+                    onClicked: Program.editor.manageBeautyPreset(card.modelData, "apply", cards.kind)
                 }
 
                 ToolButton {
@@ -430,7 +431,7 @@ ColumnLayout {
                         radius: 9
                         color: deleteButton.hovered ? Tone.color("#c0504d") : Tone.color("#5a6672")
                     }
-                    onClicked: editor.manageBeautyPreset(card.modelData, "remove", cards.kind)
+                    onClicked: Program.editor.manageBeautyPreset(card.modelData, "remove", cards.kind)
                 }
             }
         }
@@ -474,7 +475,7 @@ ColumnLayout {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: editor.manageBeautyPreset("", "add", cards.kind)
+                onClicked: Program.editor.manageBeautyPreset("", "add", cards.kind)
             }
         }
     }

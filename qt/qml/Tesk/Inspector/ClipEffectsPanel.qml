@@ -20,12 +20,12 @@ ColumnLayout {
     property var matchingCategories: ({})
     readonly property bool animationKind: kind !== "effect"
     readonly property string searchText: search.text
-    readonly property bool available: !editor.busy && editor.selectionInfo.locked !== true && !host.operationBusy
+    readonly property bool available: !Program.editor.busy && Program.editor.selectionInfo.locked !== true && !host.operationBusy
     readonly property var phaseNames: ({ "in": qsTr("入场"), "out": qsTr("出场"), "loop": qsTr("循环") })
     readonly property var legacyPhases: {
         if (!textMode)
             return []
-        var animations = editor.textAnimations || {}
+        var animations = Program.editor.textAnimations || {}
         return ["in", "out", "loop"].filter(function(phase) {
             var entry = animations[phase]
             return entry !== undefined && entry !== null && Number(entry.type) > 0
@@ -50,7 +50,7 @@ ColumnLayout {
         if (!visible || !pageReady || !categoriesDirty)
             return
         categoriesDirty = false
-        var list = editor.resources.categories(kind, "") || []
+        var list = Program.editor.resources.categories(kind, "") || []
         if (JSON.stringify(list) !== JSON.stringify(categories))
             categories = list
     }
@@ -59,7 +59,7 @@ ColumnLayout {
         if (!pageReady || !visible)
             return
         refreshCategories()
-        editor.resources.ensurePageSynced(kind)
+        Program.editor.resources.ensurePageSynced(kind)
     }
 
     // Read again when the search, the categories or the catalogue change, and when the page shows.
@@ -68,7 +68,7 @@ ColumnLayout {
         if (visible && searchText !== "") {
             for (var i = 0; i < categories.length; ++i) {
                 var id = String(categories[i].id)
-                matches[id] = (editor.resources.entries(kind, "", id, searchText, false) || []).length > 0
+                matches[id] = (Program.editor.resources.entries(kind, "", id, searchText, false) || []).length > 0
             }
         }
         if (JSON.stringify(matches) !== JSON.stringify(matchingCategories))
@@ -87,31 +87,31 @@ ColumnLayout {
 
     // The shortest range an effect may keep: one frame, in whole milliseconds.
     function frameMs() {
-        var rate = Number(editor.frameRate)
+        var rate = Number(Program.editor.frameRate)
         return Math.max(1, rate > 0 ? Math.ceil(1000 / rate) : 1)
     }
 
     // Asks for the range with `card`'s start moved to `value`; returns the start asked for.
     function moveStart(card, value) {
         var start = Math.max(0, Math.min(card.end - frameMs(), Math.round(value)))
-        if (editor.selectedEffect !== card.effectId)
-            editor.selectedEffect = card.effectId
-        editor.editClipEffect(card.clipId, card.effectId, start, card.end)
+        if (Program.editor.selectedEffect !== card.effectId)
+            Program.editor.selectedEffect = card.effectId
+        Program.editor.editClipEffect(card.clipId, card.effectId, start, card.end)
         return start
     }
 
     // Asks for the range with `card`'s end moved to `value`; returns the end asked for.
     function moveEnd(card, value) {
         var end = Math.min(card.length, Math.max(card.start + frameMs(), Math.round(value)))
-        if (editor.selectedEffect !== card.effectId)
-            editor.selectedEffect = card.effectId
-        editor.editClipEffect(card.clipId, card.effectId, card.start, end)
+        if (Program.editor.selectedEffect !== card.effectId)
+            Program.editor.selectedEffect = card.effectId
+        Program.editor.editClipEffect(card.clipId, card.effectId, card.start, end)
         return end
     }
 
     // Whether (x, y) of `item` lies on the highlighted card and inside every clipping ancestor of it.
     function containsSelectionAt(item, x, y) {
-        var selected = String(editor.selectedEffect || "")
+        var selected = String(Program.editor.selectedEffect || "")
         if (selected === "" || !item)
             return false
         var card = null
@@ -152,10 +152,10 @@ ColumnLayout {
         categoriesDirty = true
         ensurePage()
     }
-    Component.onDestruction: editor.selectedEffect = ""
+    Component.onDestruction: Program.editor.selectedEffect = ""
 
     Connections {
-        target: editor.resources
+        target: Program.editor.resources
 
         function onCatalogChanged() {
             page.categoriesDirty = true
@@ -176,7 +176,7 @@ ColumnLayout {
         id: cards
         // Rows are moved, inserted and removed by effect id and a changed value reaches only its
         // own role, so a card (and the handle being dragged on it) lives as long as its effect.
-        model: editor.clipEffectRows
+        model: Program.editor.clipEffectRows
 
         delegate: FoldPanel {
             id: card
@@ -206,7 +206,7 @@ ColumnLayout {
             showDelete: true
             deleteText: page.animationKind ? qsTr("删除动画") : qsTr("删除特效")
             available: page.available
-            highlighted: editor.selectedEffect === effectId
+            highlighted: Program.editor.selectedEffect === effectId
             expanded: page.host.sectionStates[sectionKey] === true
 
             function pressedChanged() {
@@ -215,30 +215,30 @@ ColumnLayout {
                     return
                 dragging = now
                 if (now) {
-                    editor.selectedEffect = effectId
-                    editor.beginClipTransform()
+                    Program.editor.selectedEffect = effectId
+                    Program.editor.beginClipTransform()
                 } else {
-                    editor.endClipTransform()
+                    Program.editor.endClipTransform()
                 }
             }
 
             onHeaderClicked: {
                 page.host.setSectionOpen(sectionKey, !expanded)
-                editor.selectedEffect = effectEnabled ? effectId : ""
+                Program.editor.selectedEffect = effectEnabled ? effectId : ""
             }
             onToggled: value => {
-                if (editor.setClipEffectEnabled(clipId, effectId, value)) {
-                    editor.selectedEffect = value ? effectId : ""
+                if (Program.editor.setClipEffectEnabled(clipId, effectId, value)) {
+                    Program.editor.selectedEffect = value ? effectId : ""
                     return
                 }
                 // Refused: the switch shows the stored state again.
                 sectionEnabled = value
                 sectionEnabled = Qt.binding(function() { return card.effectEnabled })
             }
-            onDeleteRequested: editor.editClipEffect(clipId, effectId, 0, 1, true)
+            onDeleteRequested: Program.editor.editClipEffect(clipId, effectId, 0, 1, true)
             Component.onDestruction: {
                 if (dragging)
-                    editor.endClipTransform()
+                    Program.editor.endClipTransform()
             }
 
             // Anchored rather than laid out, so a moving end only redraws its own text.
@@ -375,10 +375,10 @@ ColumnLayout {
             headerColor: Tone.color("#383747")
             showDelete: true
             deleteText: qsTr("删除动画")
-            available: !editor.busy && !page.host.operationBusy
+            available: !Program.editor.busy && !page.host.operationBusy
             expanded: page.host.sectionStates[sectionKey] === true
             onHeaderClicked: page.host.setSectionOpen(sectionKey, !expanded)
-            onDeleteRequested: editor.setTextAnimation(modelData, 0, 500)
+            onDeleteRequested: Program.editor.setTextAnimation(modelData, 0, 500)
 
             Text {
                 Layout.fillWidth: true
@@ -504,7 +504,7 @@ ColumnLayout {
                 query: page.searchText
                 favorites: loader.favorites
                 category: loader.favorites ? "all" : loader.category
-                onActivated: resourceId => editor.applyResource(resourceId)
+                onActivated: resourceId => Program.editor.applyResource(resourceId)
             }
         }
     }

@@ -90,11 +90,11 @@ ColumnLayout {
     function pick(kind, curveIndex) {
         picking = kind
         pickingCurve = curveIndex === undefined ? -1 : curveIndex
-        editor.pickScreenColor()
+        Program.editor.pickScreenColor()
     }
 
     Connections {
-        target: editor
+        target: Program.editor
 
         function onScreenColorPicked(colour) {
             inspector.takePick(typeof colour === "string" ? colour : "")
@@ -118,11 +118,11 @@ ColumnLayout {
     }
 
     function importLut(url) {
-        return editor.importGradeLut(url)
+        return Program.editor.importGradeLut(url)
     }
 
     function useReference(url) {
-        return editor.setColorReference(url)
+        return Program.editor.setColorReference(url)
     }
 
     Row {
@@ -634,7 +634,7 @@ ColumnLayout {
         patch[wheelKey + "R"] = Math.round(Number(list[0]) * 100)
         patch[wheelKey + "G"] = Math.round(Number(list[1]) * 100)
         patch[wheelKey + "B"] = Math.round(Number(list[2]) * 100)
-        return editor.setClipTransform(patch)
+        return Program.editor.setClipTransform(patch)
     }
 
     component GroupLabel: Text {

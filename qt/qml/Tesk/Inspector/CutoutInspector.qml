@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ ColumnLayout {
 
     required property Item host
     readonly property var values: host.clipValues
-    readonly property var info: editor.selectionInfo
+    readonly property var info: Program.editor.selectionInfo
     readonly property var strokes: values.cutoutStrokes || []
     readonly property bool applied: values.cutoutApplied === true
     // A smart selection of the older form is identified again before it can be applied.
@@ -24,7 +25,7 @@ ColumnLayout {
     ]
 
     spacing: 10
-    enabled: !editor.busy && info.locked !== true && editor.selectedClipIndices.length === 1
+    enabled: !Program.editor.busy && info.locked !== true && Program.editor.selectedClipIndices.length === 1
 
     function number(key, fallback) {
         var stored = Number(values[key])
@@ -41,9 +42,9 @@ ColumnLayout {
         showInvert: true
         inverted: page.values.portraitInverted === true
         sectionEnabled: page.values.portraitEnabled === true
-        onToggled: value => editor.enableBeauty("portrait", value)
+        onToggled: value => Program.editor.enableBeauty("portrait", value)
         onInvertRequested: page.host.setValue("portraitInverted", !inverted)
-        onResetRequested: editor.resetBeauty("portrait")
+        onResetRequested: Program.editor.resetBeauty("portrait")
 
         RowLayout {
             Layout.fillWidth: true
@@ -68,7 +69,7 @@ ColumnLayout {
                 checks: [Math.round(page.number("portraitMode", 0)) !== 1, Math.round(page.number("portraitMode", 0)) === 1]
                 onChosen: index => {
                     page.host.setValue("portraitMode", index)
-                    editor.analyzePeople(index === 1, true)
+                    Program.editor.analyzePeople(index === 1, true)
                 }
             }
         }
@@ -127,7 +128,7 @@ ColumnLayout {
         }
         onInvertRequested: page.host.setValue("cutoutInverted", !inverted)
         onResetRequested: {
-            if (editor.resetClipProperties("customCutout"))
+            if (Program.editor.resetClipProperties("customCutout"))
                 page.host.matteTool = ""
         }
 
@@ -174,7 +175,7 @@ ColumnLayout {
             enabled: page.canApply
             text: page.oldSmartSelection ? qsTr("重新识别对象") : page.applied ? qsTr("更新跟随") : qsTr("应用效果")
             onClicked: {
-                if (editor.applyCustomCutout())
+                if (Program.editor.applyCustomCutout())
                     page.host.matteTool = ""
             }
         }
@@ -277,7 +278,7 @@ ColumnLayout {
                 text: qsTr("⌖ 取色")
                 onClicked: {
                     page.host.chromaScreen = true
-                    editor.pickScreenColor()
+                    Program.editor.pickScreenColor()
                 }
             }
 

@@ -16,7 +16,7 @@ RowLayout {
     property string propertyKey: ""
     property bool animation: true
     readonly property bool textMode: propertyKey.indexOf("text") === 0
-    readonly property var stored: textMode ? editor.textStyle[propertyKey] : host.clipValues[propertyKey]
+    readonly property var stored: textMode ? Program.editor.textStyle[propertyKey] : host.clipValues[propertyKey]
     readonly property int chosenValue: stored === undefined || stored === null ? 0 : Math.round(Number(stored))
     readonly property color chosen: ColorMath.hexOf(chosenValue)
     property real hue: 0
@@ -36,7 +36,7 @@ RowLayout {
             return false
         var values = {}
         values[propertyKey] = value
-        return textMode ? editor.setTextProperties(values) : editor.setClipTransform(values)
+        return textMode ? Program.editor.setTextProperties(values) : Program.editor.setClipTransform(values)
     }
 
     // A picked colour that also moves the picker's hue.
@@ -63,13 +63,13 @@ RowLayout {
     }
 
     function beginDrag() {
-        editor.beginClipTransform()
+        Program.editor.beginClipTransform()
     }
 
     function endDrag() {
         coalesce.stop()
         flushColor()
-        editor.endClipTransform()
+        Program.editor.endClipTransform()
     }
 
     function recordAnchor() {
@@ -107,11 +107,11 @@ RowLayout {
     function pickScreen() {
         pickingScreen = true
         popup.close()
-        editor.pickScreenColor()
+        Program.editor.pickScreenColor()
     }
 
     Connections {
-        target: editor
+        target: Program.editor
 
         function onScreenColorPicked(colour) {
             if (!row.pickingScreen)
@@ -388,7 +388,7 @@ RowLayout {
                     objectName: row.propertyKey + "SaveColor"
                     Layout.fillWidth: true
                     text: qsTr("＋ 保存当前颜色为预设")
-                    onClicked: editor.saveCustomColor(ColorMath.hexOf(row.chosenValue), false)
+                    onClicked: Program.editor.saveCustomColor(ColorMath.hexOf(row.chosenValue), false)
                 }
 
                 Flow {
@@ -396,7 +396,7 @@ RowLayout {
                     spacing: 4
 
                     Repeater {
-                        model: editor.customColors
+                        model: Program.editor.customColors
 
                         delegate: Swatch {
                             required property int index
@@ -425,7 +425,7 @@ RowLayout {
         DarkMenuItem {
             objectName: row.propertyKey + "RemoveCustomColor"
             text: qsTr("删除自定义预设")
-            onTriggered: editor.saveCustomColor(customMenu.colour, true)
+            onTriggered: Program.editor.saveCustomColor(customMenu.colour, true)
         }
     }
 

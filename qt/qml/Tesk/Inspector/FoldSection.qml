@@ -27,14 +27,14 @@ Rectangle {
     property bool ignoreBusy: false
     property string resetName: group + "SectionReset"
     readonly property bool cancellable: SectionRoutes.cancellable(group)
-    readonly property bool modified: editor.preferences.sectionModified(
-                                         group, SectionRoutes.values(group, editor, host.soundValues, host.clipValues))
-    property string progressText: SectionRoutes.progressText(group, SectionRoutes.inspectedOperation(editor))
+    readonly property bool modified: Program.editor.preferences.sectionModified(
+                                         group, SectionRoutes.values(group, Program.editor, host.soundValues, host.clipValues))
+    property string progressText: SectionRoutes.progressText(group, SectionRoutes.inspectedOperation(Program.editor))
     readonly property bool busy: host.operationBusy
     // A running stabilisation, motion blur or smart cut-out can be switched off while it runs.
     readonly property bool switchUsable: !busy || (cancellable && sectionEnabled
                                                    && (group === "portrait"
-                                                       || editor.selectionInfo.visualProcessingOnly === true))
+                                                       || Program.editor.selectionInfo.visualProcessingOnly === true))
     readonly property bool bodyUsable: sectionEnabled && controlsAvailable && (!busy || ignoreBusy)
     default property alias content: body.data
 
@@ -144,7 +144,7 @@ Rectangle {
                 text: "↺"
                 tip: qsTr("重置")
                 onClicked: {
-                    SectionRoutes.reset(section.group, editor)
+                    SectionRoutes.reset(section.group, Program.editor)
                     section.resetRequested()
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -12,7 +13,7 @@ ColumnLayout {
 
     // The editor window, for the layout choice; may be null.
     property var host: null
-    readonly property QtObject prefs: editor.preferences
+    readonly property QtObject prefs: Program.editor.preferences
     readonly property var values: prefs.values
     property int currentTab: 0
     property string cacheError: ""
@@ -277,7 +278,7 @@ ColumnLayout {
             SettingButton {
                 objectName: "clearManagedCache"
                 text: page.prefs.cacheBusy ? qsTr("正在清理…") : qsTr("清除闲置缓存")
-                enabled: !page.prefs.cacheBusy && editor.proxyState.busy !== true
+                enabled: !page.prefs.cacheBusy && Program.editor.proxyState.busy !== true
                 onClicked: page.prefs.clearCache()
             }
         }

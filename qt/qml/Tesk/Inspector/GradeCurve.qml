@@ -40,7 +40,7 @@ Rectangle {
 
     function finishGesture() {
         if (gesture)
-            editor.endClipTransform()
+            Program.editor.endClipTransform()
         gesture = false
         selected = -1
     }
@@ -136,7 +136,7 @@ Rectangle {
                 }
                 control.selected = hit
                 control.gesture = true
-                editor.beginClipTransform()
+                Program.editor.beginClipTransform()
                 if (hit < 0)
                     control.addPoint(GradeMath.clamp(mouse.x / width, 0.005, 0.995),
                                      GradeMath.clamp(1 - mouse.y / height, 0, 1))

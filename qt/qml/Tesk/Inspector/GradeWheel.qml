@@ -107,15 +107,15 @@ ColumnLayout {
                 anchors.fill: parent
                 preventStealing: true
                 onPressed: mouse => {
-                    editor.beginClipTransform()
+                    Program.editor.beginClipTransform()
                     control.edited(GradeMath.wheelOffset(mouse.x, mouse.y, width, height))
                 }
                 onPositionChanged: mouse => {
                     if (pressed)
                         control.edited(GradeMath.wheelOffset(mouse.x, mouse.y, width, height))
                 }
-                onReleased: editor.endClipTransform()
-                onCanceled: editor.endClipTransform()
+                onReleased: Program.editor.endClipTransform()
+                onCanceled: Program.editor.endClipTransform()
             }
         }
     }

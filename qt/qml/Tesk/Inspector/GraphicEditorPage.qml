@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,9 +10,9 @@ ColumnLayout {
     id: page
 
     required property Item host
-    readonly property var style: editor.textStyle
+    readonly property var style: Program.editor.textStyle
     readonly property var graphic: {
-        var subtitle = editor.selectedText.subtitle
+        var subtitle = Program.editor.selectedText.subtitle
         return subtitle && subtitle.graphic ? subtitle.graphic : null
     }
     // Only a hand-drawn shape has vertices to edit, and only one at a time.
@@ -22,7 +23,7 @@ ColumnLayout {
     function send(key, value) {
         var values = {}
         values[key] = value
-        return editor.setTextProperties(values)
+        return Program.editor.setTextProperties(values)
     }
 
     FoldSection {
@@ -132,7 +133,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: modelData[2]
-                    onClicked: editor.alignSelectedClips(modelData[1])
+                    onClicked: Program.editor.alignSelectedClips(modelData[1])
                 }
             }
         }
@@ -148,8 +149,8 @@ ColumnLayout {
             objectName: "graphicVertexEditing"
             visible: page.customShape
             Layout.fillWidth: true
-            text: editor.graphicEditing ? qsTr("完成形状编辑") : qsTr("编辑顶点")
-            onClicked: editor.graphicEditing = !editor.graphicEditing
+            text: Program.editor.graphicEditing ? qsTr("完成形状编辑") : qsTr("编辑顶点")
+            onClicked: Program.editor.graphicEditing = !Program.editor.graphicEditing
         }
     }
 

@@ -11,8 +11,8 @@ ToolButton {
     property string label: ""
     // Worked out while the pointer rests on the hint only: a window holds hundreds of hints, and
     // each sentence is looked up again on every change of language.
-    readonly property string description: hint.hovered && i18n.language !== ""
-                                          ? editor.preferences.help(helpKey, label) : ""
+    readonly property string description: hint.hovered && Program.i18n.language !== ""
+                                          ? Program.editor.preferences.help(helpKey, label) : ""
 
     objectName: "help-" + helpKey
     implicitWidth: 16

@@ -15,7 +15,7 @@ TextField {
     implicitHeight: 30
     implicitWidth: Math.min(Math.max(metrics.advanceWidth + 24, 60), 320, Math.max(60, availableWidth - 24))
     maximumLength: 120
-    enabled: !editor.busy
+    enabled: !Program.editor.busy
     horizontalAlignment: TextInput.AlignHCenter
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true

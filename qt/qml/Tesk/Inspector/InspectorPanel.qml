@@ -57,9 +57,9 @@ Item {
     property int textTabIndex: 0
 
     // ---- Modes, from the selection summary and the tab indexes ----
-    readonly property var selectionInfo: editor.selectionInfo
+    readonly property var selectionInfo: Program.editor.selectionInfo
     // The selection's pages as {id, label} rows in tab order, and the one on screen.
-    readonly property var pages: editor.inspectorPages || []
+    readonly property var pages: Program.editor.inspectorPages || []
     readonly property int pageIndex: {
         for (var i = 0; i < pages.length; ++i) {
             if (pages[i].id === chosenPage)
@@ -68,7 +68,7 @@ Item {
         return 0
     }
     readonly property string pageId: pageIndex < pages.length ? String(pages[pageIndex].id) : ""
-    readonly property var clipValues: Object.assign({}, editor.clipTransform)
+    readonly property var clipValues: Object.assign({}, Program.editor.clipTransform)
     readonly property bool codeMode: selectionInfo.codeAnimationOnly === true
     readonly property bool filterMode: selectionInfo.filterOnly === true
     readonly property bool multiMode: selectionInfo.count > 1
@@ -101,15 +101,15 @@ Item {
         && ((textOnlyMode && pageId === "animation")
             || (clipMode && !adjustmentMode && (pageId === "animation" || pageId === "effects")))
     readonly property bool audioPage: pageId === "audio"
-    readonly property var soundValues: audioPage ? editor.audioSettings : ({ available: false, canKeyframe: false })
+    readonly property var soundValues: audioPage ? Program.editor.audioSettings : ({ available: false, canKeyframe: false })
     // A background operation runs on a selected clip, text or music clip.
     readonly property bool operationBusy: selectionInfo.processing === true
     readonly property bool pictureTabsShown: clipMode && (!multiMode || sharedMask) && !adjustmentMode
                                              && pageId === "picture"
     readonly property bool beautyPage: !multiMode && !codeMode && clipMode && pageId === "picture"
                                        && pictureTabIndex === 3
-    readonly property var beautyTargets: beautyPage ? editor.beautyTargets : []
-    readonly property var currentBeautyValues: beautyPage ? editor.beautyValues : ({})
+    readonly property var beautyTargets: beautyPage ? Program.editor.beautyTargets : []
+    readonly property var currentBeautyValues: beautyPage ? Program.editor.beautyValues : ({})
     readonly property bool hasFaceSelection: beautyTargets.some(function(target) {
         return target.kind === "faces" && target.selected === true
     })
@@ -119,7 +119,7 @@ Item {
     readonly property string mattePage: {
         if (gradingMaskPage)
             return clipValues.maskEnabled === true ? "mask" : ""
-        if (clipMode && editor.selectedClipIndices.length === 1 && pageId === "picture") {
+        if (clipMode && Program.editor.selectedClipIndices.length === 1 && pageId === "picture") {
             if (!codeMode && pictureTabIndex === 1 && clipValues.cutoutEnabled === true)
                 return "cutout"
             if (pictureTabIndex === pictureMaskIndex && clipValues.maskEnabled === true)
@@ -128,8 +128,8 @@ Item {
         return ""
     }
     readonly property string matteClip: {
-        var index = editor.inspectedClip
-        var clips = editor.clips || []
+        var index = Program.editor.inspectedClip
+        var clips = Program.editor.clips || []
         return index >= 0 && index < clips.length && clips[index] ? String(clips[index].id) : ""
     }
     readonly property var matteShape: {
@@ -146,12 +146,12 @@ Item {
         return size === undefined || size === null ? 12 : size
     }
     readonly property string inspectedName: {
-        var index = editor.inspectedClip
-        var clips = editor.clips || []
+        var index = Program.editor.inspectedClip
+        var clips = Program.editor.clips || []
         return index >= 0 && index < clips.length && clips[index] && clips[index].name !== undefined
                ? String(clips[index].name) : ""
     }
-    readonly property var seamSelection: editor.selectedTransition
+    readonly property var seamSelection: Program.editor.selectedTransition
     readonly property bool seamMode: seamSelection.id !== undefined && String(seamSelection.id) !== ""
     // The transition page sets this while its duration control is dragged (tenths of a second).
     readonly property real transitionDragDurationMs: transitionPage.duration.adjusting
@@ -176,7 +176,7 @@ Item {
     function setValue(key, value) {
         var values = {}
         values[key] = value
-        return editor.setClipTransform(values)
+        return Program.editor.setClipTransform(values)
     }
 
     // Opens a menu below its button, no taller than the room left above the window's bottom.
@@ -195,7 +195,7 @@ Item {
     }
 
     function changeShape(action, value) {
-        var next = editor.editMaskShape(action, matteShape ? String(matteShape.id) : "",
+        var next = Program.editor.editMaskShape(action, matteShape ? String(matteShape.id) : "",
                                         value === undefined || value === null ? "" : String(value))
         if (next !== "")
             maskId = next
@@ -268,7 +268,7 @@ Item {
     // change lets a selected seam go, so the scope waits while a seam is selected.
     function syncGradingMask() {
         if (!seamMode)
-            editor.gradingMask = gradingMaskPage
+            Program.editor.gradingMask = gradingMaskPage
     }
     onGradingMaskPageChanged: Qt.callLater(syncGradingMask)
     onSeamModeChanged: {
@@ -277,7 +277,7 @@ Item {
     }
     onEffectPageActiveChanged: {
         if (!effectPageActive)
-            editor.selectedEffect = ""
+            Program.editor.selectedEffect = ""
     }
     onTextTrackingPageActiveChanged: {
         if (!textTrackingPageActive)
@@ -312,7 +312,7 @@ Item {
 
     // A pick the chroma page asked for: the colour under the pointer becomes the key colour.
     Connections {
-        target: editor
+        target: Program.editor
 
         function onScreenColorPicked(colour) {
             if (!panel.chromaScreen)
@@ -343,7 +343,7 @@ Item {
             onActivated: index => {
                 if (index === panel.pageIndex)
                     return
-                editor.selectedEffect = ""
+                Program.editor.selectedEffect = ""
                 panel.openPage(panel.pages[index].id)
             }
         }
@@ -663,7 +663,7 @@ Item {
                                  && (!panel.clipMode || (!panel.adjustmentMode && panel.pageId === "picture"
                                                          && panel.pictureTabIndex === 0))
                                  && panel.selectionInfo.volumeSupported === true
-                        enabled: !editor.busy && panel.selectionInfo.locked !== true
+                        enabled: !Program.editor.busy && panel.selectionInfo.locked !== true
                         Layout.fillWidth: true
                         spacing: 6
 
@@ -683,7 +683,7 @@ Item {
                             inputValue: Math.round(Number(panel.selectionInfo.volume === undefined
                                                           ? 1 : panel.selectionInfo.volume) * 100)
                             mixed: panel.selectionInfo.mixedVolume === true
-                            onValueModified: editor.setSelectionVolume(value / 100)
+                            onValueModified: Program.editor.setSelectionVolume(value / 100)
                         }
                     }
 
@@ -834,11 +834,11 @@ Item {
                 title: qsTr("跟踪")
                 group: "text:tracking"
                 showKeys: false
-                sectionEnabled: editor.textTracking.enabled === true
-                controlsAvailable: editor.textTracking.available === true && editor.textTracking.busy !== true
-                progressText: editor.textTracking.busy === true
-                              ? qsTr("跟踪画面") + " " + Math.round(Number(editor.textTracking.progress) * 100) + "%" : ""
-                onToggled: value => editor.setTextTracking({ enabled: value })
+                sectionEnabled: Program.editor.textTracking.enabled === true
+                controlsAvailable: Program.editor.textTracking.available === true && Program.editor.textTracking.busy !== true
+                progressText: Program.editor.textTracking.busy === true
+                              ? qsTr("跟踪画面") + " " + Math.round(Number(Program.editor.textTracking.progress) * 100) + "%" : ""
+                onToggled: value => Program.editor.setTextTracking({ enabled: value })
 
                 TextTrackingControls {
                     host: panel
@@ -847,16 +847,16 @@ Item {
 
             InspectorButton {
                 objectName: "cancelTextTracking"
-                visible: editor.textTracking.busy === true
+                visible: Program.editor.textTracking.busy === true
                 Layout.fillWidth: true
                 text: qsTr("取消跟踪")
-                onClicked: editor.cancelTextTracking()
+                onClicked: Program.editor.cancelTextTracking()
             }
 
             Text {
                 objectName: "textTrackingNotice"
                 visible: text !== ""
-                text: editor.textTracking.notice || ""
+                text: Program.editor.textTracking.notice || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: panel.muted

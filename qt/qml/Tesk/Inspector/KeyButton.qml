@@ -14,13 +14,13 @@ ToolButton {
     property bool allowed: true
     readonly property bool textKey: group.indexOf("text:") === 0
     readonly property bool audioKey: group.indexOf("audio:") === 0
-    readonly property bool keyable: SectionRoutes.canKeyframe(group, editor, host.soundValues)
+    readonly property bool keyable: SectionRoutes.canKeyframe(group, Program.editor, host.soundValues)
     // Read again when the playhead or the group's values move.
     readonly property bool keyed: {
-        var position = editor.timelinePosition
-        var values = SectionRoutes.values(group, editor, host.soundValues, host.clipValues)
-        return visible && !editor.playing && position >= 0 && values !== undefined
-               && SectionRoutes.keyframeAt(group, editor)
+        var position = Program.editor.timelinePosition
+        var values = SectionRoutes.values(group, Program.editor, host.soundValues, host.clipValues)
+        return visible && !Program.editor.playing && position >= 0 && values !== undefined
+               && SectionRoutes.keyframeAt(group, Program.editor)
     }
 
     objectName: group + "KeyButton"
@@ -51,5 +51,5 @@ ToolButton {
         border.color: Tone.color("#5a6b7c")
     }
 
-    onClicked: SectionRoutes.toggleKeyframes(group, editor)
+    onClicked: SectionRoutes.toggleKeyframes(group, Program.editor)
 }

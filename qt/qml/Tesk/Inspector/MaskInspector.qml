@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,8 +12,8 @@ ColumnLayout {
 
     required property Item host
     readonly property var values: host.clipValues
-    readonly property var info: editor.selectionInfo
-    readonly property bool oneClip: !host.multiMode && editor.selectedClipIndices.length === 1
+    readonly property var info: Program.editor.selectionInfo
+    readonly property bool oneClip: !host.multiMode && Program.editor.selectedClipIndices.length === 1
     readonly property bool shapesAvailable: oneClip || info.maskCompatible === true
     readonly property var shapes: values.maskShapes || []
     readonly property var shape: host.matteShape
@@ -37,10 +38,10 @@ ColumnLayout {
     readonly property var directions: [qsTr("双向跟踪"), qsTr("从时间轴向左跟踪"), qsTr("从时间轴向右跟踪")]
 
     spacing: 10
-    enabled: !editor.busy && info.locked !== true
+    enabled: !Program.editor.busy && info.locked !== true
 
     function removeShape(id) {
-        host.maskId = editor.editMaskShape("remove", String(id), "")
+        host.maskId = Program.editor.editMaskShape("remove", String(id), "")
         host.matteTool = ""
     }
 
@@ -394,7 +395,7 @@ ColumnLayout {
             objectName: "startMaskTracking"
             Layout.fillWidth: true
             text: qsTr("开始跟踪")
-            onClicked: editor.startMaskTracking(String(page.shape.id), page.host.trackingDirection)
+            onClicked: Program.editor.startMaskTracking(String(page.shape.id), page.host.trackingDirection)
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,7 +13,7 @@ ColumnLayout {
     required property Item host
     readonly property var values: host.clipValues
     readonly property var mixed: values.mixed || []
-    readonly property var info: editor.selectionInfo
+    readonly property var info: Program.editor.selectionInfo
     property bool cornersOpen: false
     readonly property var blendModes: [
         ["normal", qsTr("正常")], ["lighten", qsTr("变亮")], ["screen", qsTr("滤色")], ["darken", qsTr("变暗")],
@@ -33,10 +34,10 @@ ColumnLayout {
     }
 
     // Defaults and bounds of the keys this page shows, from the settings schema.
-    readonly property var schema: editor.settingSchema()
+    readonly property var schema: Program.editor.settingSchema()
 
     spacing: 10
-    enabled: !editor.busy && (info.locked !== true || info.visualProcessingOnly === true)
+    enabled: !Program.editor.busy && (info.locked !== true || info.visualProcessingOnly === true)
 
     function number(key, fallback) {
         var stored = Number(values[key])
@@ -310,7 +311,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: modelData[2]
-                    onClicked: editor.alignSelectedClips(modelData[1])
+                    onClicked: Program.editor.alignSelectedClips(modelData[1])
                 }
             }
         }
@@ -415,13 +416,13 @@ ColumnLayout {
             visible: !page.host.multiMode
             Layout.fillWidth: true
             checkable: true
-            checked: editor.deformationEditing
+            checked: Program.editor.deformationEditing
             text: checked ? qsTr("结束拖拽变形") : qsTr("在播放器拖拽变形")
             onClicked: {
                 var on = checked
-                checked = Qt.binding(function() { return editor.deformationEditing })
-                editor.pauseForPropertyEdit()
-                editor.deformationEditing = on
+                checked = Qt.binding(function() { return Program.editor.deformationEditing })
+                Program.editor.pauseForPropertyEdit()
+                Program.editor.deformationEditing = on
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,8 +10,8 @@ Item {
     id: page
 
     required property Item host
-    readonly property var info: editor.projectInfo
-    readonly property var proxy: editor.proxyState
+    readonly property var info: Program.editor.projectInfo
+    readonly property var proxy: Program.editor.proxyState
     readonly property var colorSpaces: ["Rec.709 SDR", "Rec.2020 SDR", "Rec.2100 HLG", "Rec.2100 PQ"]
     readonly property var landscapeRatios: [
         { label: "16:9", ratio: 16 / 9 }, { label: "4:3", ratio: 4 / 3 }, { label: "2.35:1", ratio: 2.35 },
@@ -27,7 +28,7 @@ Item {
     readonly property string ratioLabel: info.ratioLabel !== undefined && String(info.ratioLabel) !== ""
                                          ? String(info.ratioLabel) : "适应"
     // Read so that stored labels follow the interface language.
-    readonly property string language: i18n.language
+    readonly property string language: Program.i18n.language
 
     implicitHeight: column.implicitHeight
 
@@ -36,7 +37,7 @@ Item {
     }
 
     function sameRate(rate) {
-        return Math.abs(Number(rate) - Number(editor.frameRate)) < 0.001
+        return Math.abs(Number(rate) - Number(Program.editor.frameRate)) < 0.001
     }
 
     // A stored Chinese label in the interface language; bindings that call this read
@@ -71,7 +72,7 @@ Item {
                 availableWidth: page.width + 24
                 text: page.info.name !== undefined ? String(page.info.name) : ""
                 onEditingFinished: {
-                    editor.renameProject(text)
+                    Program.editor.renameProject(text)
                     text = Qt.binding(function() { return page.info.name !== undefined ? String(page.info.name) : "" })
                 }
             }
@@ -102,7 +103,7 @@ Item {
                 InspectorButton {
                     objectName: "openProjectFolder"
                     text: qsTr("打开文件夹")
-                    onClicked: editor.openProjectFolder()
+                    onClicked: Program.editor.openProjectFolder()
                 }
             }
         }
@@ -130,7 +131,7 @@ Item {
                 checks: page.colorSpaces.map(function(name) {
                     return name === (page.info.colorSpace !== undefined ? String(page.info.colorSpace) : "Rec.709 SDR")
                 })
-                onChosen: index => editor.setProjectOption("colorSpace", page.colorSpaces[index])
+                onChosen: index => Program.editor.setProjectOption("colorSpace", page.colorSpaces[index])
             }
         }
 
@@ -141,7 +142,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: qsTr("保存处理偏好，当前预览仍为 SDR 链路")
-            onSwitched: on => editor.setProjectOption("floatPipeline", on)
+            onSwitched: on => Program.editor.setProjectOption("floatPipeline", on)
         }
 
         ColumnLayout {
@@ -166,7 +167,7 @@ Item {
                 objectName: "inspectorImportMenu"
                 labels: [qsTr("保留在原有位置"), qsTr("复制进工程的素材目录")]
                 checks: [page.info.copyMedia !== true, page.info.copyMedia === true]
-                onChosen: index => editor.setProjectOption("importMode", index === 0 ? "reference" : "copy")
+                onChosen: index => Program.editor.setProjectOption("importMode", index === 0 ? "reference" : "copy")
             }
         }
 
@@ -174,14 +175,14 @@ Item {
             objectName: "projectFreeLayers"
             text: qsTr("自由层级")
             value: page.info.freeLayers === true
-            onSwitched: on => editor.setProjectOption("freeLayers", on)
+            onSwitched: on => Program.editor.setProjectOption("freeLayers", on)
         }
 
         OptionSwitch {
             objectName: "projectProxyEnabled"
             text: qsTr("代理模式")
             value: page.proxy.enabled === true
-            onSwitched: on => editor.configureProxy(on, Number(page.proxy.height) || 720)
+            onSwitched: on => Program.editor.configureProxy(on, Number(page.proxy.height) || 720)
         }
 
         ColumnLayout {
@@ -213,7 +214,7 @@ Item {
                 objectName: "projectProxyMenu"
                 labels: page.proxyHeights.map(function(height) { return height + "p" })
                 checks: page.proxyHeights.map(function(height) { return height === Number(page.proxy.height) })
-                onChosen: index => editor.configureProxy(true, page.proxyHeights[index])
+                onChosen: index => Program.editor.configureProxy(true, page.proxyHeights[index])
             }
 
             Text {
@@ -286,7 +287,7 @@ Item {
                 text: shownName
                 onEditingFinished: {
                     if (text !== shownName)
-                        editor.manageTimeline(editor.activeTimelineId, "rename", text)
+                        Program.editor.manageTimeline(Program.editor.activeTimelineId, "rename", text)
                     text = Qt.binding(function() { return shownName })
                 }
             }
@@ -316,13 +317,13 @@ Item {
                 DarkMenuItem {
                     objectName: "inspectorRatioFit"
                     text: qsTr("适应")
-                    onTriggered: editor.configureTimeline({ ratio: 0, ratioLabel: "适应" })
+                    onTriggered: Program.editor.configureTimeline({ ratio: 0, ratioLabel: "适应" })
                 }
 
                 DarkMenuItem {
                     objectName: "inspectorRatioCustom"
                     text: qsTr("自定义…")
-                    onTriggered: editor.configureTimeline({ resolutionMode: "custom", ratioLabel: "自定义" })
+                    onTriggered: Program.editor.configureTimeline({ resolutionMode: "custom", ratioLabel: "自定义" })
                 }
 
                 MenuSeparator {
@@ -368,7 +369,7 @@ Item {
                 objectName: "inspectorResolutionMenu"
                 labels: [qsTr("适应"), qsTr("自定义")]
                 checks: [!page.customSize, page.customSize]
-                onChosen: index => editor.configureTimeline({ resolutionMode: index === 0 ? "auto" : "custom" })
+                onChosen: index => Program.editor.configureTimeline({ resolutionMode: index === 0 ? "auto" : "custom" })
             }
 
             RowLayout {
@@ -378,7 +379,7 @@ Item {
                 SizeField {
                     objectName: "timelineWidth"
                     key: "width"
-                    canvasValue: editor.canvasWidth
+                    canvasValue: Program.editor.canvasWidth
                 }
 
                 Text {
@@ -390,14 +391,14 @@ Item {
                 SizeField {
                     objectName: "timelineHeight"
                     key: "height"
-                    canvasValue: editor.canvasHeight
+                    canvasValue: Program.editor.canvasHeight
                 }
             }
 
             Text {
                 objectName: "timelineSize"
                 visible: !page.customSize
-                text: editor.canvasWidth + " × " + editor.canvasHeight
+                text: Program.editor.canvasWidth + " × " + Program.editor.canvasHeight
                 color: Tone.textDim
                 font.pixelSize: Tone.px(11)
             }
@@ -415,7 +416,7 @@ Item {
                 id: rateButton
                 objectName: "timelineFrameRate"
                 Layout.fillWidth: true
-                text: page.rateLabel(editor.frameRate) + " ▾"
+                text: page.rateLabel(Program.editor.frameRate) + " ▾"
                 onClicked: page.host.openBelow(rateMenu, rateButton)
             }
 
@@ -424,7 +425,7 @@ Item {
                 objectName: "timelineFrameRateMenu"
                 labels: page.frameRates.map(page.rateLabel)
                 checks: page.frameRates.map(page.sameRate)
-                onChosen: index => editor.configureTimeline({ frameRate: page.frameRates[index] })
+                onChosen: index => Program.editor.configureTimeline({ frameRate: page.frameRates[index] })
             }
         }
     }
@@ -452,7 +453,7 @@ Item {
                 checked: page.ratioLabel === modelData.label
                 onTriggered: {
                     checked = Qt.binding(function() { return page.ratioLabel === ratioEntry.modelData.label })
-                    editor.configureTimeline({ ratio: modelData.ratio, ratioLabel: modelData.label })
+                    Program.editor.configureTimeline({ ratio: modelData.ratio, ratioLabel: modelData.label })
                 }
             }
         }
@@ -503,7 +504,7 @@ Item {
             if (isFinite(number) && String(number) !== String(canvasValue)) {
                 var values = {}
                 values[key] = number
-                editor.configureTimeline(values)
+                Program.editor.configureTimeline(values)
             }
             text = Qt.binding(function() { return String(sizeField.canvasValue) })
         }

@@ -14,7 +14,7 @@ Item {
     id: root
     objectName: "codeAnimationInspector"
 
-    readonly property var studio: editor.codeAnimations
+    readonly property var studio: Program.editor.codeAnimations
     readonly property var info: studio ? studio.state : ({})
     readonly property var doc: info && info.document ? info.document : ({})
     readonly property var nodes: info && info.nodes ? info.nodes : []
@@ -49,7 +49,7 @@ Item {
         var start = Math.max(0, info.start || 0)
         var inPoint = info["in"] || 0
         var duration = info.duration || 0
-        var offset = Math.min(Math.max(0, editor.timelinePosition - start), Math.max(0, duration - 1))
+        var offset = Math.min(Math.max(0, Program.editor.timelinePosition - start), Math.max(0, duration - 1))
         var current = Math.round((inPoint + offset) * fps / 1000)
         var total = Math.ceil((info.sourceDuration || duration || 0) * fps / 1000)
         return current + " / " + total + " f"
@@ -404,7 +404,7 @@ Item {
 
                     RowLayout {
                         Caption { text: qsTr("分辨率"); Layout.preferredWidth: 60 }
-                        Caption { text: editor.canvasWidth + " × " + editor.canvasHeight }
+                        Caption { text: Program.editor.canvasWidth + " × " + Program.editor.canvasHeight }
                     }
 
                     RowLayout {

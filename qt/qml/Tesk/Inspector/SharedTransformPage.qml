@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tesk
@@ -9,9 +10,9 @@ ColumnLayout {
     id: page
 
     required property Item host
-    readonly property var info: editor.selectionInfo
+    readonly property var info: Program.editor.selectionInfo
     readonly property bool fromText: info.videoCount === 0 || info.videoCount === undefined
-    readonly property var values: fromText ? editor.textStyle : host.clipValues
+    readonly property var values: fromText ? Program.editor.textStyle : host.clipValues
     // Clip values say nothing about the selected texts.
     readonly property bool allMixed: !fromText && info.textCount > 0
     readonly property bool withOpacity: info.videoCount > 0 && info.textCount > 0 && info.hasGraphic !== true
@@ -26,12 +27,12 @@ ColumnLayout {
     ]
 
     spacing: 8
-    enabled: info.locked !== true && !editor.busy
+    enabled: info.locked !== true && !Program.editor.busy
 
     function send(key, value) {
         var patch = {}
         patch[key] = value
-        return fromText ? editor.setTextProperties(patch) : editor.setClipTransform(patch)
+        return fromText ? Program.editor.setTextProperties(patch) : Program.editor.setClipTransform(patch)
     }
 
     OptionCheck {

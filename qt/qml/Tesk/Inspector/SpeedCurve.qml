@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -11,7 +12,7 @@ import "SpeedMath.js" as SpeedMath
 Item {
     id: control
 
-    readonly property var settings: editor.speedSettings
+    readonly property var settings: Program.editor.speedSettings
     readonly property real plotW: plot.plotWidth
     readonly property real plotH: plot.plotHeight
 
@@ -54,14 +55,15 @@ Item {
         delegate: Item {
             id: node
 
-            readonly property int index: model.index
+            required property int index
+            required property var model
 
-            objectName: "speedCurveNode-" + index
-            x: model.nodeX
+            objectName: "speedCurveNode-" + node.index
+            x: node.model.nodeX
             height: control.height
 
             Item {
-                y: model.leftY
+                y: node.model.leftY
 
                 NodeDrag {
                     owner: node
@@ -76,7 +78,7 @@ Item {
             }
 
             Item {
-                y: model.rightY
+                y: node.model.rightY
 
                 NodeDrag {
                     owner: node
@@ -92,7 +94,7 @@ Item {
 
             // Above the handles, so the node takes a press where their areas meet it.
             Item {
-                y: model.middleY
+                y: node.model.middleY
 
                 NodeDrag {
                     owner: node
@@ -109,8 +111,8 @@ Item {
             // Where the plot shows the node's time.
             Item {
                 objectName: "speedCurveTime"
-                readonly property string text: model.time
-                visible: model.labelled
+                readonly property string text: node.model.time
+                visible: node.model.labelled
                 x: -25
                 y: control.height - 20
                 width: 50
@@ -136,7 +138,7 @@ Item {
             var entry = SpeedMath.nodesOf(control.settings)[owner.index] || { time: 0, left: 1, right: 1 }
             start = { time: Number(entry.time), left: Number(entry.left), right: Number(entry.right) }
             pressPoint = mapToItem(control, mouse.x, mouse.y)
-            editor.beginClipTransform()
+            Program.editor.beginClipTransform()
         }
         onPositionChanged: mouse => {
             if (!pressed)
@@ -144,14 +146,14 @@ Item {
             var p = mapToItem(control, mouse.x, mouse.y)
             var f = SpeedMath.dragFactor(pressPoint.y, p.y, control.plotH)
             if (part === "node")
-                editor.editSpeedNode(owner.index, start.time + (p.x - pressPoint.x) / control.plotW,
+                Program.editor.editSpeedNode(owner.index, start.time + (p.x - pressPoint.x) / control.plotW,
                                      start.left * f, start.right * f)
             else if (part === "left")
-                editor.editSpeedNode(owner.index, start.time, start.left * f, start.right)
+                Program.editor.editSpeedNode(owner.index, start.time, start.left * f, start.right)
             else
-                editor.editSpeedNode(owner.index, start.time, start.left, start.right * f)
+                Program.editor.editSpeedNode(owner.index, start.time, start.left, start.right * f)
         }
-        onReleased: editor.endClipTransform()
-        onCanceled: editor.endClipTransform()
+        onReleased: Program.editor.endClipTransform()
+        onCanceled: Program.editor.endClipTransform()
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ ColumnLayout {
     id: page
 
     required property Item host
-    readonly property var settings: editor.speedSettings
+    readonly property var settings: Program.editor.speedSettings
     readonly property bool editable: settings.editable === true
     readonly property string preset: settings.preset !== undefined ? String(settings.preset) : "none"
     readonly property var musicSources: Array.isArray(settings.musicSources) ? settings.musicSources : []
@@ -34,7 +35,7 @@ ColumnLayout {
     function configure(key, value) {
         var values = {}
         values[key] = value
-        return editor.configureSpeed(values)
+        return Program.editor.configureSpeed(values)
     }
 
     function seconds(ms) {
@@ -148,7 +149,7 @@ ColumnLayout {
             InspectorButton {
                 objectName: "resetSpeedCurve"
                 text: qsTr("↺ 重置")
-                onClicked: editor.resetSpeedCurve()
+                onClicked: Program.editor.resetSpeedCurve()
             }
 
             Item {
@@ -159,7 +160,7 @@ ColumnLayout {
                 objectName: "addSpeedNode"
                 text: qsTr("＋ 变速点")
                 enabled: page.settings.inClip === true
-                onClicked: editor.addSpeedNode()
+                onClicked: Program.editor.addSpeedNode()
             }
         }
     }
@@ -267,7 +268,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("识别音乐并应用卡点")
             enabled: page.musicSources.length > 0
-            onClicked: editor.detectSpeedBeats()
+            onClicked: Program.editor.detectSpeedBeats()
         }
     }
 

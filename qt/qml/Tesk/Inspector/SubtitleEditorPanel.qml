@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,10 +10,10 @@ import Tesk
 ColumnLayout {
     id: panel
 
-    readonly property QtObject cues: editor.subtitleListModel
+    readonly property QtObject cues: Program.editor.subtitleListModel
     property string notice: ""
     readonly property bool bilingual: {
-        var subtitle = editor.selectedText.subtitle
+        var subtitle = Program.editor.selectedText.subtitle
         return subtitle !== undefined && subtitle !== null && subtitle.bilingual === true
     }
 
@@ -20,17 +21,17 @@ ColumnLayout {
     spacing: 6
 
     function apply(action, query, value) {
-        var count = Number(editor.subtitleAction(action, query || "", value || ""))
+        var count = Number(Program.editor.subtitleAction(action, query || "", value || ""))
         notice = count > 0 ? qsTr("已更新 %1 条字幕").arg(count)
                            : qsTr("没有可修改的字幕，请检查搜索条件、原文和轨道锁定状态。")
         return count
     }
 
     function selectCue(id, start, length) {
-        editor.selectTextClip(id)
-        var position = editor.timelinePosition
+        Program.editor.selectTextClip(id)
+        var position = Program.editor.timelinePosition
         if (position < start || position >= start + length)
-            editor.seekTimeline(start)
+            Program.editor.seekTimeline(start)
     }
 
     function secondsText(ms) {
@@ -261,9 +262,9 @@ ColumnLayout {
             required property int cueNumber
             required property string cueSource
             required property bool cueLocked
-            readonly property bool shown: (editor.renderedTextIds || []).indexOf(cueId) >= 0
-            readonly property bool selected: (editor.selectedTextIds || []).indexOf(cueId) >= 0
-            readonly property bool editable: !cueLocked && !editor.busy
+            readonly property bool shown: (Program.editor.renderedTextIds || []).indexOf(cueId) >= 0
+            readonly property bool selected: (Program.editor.selectedTextIds || []).indexOf(cueId) >= 0
+            readonly property bool editable: !cueLocked && !Program.editor.busy
             property string editingId: ""
 
             width: list.width
@@ -321,12 +322,12 @@ ColumnLayout {
                         return
                     var id = row.editingId
                     row.editingId = ""
-                    editor.updateTextClip(id, { text: text })
+                    Program.editor.updateTextClip(id, { text: text })
                     text = Qt.binding(function() { return row.cueText })
                 }
                 onTextChanged: {
                     if (activeFocus && row.editingId !== "" && text.trim() !== "")
-                        editor.updateTextClip(row.editingId, { text: text }, false)
+                        Program.editor.updateTextClip(row.editingId, { text: text }, false)
                 }
                 Keys.onPressed: event => {
                     if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
@@ -360,7 +361,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: qsTr("新增字幕")
-                    onClicked: editor.insertSubtitleAfter(row.cueId)
+                    onClicked: Program.editor.insertSubtitleAfter(row.cueId)
                 }
 
                 InspectorActionButton {
@@ -373,7 +374,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: qsTr("删除字幕")
-                    onClicked: editor.deleteSubtitle(row.cueId)
+                    onClicked: Program.editor.deleteSubtitle(row.cueId)
                 }
             }
         }

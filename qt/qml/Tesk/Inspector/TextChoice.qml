@@ -11,7 +11,7 @@ RowLayout {
     property string propertyKey: ""
     property var choices: []
     readonly property int currentIndex: {
-        var stored = Number(editor.textStyle[propertyKey])
+        var stored = Number(Program.editor.textStyle[propertyKey])
         return isFinite(stored) ? Math.round(stored) : 0
     }
 
@@ -38,7 +38,7 @@ RowLayout {
         onChosen: index => {
             var values = {}
             values[row.propertyKey] = index
-            editor.setTextProperties(values)
+            Program.editor.setTextProperties(values)
         }
     }
 

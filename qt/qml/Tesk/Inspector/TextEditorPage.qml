@@ -10,13 +10,13 @@ ColumnLayout {
     id: page
 
     required property Item host
-    readonly property var style: editor.textStyle
-    readonly property var info: editor.selectionInfo
+    readonly property var style: Program.editor.textStyle
+    readonly property var info: Program.editor.selectionInfo
     // Installed families, read once when the page is built.
-    readonly property var installedFonts: editor.systemFonts
+    readonly property var installedFonts: Program.editor.systemFonts
     property string editingId: ""
-    readonly property bool usable: Number(info.textCount || 0) > 0 && !editor.busy && info.locked !== true
-                                   && editor.textTracking.busy !== true && !host.operationBusy
+    readonly property bool usable: Number(info.textCount || 0) > 0 && !Program.editor.busy && info.locked !== true
+                                   && Program.editor.textTracking.busy !== true && !host.operationBusy
     readonly property var baseLook: ({
         textFontSize: 56, textColor: 0xFFFFFF, textBold: true, textItalic: false, textUnderline: false,
         textStrokeEnabled: true, textStrokeSize: 2, textStrokeColor: 0, textStrokeOpacity: 100,
@@ -45,13 +45,13 @@ ColumnLayout {
     function send(key, value) {
         var values = {}
         values[key] = value
-        return editor.setTextProperties(values)
+        return Program.editor.setTextProperties(values)
     }
 
     // One call for the whole look, then the sections it switched on are opened.
     function applyLook(values) {
         var sent = Object.assign({}, values)
-        var ok = editor.setTextProperties(sent)
+        var ok = Program.editor.setTextProperties(sent)
         openSwitchedSections(sent)
         return ok
     }
@@ -85,8 +85,8 @@ ColumnLayout {
             TextArea {
                 id: content
                 objectName: "inspectorTextContent"
-                enabled: Number(page.info.textCount || 0) === 1 && (editor.selectedTextIds || []).length <= 1
-                text: editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                enabled: Number(page.info.textCount || 0) === 1 && (Program.editor.selectedTextIds || []).length <= 1
+                text: Program.editor.selectedText.text !== undefined ? String(Program.editor.selectedText.text) : ""
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
@@ -97,22 +97,22 @@ ColumnLayout {
                 background: null
                 onActiveFocusChanged: {
                     if (activeFocus) {
-                        page.editingId = editor.selectedText.id !== undefined ? String(editor.selectedText.id) : ""
-                        text = editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                        page.editingId = Program.editor.selectedText.id !== undefined ? String(Program.editor.selectedText.id) : ""
+                        text = Program.editor.selectedText.text !== undefined ? String(Program.editor.selectedText.text) : ""
                         return
                     }
                     if (page.editingId === "")
                         return
                     var id = page.editingId
                     page.editingId = ""
-                    editor.updateTextClip(id, { text: text })
+                    Program.editor.updateTextClip(id, { text: text })
                     text = Qt.binding(function() {
-                        return editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                        return Program.editor.selectedText.text !== undefined ? String(Program.editor.selectedText.text) : ""
                     })
                 }
                 onTextChanged: {
                     if (activeFocus && page.editingId !== "")
-                        editor.updateTextClip(page.editingId, { text: text }, false)
+                        Program.editor.updateTextClip(page.editingId, { text: text }, false)
                 }
             }
         }
@@ -147,7 +147,7 @@ ColumnLayout {
         property int source: 1
         property string search: ""
         readonly property var families: {
-            var list = source === 2 ? (editor.fontFavorites || []) : (page.installedFonts || [])
+            var list = source === 2 ? (Program.editor.fontFavorites || []) : (page.installedFonts || [])
             var query = search.toLowerCase()
             return list.filter(function(family) { return query === "" || String(family).toLowerCase().indexOf(query) >= 0 })
         }
@@ -234,7 +234,7 @@ ColumnLayout {
 
                     required property string modelData
                     required property int index
-                    readonly property bool favourite: (editor.fontFavorites || []).indexOf(modelData) >= 0
+                    readonly property bool favourite: (Program.editor.fontFavorites || []).indexOf(modelData) >= 0
 
                     objectName: "fontRow-" + index
                     width: fontList.width
@@ -273,7 +273,7 @@ ColumnLayout {
                         height: 30
                         focusPolicy: Qt.NoFocus
                         text: fontRow.favourite ? "★" : "☆"
-                        onClicked: editor.toggleFontFavorite(fontRow.modelData)
+                        onClicked: Program.editor.toggleFontFavorite(fontRow.modelData)
                     }
                 }
             }

@@ -16,7 +16,7 @@ ColumnLayout {
     property string style: "all"
     // The languages the service reads come with the reference form, which reads the same ones.
     readonly property var languages: cloneForm.languages
-    property string language: languages.some(function(entry) { return entry.id === i18n.language }) ? i18n.language : "zh"
+    property string language: languages.some(function(entry) { return entry.id === Program.i18n.language }) ? Program.i18n.language : "zh"
     readonly property var filterRows: [
         { caption: qsTr("性别"), key: "gender",
           options: [{ id: "all", name: qsTr("全部") }, { id: "female", name: qsTr("女声") }, { id: "male", name: qsTr("男声") }] },
@@ -29,10 +29,10 @@ ColumnLayout {
         { caption: qsTr("朗读语种"), key: "language", options: languages }
     ]
     readonly property bool cloneTab: tabs.currentIndex === 1
-    readonly property var selectedIds: editor.selectedTextIds || []
+    readonly property var selectedIds: Program.editor.selectedTextIds || []
     // The running narration jobs of the selected texts, the one the bar reports and how far it is.
     readonly property var jobs: {
-        var operations = editor.clipOperations || {}
+        var operations = Program.editor.clipOperations || {}
         return selectedIds.map(function(id) { return operations[id] }).filter(function(operation) {
             return operation !== undefined && operation !== null && operation.busy === true && operation.kind === "tts"
         })
@@ -46,7 +46,7 @@ ColumnLayout {
     }
     readonly property real fraction: currentJob ? Math.min(1, Number(currentJob.progress)) : -1
     readonly property bool selectionBusy: {
-        var operations = editor.clipOperations || {}
+        var operations = Program.editor.clipOperations || {}
         return selectedIds.some(function(id) {
             var operation = operations[id]
             return operation !== undefined && operation !== null && operation.busy === true
@@ -55,7 +55,7 @@ ColumnLayout {
     readonly property string stageText: currentJob
         ? (jobs.length >= 2 ? qsTr("剩余 %1 项").arg(jobs.length) + " · " : "") + String(currentJob.stage || "") : ""
     readonly property bool canStart: (cloneTab ? cloneForm.ready : selectedVoice !== "") && selectedIds.length > 0
-                                     && !editor.busy && !selectionBusy
+                                     && !Program.editor.busy && !selectionBusy
 
     objectName: "textNarrationPanel"
     spacing: 0
@@ -94,7 +94,7 @@ ColumnLayout {
             return false
         if (cloneTab)
             return cloneForm.submit()
-        return editor.narrateText(selectedVoice, language)
+        return Program.editor.narrateText(selectedVoice, language)
     }
 
     TabBar {
@@ -275,7 +275,7 @@ ColumnLayout {
                         selectedResourceId: page.selectedVoice
                         onActivated: resourceId => {
                             page.selectedVoice = resourceId
-                            editor.resources.download(resourceId)
+                            Program.editor.resources.download(resourceId)
                         }
                     }
 

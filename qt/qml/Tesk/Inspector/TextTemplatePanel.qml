@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ ColumnLayout {
     id: panel
 
     required property Item host
-    readonly property var favourites: (editor.textCatalogFavorites || {}).template || []
+    readonly property var favourites: (Program.editor.textCatalogFavorites || {}).template || []
     readonly property var sections: [["favorites", qsTr("我的收藏")], ["basic", qsTr("基础")], ["title", qsTr("标题")]]
     readonly property var templates: [
         { id: "0", name: qsTr("经典字幕"), section: "basic",
@@ -41,7 +42,7 @@ ColumnLayout {
     }
 
     function apply(template) {
-        if (!editor.setTextProperties(Object.assign({}, template.style)))
+        if (!Program.editor.setTextProperties(Object.assign({}, template.style)))
             return
         var groups = ["stroke", "background", "glow", "shadow"]
         for (var i = 0; i < groups.length; ++i) {
@@ -100,7 +101,7 @@ ColumnLayout {
                             height: 22
                             padding: 0
                             text: templateButton.favourite ? "★" : "☆"
-                            onClicked: editor.toggleTextCatalogFavorite("template", templateButton.modelData.id)
+                            onClicked: Program.editor.toggleTextCatalogFavorite("template", templateButton.modelData.id)
                         }
                     }
                 }

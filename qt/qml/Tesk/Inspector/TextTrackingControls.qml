@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,15 +10,15 @@ ColumnLayout {
     id: controls
 
     required property Item host
-    readonly property var tracking: editor.textTracking
+    readonly property var tracking: Program.editor.textTracking
     readonly property bool motion: Number(tracking.mode) === 1
     readonly property var directions: [qsTr("双向跟踪"), qsTr("从时间轴向右跟踪"), qsTr("从时间轴向左跟踪")]
     readonly property int direction: Math.max(0, Math.min(2, Math.round(Number(tracking.direction || 0))))
     // The analysis starts from the playhead, which must lie inside the text clip.
     readonly property bool playheadInside: {
-        var start = Number(editor.selectedText.start)
-        var length = Number(editor.selectedText.length)
-        var position = editor.timelinePosition
+        var start = Number(Program.editor.selectedText.start)
+        var length = Number(Program.editor.selectedText.length)
+        var position = Program.editor.timelinePosition
         return isFinite(start) && isFinite(length) && position >= start && position < start + length
     }
 
@@ -37,7 +38,7 @@ ColumnLayout {
         objectName: "textTrackingModeMenu"
         labels: [qsTr("无"), qsTr("运动跟踪")]
         checks: [!controls.motion, controls.motion]
-        onChosen: index => editor.setTextTracking({ mode: index })
+        onChosen: index => Program.editor.setTextTracking({ mode: index })
     }
 
     ColumnLayout {
@@ -67,7 +68,7 @@ ColumnLayout {
                 objectName: "textTrackingDirectionMenu"
                 labels: controls.directions
                 checks: controls.directions.map(function(label, index) { return index === controls.direction })
-                onChosen: index => editor.setTextTracking({ direction: index })
+                onChosen: index => Program.editor.setTextTracking({ direction: index })
             }
         }
 
@@ -100,7 +101,7 @@ ColumnLayout {
                     onToggled: {
                         var values = {}
                         values[switchRow.modelData[1]] = checked
-                        editor.setTextTracking(values)
+                        Program.editor.setTextTracking(values)
                         checked = Qt.binding(function() { return controls.tracking[switchRow.modelData[1]] === true })
                     }
                 }
@@ -135,7 +136,7 @@ ColumnLayout {
             text: qsTr("开始跟踪")
             onClicked: {
                 controls.host.textTrackingPicking = false
-                editor.startTextTracking()
+                Program.editor.startTextTracking()
             }
         }
     }

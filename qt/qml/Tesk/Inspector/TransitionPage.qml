@@ -31,7 +31,7 @@ ColumnLayout {
         showSwitch: false
         actionText: "↺"
         onHeaderClicked: page.expanded = !page.expanded
-        onActionClicked: editor.changeTransition(String(page.seam.id), 1000)
+        onActionClicked: Program.editor.changeTransition(String(page.seam.id), 1000)
 
         ColumnLayout {
             Layout.fillWidth: true
@@ -74,7 +74,7 @@ ColumnLayout {
                     to: Math.max(1, Math.floor(page.maximum / 100))
                     enabled: page.maximum >= 100
                     inputValue: Math.round((page.seam.duration !== undefined ? Number(page.seam.duration) : 1000) / 100)
-                    onValueModified: editor.changeTransition(String(page.seam.id), value * 100)
+                    onValueModified: Program.editor.changeTransition(String(page.seam.id), value * 100)
                 }
 
                 Text {

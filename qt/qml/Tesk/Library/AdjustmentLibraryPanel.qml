@@ -12,16 +12,16 @@ ColumnLayout {
     objectName: "adjustmentLibraryPanel"
 
     property var opened: ({})
-    property var presets: editor.adjustmentPresets()
+    property var presets: Program.editor.adjustmentPresets()
     readonly property string query: tools.query.toLowerCase()
     readonly property var shownPresets: (presets || []).filter(function(preset) {
         return query === "" || String(preset.name || "").toLowerCase().indexOf(query) >= 0
     })
-    readonly property var info: editor.selectionInfo
-    readonly property bool canSavePreset: (editor.selectedClipIndices || []).length === 1
+    readonly property var info: Program.editor.selectionInfo
+    readonly property bool canSavePreset: (Program.editor.selectedClipIndices || []).length === 1
                                           && Number(info.audioCount || 0) === 0 && Number(info.textCount || 0) === 0
     readonly property bool lutModified: Number(info.videoCount || 0) > 0
-                                        && editor.preferences.sectionModified("grade:Lut", editor.clipTransform)
+                                        && Program.editor.preferences.sectionModified("grade:Lut", Program.editor.clipTransform)
 
     spacing: 7
 
@@ -32,10 +32,10 @@ ColumnLayout {
     }
 
     Connections {
-        target: editor
+        target: Program.editor
 
         function onTextCatalogFavoritesChanged() {
-            panel.presets = editor.adjustmentPresets()
+            panel.presets = Program.editor.adjustmentPresets()
         }
     }
 
@@ -86,7 +86,7 @@ ColumnLayout {
                         saveCard: true
                         title: qsTr("保存预设")
                         enabled: panel.canSavePreset
-                        onSaveRequested: editor.saveAdjustmentPreset()
+                        onSaveRequested: Program.editor.saveAdjustmentPreset()
                     }
 
                     Repeater {
@@ -99,7 +99,7 @@ ColumnLayout {
                             entryId: String(modelData.id)
                             title: String(modelData.name || "")
                             removable: true
-                            onDeleteRequested: editor.deleteAdjustmentPreset(entryId)
+                            onDeleteRequested: Program.editor.deleteAdjustmentPreset(entryId)
                         }
                     }
                 }
@@ -124,7 +124,7 @@ ColumnLayout {
                     }
 
                     Repeater {
-                        model: editor.importedLuts
+                        model: Program.editor.importedLuts
 
                         delegate: LibraryCard {
                             required property var modelData
@@ -133,7 +133,7 @@ ColumnLayout {
                             entryId: String(modelData.id)
                             title: String(modelData.name || "")
                             removable: true
-                            onDeleteRequested: editor.deleteLibraryLut(entryId)
+                            onDeleteRequested: Program.editor.deleteLibraryLut(entryId)
                         }
                     }
                 }
@@ -147,6 +147,6 @@ ColumnLayout {
         title: qsTr("导入 3D LUT")
         nameFilters: [qsTr("3D LUT (*.cube)")]
         fileMode: FileDialog.OpenFile
-        onAccepted: editor.importLibraryLut(selectedFile)
+        onAccepted: Program.editor.importLibraryLut(selectedFile)
     }
 }

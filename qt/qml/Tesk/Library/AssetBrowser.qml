@@ -48,11 +48,11 @@ FocusScope {
     readonly property bool knownCategory: categoryIds.indexOf(categoryIndex) >= 0
     readonly property bool mediaShown: categoryIndex === 0 && materialPage === 0
     readonly property var rows: categoryIndex === 0
-                                ? AssetLibrary.rows(editor.assets, editor.libraryFolders, folderId, mediaTypes,
+                                ? AssetLibrary.rows(Program.editor.assets, Program.editor.libraryFolders, folderId, mediaTypes,
                                                     searchText, sortKey, descending)
                                 : []
-    readonly property var treeRows: AssetLibrary.treeRows(editor.libraryFolders, expandedFolders, qsTr("素材根目录"))
-    readonly property var selectedAsset: assetOnlySingle ? (editor.assets || [])[selectedIndices[0]] || ({}) : ({})
+    readonly property var treeRows: AssetLibrary.treeRows(Program.editor.libraryFolders, expandedFolders, qsTr("素材根目录"))
+    readonly property var selectedAsset: assetOnlySingle ? (Program.editor.assets || [])[selectedIndices[0]] || ({}) : ({})
 
     onMediaFilterChanged: mediaTypes = mediaFilter === "all" ? AssetLibrary.allKinds.slice() : [mediaFilter]
 
@@ -93,7 +93,7 @@ FocusScope {
             selectedFolderIds = []
             selectedIndices = [index]
         }
-        editor.selectAsset(index)
+        Program.editor.selectAsset(index)
     }
 
     function chooseFolder(id, additive) {
@@ -119,7 +119,7 @@ FocusScope {
     }
 
     function removeSelection() {
-        if (editor.deleteLibraryItems(selectedIndices, selectedFolderIds)) {
+        if (Program.editor.deleteLibraryItems(selectedIndices, selectedFolderIds)) {
             selectedIndices = []
             selectedFolderIds = []
         }
@@ -189,7 +189,7 @@ FocusScope {
     }
 
     function canDropFolder(source, target) {
-        return AssetLibrary.canDropFolder(source, target, editor.libraryFolders)
+        return AssetLibrary.canDropFolder(source, target, Program.editor.libraryFolders)
     }
 
     // The move waits until the drop has finished, so the targets are not rebuilt under it.
@@ -199,13 +199,13 @@ FocusScope {
         var indices = (drop.source.assetIndices || []).slice()
         var folders = (drop.source.folderIds || []).slice()
         drop.acceptProposedAction()
-        Qt.callLater(function() { editor.moveLibraryItems(indices, folders, target) })
+        Qt.callLater(function() { Program.editor.moveLibraryItems(indices, folders, target) })
     }
 
     function importFiles(urls) {
         pendingImports = Array.prototype.map.call(urls, function(url) { return String(url) })
         importFolder = folderId
-        var accepted = editor.dropFiles(urls, false)
+        var accepted = Program.editor.dropFiles(urls, false)
         if (accepted)
             Qt.callLater(finishImports)
         else
@@ -215,18 +215,18 @@ FocusScope {
 
     // Runs once the import batch is over: the new assets go to the folder that was open.
     function finishImports() {
-        if (editor.busy || pendingImports.length === 0)
+        if (Program.editor.busy || pendingImports.length === 0)
             return
         var urls = pendingImports
         pendingImports = []
-        var indices = AssetLibrary.importedIndices(editor.assets, urls)
+        var indices = AssetLibrary.importedIndices(Program.editor.assets, urls)
         if (indices.length > 0 && importFolder !== "")
-            editor.libraryAction("moveToFolder", indices, importFolder)
+            Program.editor.libraryAction("moveToFolder", indices, importFolder)
     }
 
     function filesAcceptable(drag) {
-        return drag.hasUrls === true && (drag.supportedActions & Qt.CopyAction) !== 0 && !editor.busy
-            && editor.canDropFiles(drag.urls)
+        return drag.hasUrls === true && (drag.supportedActions & Qt.CopyAction) !== 0 && !Program.editor.busy
+            && Program.editor.canDropFiles(drag.urls)
     }
 
     function dropFilesOnPanel(drop) {
@@ -249,13 +249,13 @@ FocusScope {
 
     function acceptInput() {
         if (contextOperation === "renameFolder")
-            editor.libraryAction("renameFolder", [], contextFolder, nameInput.text)
+            Program.editor.libraryAction("renameFolder", [], contextFolder, nameInput.text)
         else
-            editor.libraryAction(contextOperation, contextIndices, nameInput.text, inputParent)
+            Program.editor.libraryAction(contextOperation, contextIndices, nameInput.text, inputParent)
     }
 
     function folderName(id) {
-        var folders = editor.libraryFolders || []
+        var folders = Program.editor.libraryFolders || []
         for (var i = 0; i < folders.length; ++i) {
             if (String(folders[i].id) === id)
                 return String(folders[i].name || "")
@@ -264,25 +264,25 @@ FocusScope {
     }
 
     Connections {
-        target: editor
+        target: Program.editor
 
         function onAssetsChanged() {
-            var kept = AssetLibrary.prunedIndices(browser.selectedIndices, (editor.assets || []).length)
+            var kept = AssetLibrary.prunedIndices(browser.selectedIndices, (Program.editor.assets || []).length)
             if (kept.length !== browser.selectedIndices.length)
                 browser.selectedIndices = kept
-            if (browser.pendingImports.length > 0 && !editor.busy)
+            if (browser.pendingImports.length > 0 && !Program.editor.busy)
                 Qt.callLater(browser.finishImports)
         }
 
         function onChanged() {
-            var folders = editor.libraryFolders || []
+            var folders = Program.editor.libraryFolders || []
             var kept = AssetLibrary.prunedFolders(browser.selectedFolderIds, folders, browser.folderId)
             if (kept.length !== browser.selectedFolderIds.length)
                 browser.selectedFolderIds = kept
             if (browser.folderId !== "" && !AssetLibrary.folderExists(folders, browser.folderId))
                 browser.enterFolder("")
             // The batch may announce its assets before it stops being busy.
-            if (browser.pendingImports.length > 0 && !editor.busy)
+            if (browser.pendingImports.length > 0 && !Program.editor.busy)
                 Qt.callLater(browser.finishImports)
         }
     }
@@ -293,12 +293,12 @@ FocusScope {
         property int index: -1
 
         interval: 0
-        onTriggered: editor.previewAsset(index)
+        onTriggered: Program.editor.previewAsset(index)
     }
 
     Keys.onPressed: event => {
         var deleting = event.key === Qt.Key_Delete || (event.key === Qt.Key_Backspace && !search.activeFocus)
-        if (deleting && selectedCount > 0 && !editor.busy) {
+        if (deleting && selectedCount > 0 && !Program.editor.busy) {
             removeSelection()
             event.accepted = true
         } else {
@@ -816,7 +816,7 @@ FocusScope {
                                     return
                                 }
                                 browser.takeFocus()
-                                editor.endAssetPreview()
+                                Program.editor.endAssetPreview()
                                 pressPoint = Qt.point(mouse.x, mouse.y)
                                 corner = pressPoint
                                 drawing = false
@@ -958,7 +958,7 @@ FocusScope {
         DarkMenuItem {
             objectName: "newLibraryFolder"
             text: qsTr("新建文件夹")
-            onTriggered: editor.libraryAction("folder", [], "", browser.folderId)
+            onTriggered: Program.editor.libraryAction("folder", [], "", browser.folderId)
         }
 
         AssetSortMenu {
@@ -1006,9 +1006,9 @@ FocusScope {
         DarkMenuItem {
             objectName: "clearUnusedAssets"
             text: qsTr("清除未添加的素材")
-            enabled: !editor.busy
+            enabled: !Program.editor.busy
             onTriggered: {
-                editor.libraryAction("clearUnused", [])
+                Program.editor.libraryAction("clearUnused", [])
                 browser.selectedIndices = []
             }
         }
@@ -1022,7 +1022,7 @@ FocusScope {
             objectName: "renameLibraryFolder"
             text: qsTr("重命名文件夹")
             onTriggered: {
-                if (AssetLibrary.folderExists(editor.libraryFolders, browser.contextFolder))
+                if (AssetLibrary.folderExists(Program.editor.libraryFolders, browser.contextFolder))
                     browser.showInput("renameFolder", qsTr("重命名文件夹"), browser.folderName(browser.contextFolder))
             }
         }
@@ -1044,8 +1044,8 @@ FocusScope {
             objectName: "folderFromFolderSelection"
             text: qsTr("根据选中素材创建文件夹")
             onTriggered: {
-                var parentFolder = AssetLibrary.parentOf(editor.libraryFolders || [], browser.contextFolder)
-                editor.createFolderFromItems([], browser.selectedFolderIds,
+                var parentFolder = AssetLibrary.parentOf(Program.editor.libraryFolders || [], browser.contextFolder)
+                Program.editor.createFolderFromItems([], browser.selectedFolderIds,
                                              parentFolder === null ? browser.folderId : parentFolder)
             }
         }
@@ -1063,8 +1063,8 @@ FocusScope {
             objectName: "mentionLibraryAsset"
             text: qsTr("在剪辑助手中提及")
             layoutVisible: browser.assetOnlySingle
-            enabled: editor.clipActionAvailable("mention")
-            onTriggered: editor.agent.mention("asset", String(browser.selectedAsset.id || ""),
+            enabled: Program.editor.clipActionAvailable("mention")
+            onTriggered: Program.editor.agent.mention("asset", String(browser.selectedAsset.id || ""),
                                               String(browser.selectedAsset.name || ""))
         }
 
@@ -1073,7 +1073,7 @@ FocusScope {
             text: qsTr("打开文件所在位置")
             layoutVisible: browser.assetOnlySingle
             enabled: browser.assetOnlySingle
-            onTriggered: editor.libraryAction("reveal", browser.selectedIndices)
+            onTriggered: Program.editor.libraryAction("reveal", browser.selectedIndices)
         }
 
         DarkMenu {
@@ -1085,7 +1085,7 @@ FocusScope {
                 objectName: "libraryAssetLutNone"
                 text: qsTr("无")
                 shown: !browser.selectedAsset.lut
-                onChosen: editor.applyLut(browser.selectedIndices, "", false)
+                onChosen: Program.editor.applyLut(browser.selectedIndices, "", false)
             }
             AssetCheckEntry {
                 objectName: "libraryAssetLutImport"
@@ -1109,7 +1109,7 @@ FocusScope {
         DarkMenuItem {
             objectName: "deleteLibraryAssets"
             text: qsTr("删除")
-            enabled: browser.selectedCount > 0 && !editor.busy
+            enabled: browser.selectedCount > 0 && !Program.editor.busy
             onTriggered: browser.removeSelection()
         }
 
@@ -1123,7 +1123,7 @@ FocusScope {
         DarkMenuItem {
             objectName: "folderFromAssetSelection"
             text: qsTr("根据选中素材创建文件夹")
-            onTriggered: editor.createFolderFromItems(browser.selectedIndices, browser.selectedFolderIds, browser.folderId)
+            onTriggered: Program.editor.createFolderFromItems(browser.selectedIndices, browser.selectedFolderIds, browser.folderId)
         }
 
         DarkMenuItem {
@@ -1131,7 +1131,7 @@ FocusScope {
             text: qsTr("根据选中素材新建时间线")
             layoutVisible: browser.selectedFolderIds.length === 0
             enabled: browser.selectedFolderIds.length === 0 && browser.selectedIndices.length > 0
-            onTriggered: editor.libraryAction("newTimeline", browser.selectedIndices)
+            onTriggered: Program.editor.libraryAction("newTimeline", browser.selectedIndices)
         }
 
         MenuSeparator {
@@ -1206,7 +1206,7 @@ FocusScope {
         objectName: "linkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
-        onAccepted: editor.libraryAction("relink", browser.contextIndices, String(selectedFile))
+        onAccepted: Program.editor.libraryAction("relink", browser.contextIndices, String(selectedFile))
     }
 
     DarkFileDialog {
@@ -1215,7 +1215,7 @@ FocusScope {
         title: qsTr("导入 LUT")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("3D LUT (*.cube)")]
-        onAccepted: editor.applyLut(browser.contextIndices, selectedFile, false)
+        onAccepted: Program.editor.applyLut(browser.contextIndices, selectedFile, false)
     }
 
     DropArea {

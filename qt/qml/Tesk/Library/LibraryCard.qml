@@ -32,7 +32,7 @@ Rectangle {
             id: entryId,
             name: title,
             path: filePath,
-            time: action === "preview" ? editor.timelinePosition : editor.timelineDuration,
+            time: action === "preview" ? Program.editor.timelinePosition : Program.editor.timelineDuration,
             row: 0,
             insertion: true
         }
@@ -129,9 +129,9 @@ Rectangle {
             else if (card.saveCard)
                 card.saveRequested()
             else if (card.kind === "graphic" && card.entryId === "custom")
-                editor.addGraphicClip("custom")
+                Program.editor.addGraphicClip("custom")
             else
-                editor.libraryAction(card.request(card.kind === "code-animation" ? "commit" : "preview"))
+                Program.editor.libraryAction(card.request(card.kind === "code-animation" ? "commit" : "preview"))
             dragged = false
             ghost.dragging = false
         }
@@ -151,7 +151,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 3
         text: "+"
-        onClicked: editor.libraryAction(card.request("commit"))
+        onClicked: Program.editor.libraryAction(card.request("commit"))
     }
 
     InspectorActionButton {
@@ -174,8 +174,8 @@ Rectangle {
         DarkMenuItem {
             objectName: "libraryCardMention-" + card.entryId
             text: qsTr("在剪辑助手中提及")
-            enabled: editor.clipActionAvailable("mention")
-            onTriggered: editor.agent.mention("import", card.entryId, card.title)
+            enabled: Program.editor.clipActionAvailable("mention")
+            onTriggered: Program.editor.agent.mention("import", card.entryId, card.title)
         }
 
         DarkMenuItem {

@@ -55,7 +55,7 @@ ColumnLayout {
         if (!initialized || !visible || !dirty)
             return
         dirty = false
-        var client = editor.resources
+        var client = Program.editor.resources
         if (kind === "audio") {
             musicCategories = replaced(musicCategories, client.categories("audio", "music") || [])
             soundCategories = replaced(soundCategories, client.categories("audio", "sfx") || [])
@@ -72,15 +72,15 @@ ColumnLayout {
         if (typeof panel === "undefined" || panel === null || !initialized || !visible)
             return
         refresh()
-        editor.resources.ensurePageSynced(kind)
+        Program.editor.resources.ensurePageSynced(kind)
     }
 
     function preview(id, local) {
-        editor.previewLibraryMedia(id, local)
+        Program.editor.previewLibraryMedia(id, local)
     }
 
     function add(id, local) {
-        editor.addLibraryMedia(id, local, -1, -1)
+        Program.editor.addLibraryMedia(id, local, -1, -1)
     }
 
     onCategoriesChanged: SectionRows.sync(categoryRows, SectionRows.fromCategories(categories))
@@ -99,7 +99,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: editor.resources
+        target: Program.editor.resources
 
         function onCatalogChanged() {
             panel.dirty = true
@@ -225,11 +225,11 @@ ColumnLayout {
 
             Text {
                 objectName: "mediaNotice-" + panel.kind
-                visible: editor.resources.notice !== ""
+                visible: Program.editor.resources.notice !== ""
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: editor.resources.notice
+                text: Program.editor.resources.notice
                 color: Tone.color("#aab6c4")
                 font.pixelSize: Tone.px(10)
             }
@@ -244,7 +244,7 @@ ColumnLayout {
         nameFilters: [panel.audio ? qsTr("音频") + " (*.mp3 *.wav *.flac *.aac *.m4a *.ogg *.opus *.wma)"
                                   : qsTr("视频") + " (*.mp4 *.mov *.mkv *.webm *.avi *.m4v *.mpg *.mpeg *.ts *.mts *.m2ts *.wmv *.3gp)"]
         // The client copies what it accepts of these and skips the rest.
-        onAccepted: editor.resources.importFiles(selectedFiles, panel.kind)
+        onAccepted: Program.editor.resources.importFiles(selectedFiles, panel.kind)
     }
 
     // One section with its gallery, made the first time the section shows open and then kept.

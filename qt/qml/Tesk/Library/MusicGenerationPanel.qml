@@ -28,11 +28,11 @@ Column {
     readonly property bool sourceRequired: MusicForm.sourceRequired(mode)
     readonly property bool trackMode: MusicForm.trackMode(mode)
     readonly property bool promptMode: MusicForm.promptMode(mode)
-    readonly property var task: editor.musicGeneration || ({})
+    readonly property var task: Program.editor.musicGeneration || ({})
     readonly property bool running: task.active === true
     readonly property var languageCodes: MusicForm.languageCodes
     readonly property var languageNames: {
-        var language = i18n.language
+        var language = Program.i18n.language
         return languageCodes.map(function(code) {
             if (code === "")
                 return qsTr("演唱语言自动")
@@ -41,7 +41,7 @@ Column {
             return MusicForm.nativeName(Qt.locale(code), code)
         })
     }
-    readonly property var trackList: i18n.language !== "" ? editor.musicStemOptions() : []
+    readonly property var trackList: Program.i18n.language !== "" ? Program.editor.musicStemOptions() : []
     property var trackSelection: []
     // Where the form's own input errors are shown; the window the form is in unless set.
     property var toastHost: null
@@ -95,7 +95,7 @@ Column {
             showToast(qsTr("调性格式示例：C major 或 A minor"))
             return false
         }
-        editor.generateMusic(built.options, sourceRequired ? sourceFile : "", referenceFile)
+        Program.editor.generateMusic(built.options, sourceRequired ? sourceFile : "", referenceFile)
         return true
     }
 
@@ -571,7 +571,7 @@ Column {
                 objectName: "cancelMusicGeneration"
                 visible: form.running
                 text: qsTr("取消")
-                onClicked: editor.cancelMusicGeneration()
+                onClicked: Program.editor.cancelMusicGeneration()
             }
         }
     }

@@ -45,7 +45,7 @@ Item {
     // Inside a section the cards sit 10 px from the section's sides, as in every fold panel.
     readonly property real cardsInset: sectioned ? 10 : 0
     readonly property int columns: Math.max(1, Math.floor((width - 2 * cardsInset) / cardWidth))
-    readonly property QtObject client: editor.resources
+    readonly property QtObject client: Program.editor.resources
     readonly property alias grid: grid
     readonly property alias ghost: ghost
     readonly property alias cardMenu: resourceMenu
@@ -365,7 +365,7 @@ Item {
     }
 
     Connections {
-        target: editor.preferences
+        target: Program.editor.preferences
 
         function onCacheCleared() {
             gallery.invalidateCards(true)
@@ -747,8 +747,8 @@ Item {
                         if (!auditioning)
                             return
                         auditioning = false
-                        if (typeof editor !== "undefined" && editor && editor.resources)
-                            editor.resources.previewVoice(auditionId, false)
+                        if (Program.editor != null && Program.editor && Program.editor.resources)
+                            Program.editor.resources.previewVoice(auditionId, false)
                     }
 
                     onShownChanged: {
@@ -1076,7 +1076,7 @@ Item {
                 onClicked: {
                     var id = card.resourceId
                     if (card.busy) {
-                        editor.cancelResourceDownload(id)
+                        Program.editor.cancelResourceDownload(id)
                         return
                     }
                     if (gallery.mediaLibrary && !card.importCard && !card.ready) {
@@ -1151,8 +1151,8 @@ Item {
         DarkMenuItem {
             objectName: "resourceMention-" + resourceMenu.resourceId
             text: qsTr("在剪辑助手中提及")
-            enabled: editor.clipActionAvailable("mention")
-            onTriggered: editor.agent.mention(resourceMenu.importCard ? "import" : "resource", resourceMenu.resourceId,
+            enabled: Program.editor.clipActionAvailable("mention")
+            onTriggered: Program.editor.agent.mention(resourceMenu.importCard ? "import" : "resource", resourceMenu.resourceId,
                                               String(resourceMenu.card ? resourceMenu.card.row.title || "" : ""))
         }
 
@@ -1163,7 +1163,7 @@ Item {
             height: visible ? implicitHeight : 0
             layoutVisible: downloading
             text: qsTr("取消下载")
-            onTriggered: editor.cancelResourceDownload(resourceMenu.resourceId)
+            onTriggered: Program.editor.cancelResourceDownload(resourceMenu.resourceId)
         }
 
         DarkMenuItem {

@@ -23,8 +23,8 @@ ColumnLayout {
     readonly property bool textPage: mode === "text" && page === 1
     readonly property bool stickerPage: mode === "sticker" && page === 0
     readonly property string query: tools.query
-    readonly property bool canSavePreset: (editor.selectedTextIds || []).length === 1
-                                          && !(editor.selectionInfo && editor.selectionInfo.graphicOnly === true)
+    readonly property bool canSavePreset: (Program.editor.selectedTextIds || []).length === 1
+                                          && !(Program.editor.selectionInfo && Program.editor.selectionInfo.graphicOnly === true)
     // The built-in shapes, as the editor names them.
     readonly property var shapes: [
         { id: "rectangle", title: qsTr("矩形") }, { id: "circle", title: qsTr("圆形") },
@@ -52,13 +52,13 @@ ColumnLayout {
         dirty = false
         var search = tools.query
         if (mode === "sticker") {
-            var list = editor.resources.imports("sticker", search) || []
+            var list = Program.editor.resources.imports("sticker", search) || []
             if (JSON.stringify(list) !== JSON.stringify(imports))
                 imports = list
             return
         }
         var needle = search.toLowerCase()
-        var kept = (editor.localTextPresets() || []).filter(function(preset) {
+        var kept = (Program.editor.localTextPresets() || []).filter(function(preset) {
             return needle === "" || String(preset.name || "").toLowerCase().indexOf(needle) >= 0
         })
         if (JSON.stringify(kept) !== JSON.stringify(presets))
@@ -71,7 +71,7 @@ ColumnLayout {
             return
         if (dirty)
             refresh()
-        editor.resources.ensurePageSynced(kind)
+        Program.editor.resources.ensurePageSynced(kind)
     }
 
     function toggle(key) {
@@ -99,7 +99,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: editor.resources
+        target: Program.editor.resources
 
         function onCatalogChanged() {
             panel.refresh()
@@ -107,7 +107,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: editor
+        target: Program.editor
 
         function onTextCatalogFavoritesChanged() {
             panel.refresh()
@@ -186,7 +186,7 @@ ColumnLayout {
                                                                                          : Tone.color("#28323c")
                     border.color: createText.hovered ? Tone.accent : Tone.color("#465260")
                 }
-                onClicked: editor.addTextClip(qsTr("新建文本"), -1, -1)
+                onClicked: Program.editor.addTextClip(qsTr("新建文本"), -1, -1)
             }
 
             FoldPanel {
@@ -218,7 +218,7 @@ ColumnLayout {
                             filePath: String(modelData.path || "")
                             thumbnail: panel.fileUrl(modelData.path)
                             removable: true
-                            onDeleteRequested: editor.resources.removeImport(entryId)
+                            onDeleteRequested: Program.editor.resources.removeImport(entryId)
                         }
                     }
                 }
@@ -249,9 +249,9 @@ ColumnLayout {
                             allowDrag: true
                             libraryActions: true
                             separateAddAction: true
-                            onActivated: id => editor.libraryAction({ action: "preview", kind: panel.kind, id: id })
-                            onAddRequested: id => editor.libraryAction({ action: "commit", kind: panel.kind, id: id,
-                                                                         time: editor.timelineDuration })
+                            onActivated: id => Program.editor.libraryAction({ action: "preview", kind: panel.kind, id: id })
+                            onAddRequested: id => Program.editor.libraryAction({ action: "commit", kind: panel.kind, id: id,
+                                                                         time: Program.editor.timelineDuration })
                         }
                     }
                 }
@@ -273,7 +273,7 @@ ColumnLayout {
                         saveCard: true
                         title: qsTr("保存预设")
                         enabled: panel.canSavePreset
-                        onSaveRequested: editor.saveTextPreset("")
+                        onSaveRequested: Program.editor.saveTextPreset("")
                     }
 
                     Repeater {
@@ -286,7 +286,7 @@ ColumnLayout {
                             entryId: String(modelData.id)
                             title: String(modelData.name || "")
                             removable: true
-                            onDeleteRequested: editor.deleteTextPreset(entryId)
+                            onDeleteRequested: Program.editor.deleteTextPreset(entryId)
                         }
                     }
                 }
@@ -332,6 +332,6 @@ ColumnLayout {
         fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("贴纸 (*.png *.webp *.jpg *.jpeg *.svg *.gif)")]
         // The client takes what it accepts of these and skips the rest.
-        onAccepted: editor.resources.importFiles(selectedFiles, "sticker")
+        onAccepted: Program.editor.resources.importFiles(selectedFiles, "sticker")
     }
 }

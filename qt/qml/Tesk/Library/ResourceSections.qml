@@ -83,7 +83,7 @@ ColumnLayout {
         if (!dirty || !visible)
             return
         dirty = false
-        var list = editor.resources.categories(kind, subtype) || []
+        var list = Program.editor.resources.categories(kind, subtype) || []
         if (JSON.stringify(list) !== JSON.stringify(categories))
             categories = list
     }
@@ -93,7 +93,7 @@ ColumnLayout {
         if (typeof panel === "undefined" || panel === null || !visible)
             return
         refresh()
-        editor.resources.ensurePageSynced(kind)
+        Program.editor.resources.ensurePageSynced(kind)
     }
 
     function updateAppliedCategory() {
@@ -102,7 +102,7 @@ ColumnLayout {
             appliedCategory = ""
             return
         }
-        var category = (editor.resources.state(selectedResourceId) || {}).category
+        var category = (Program.editor.resources.state(selectedResourceId) || {}).category
         appliedCategory = category === undefined || category === null ? "" : String(category)
     }
 
@@ -123,14 +123,14 @@ ColumnLayout {
 
     function galleryActivated(id) {
         if (libraryActions)
-            editor.libraryAction({ action: "preview", kind: actionKind, id: id })
+            Program.editor.libraryAction({ action: "preview", kind: actionKind, id: id })
         else
             activated(id)
     }
 
     function galleryAddRequested(id) {
         if (libraryActions)
-            editor.libraryAction({ action: "commit", kind: actionKind, id: id, time: editor.timelineDuration })
+            Program.editor.libraryAction({ action: "commit", kind: actionKind, id: id, time: Program.editor.timelineDuration })
     }
 
     onCategoriesChanged: syncRows()
@@ -155,7 +155,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: editor.resources
+        target: Program.editor.resources
 
         function onCatalogChanged() {
             panel.updateAppliedCategory()
@@ -220,11 +220,11 @@ ColumnLayout {
 
     Text {
         objectName: "resourceNotice"
-        visible: editor.resources.notice !== ""
+        visible: Program.editor.resources.notice !== ""
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: editor.resources.notice
+        text: Program.editor.resources.notice
         color: Tone.color("#aab6c4")
         font.pixelSize: Tone.px(10)
     }

@@ -8,7 +8,7 @@ ResourceSections {
 
     objectName: "resourceStylePanel-" + kind
     kind: "bubble"
-    selectedResourceId: styleId(kind, editor.textStyle)
+    selectedResourceId: styleId(kind, Program.editor.textStyle)
 
     // The catalogue id of the style a text style wears: bubble numbers start at 10 and word-art
     // numbers at 1, both counting the studio's hundred styles; any other number wears none.
@@ -20,5 +20,5 @@ ResourceSections {
         return "studio-" + kind + "-" + String(n).padStart(3, "0")
     }
 
-    onActivated: id => editor.applyResource(id)
+    onActivated: id => Program.editor.applyResource(id)
 }

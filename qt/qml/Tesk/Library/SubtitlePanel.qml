@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -12,18 +13,18 @@ Item {
 
     objectName: "subtitlePanel"
 
-    readonly property var options: editor.subtitleOptions || ({})
+    readonly property var options: Program.editor.subtitleOptions || ({})
     readonly property var vocabulary: Array.isArray(options.vocabulary) ? options.vocabulary : []
-    readonly property var languageCodes: ["auto"].concat(i18n.languages.map(function(entry) { return entry.code }))
+    readonly property var languageCodes: ["auto"].concat(Program.i18n.languages.map(function(entry) { return entry.code }))
     readonly property var languageNames: {
         // Read so that the names follow a change of interface language.
-        var language = i18n.language
-        return [qsTr("自动检测语言")].concat(i18n.languages.map(function(entry) { return panel.languageName(entry) }))
+        var language = Program.i18n.language
+        return [qsTr("自动检测语言")].concat(Program.i18n.languages.map(function(entry) { return panel.languageName(entry) }))
     }
     property int page: 0
     property bool addingWord: false
     readonly property bool editingText: vocabularyInput.activeFocus
-    readonly property var taskCards: SubtitlePage.cards(editor.subtitleTasks)
+    readonly property var taskCards: SubtitlePage.cards(Program.editor.subtitleTasks)
     readonly property bool wide: width >= 240
 
     function languageName(entry) {
@@ -51,7 +52,7 @@ Item {
     function addWord() {
         if (!addButton.enabled)
             return
-        editor.setSubtitleOption("vocabulary", SubtitlePage.withWord(vocabulary, vocabularyInput.text))
+        Program.editor.setSubtitleOption("vocabulary", SubtitlePage.withWord(vocabulary, vocabularyInput.text))
         closeWordRow()
     }
 
@@ -96,11 +97,11 @@ Item {
         x: 12
         width: parent.width - 24
         rightPadding: 24
-        checked: (editor.subtitleOptions || {})[optionKey] === true
+        checked: (Program.editor.subtitleOptions || {})[optionKey] === true
         onToggled: {
-            editor.setSubtitleOption(optionKey, checked)
+            Program.editor.setSubtitleOption(optionKey, checked)
             // The switch shows the stored option, also when the editor refused the change.
-            checked = Qt.binding(function() { return (editor.subtitleOptions || {})[check.optionKey] === true })
+            checked = Qt.binding(function() { return (Program.editor.subtitleOptions || {})[check.optionKey] === true })
         }
 
         HelpHint {
@@ -164,7 +165,7 @@ Item {
                     checkable: true
                     checked: position === languageButton.chosen
                     onTriggered: {
-                        editor.setSubtitleOption(languageButton.optionKey, languageButton.codes[position])
+                        Program.editor.setSubtitleOption(languageButton.optionKey, languageButton.codes[position])
                         // The mark follows the stored option, not the press.
                         checked = Qt.binding(function() { return languageRow.position === languageButton.chosen })
                     }
@@ -217,7 +218,7 @@ Item {
                     objectName: "newManualSubtitle"
                     width: parent.width
                     text: qsTr("新建字幕")
-                    onClicked: editor.newManualSubtitle()
+                    onClicked: Program.editor.newManualSubtitle()
                 }
                 PageButton {
                     objectName: "importSrt"
@@ -229,7 +230,7 @@ Item {
                     objectName: "exportSrt"
                     width: parent.width
                     text: qsTr("导出 SRT")
-                    enabled: (editor.textClips || []).length > 0
+                    enabled: (Program.editor.textClips || []).length > 0
                     onClicked: exportDialog.open()
                 }
             }
@@ -376,7 +377,7 @@ Item {
                                     height: 24
                                     font.pixelSize: Tone.px(10)
                                     text: modelData + " ×"
-                                    onClicked: editor.setSubtitleOption("vocabulary",
+                                    onClicked: Program.editor.setSubtitleOption("vocabulary",
                                                                         SubtitlePage.withoutWord(panel.vocabulary, modelData))
                                 }
                             }
@@ -495,7 +496,7 @@ Item {
                                     anchors.margins: 5
                                     height: 22
                                     text: qsTr("取消")
-                                    onClicked: editor.cancelSubtitle(card.modelData.token)
+                                    onClicked: Program.editor.cancelSubtitle(card.modelData.token)
                                 }
                             }
                         }
@@ -534,12 +535,12 @@ Item {
                         height: 27
                         font.pixelSize: Tone.px(11)
                         text: qsTr("开始识别")
-                        enabled: editor.canRecognizeTimelineSubtitles === true
+                        enabled: Program.editor.canRecognizeTimelineSubtitles === true
                         hoverEnabled: true
                         ToolTip.visible: hovered
                         ToolTip.delay: 300
                         ToolTip.text: qsTr("识别时间线中未静音、可听的素材；单片段最长 30 分钟")
-                        onClicked: editor.recognizeSubtitles(true)
+                        onClicked: Program.editor.recognizeSubtitles(true)
                     }
                 }
             }
@@ -552,7 +553,7 @@ Item {
         title: qsTr("导入字幕")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("字幕文件 (*.srt *.lrc *.ass)")]
-        onAccepted: editor.importSubtitles(selectedFile)
+        onAccepted: Program.editor.importSubtitles(selectedFile)
     }
 
     DarkFileDialog {
@@ -562,6 +563,6 @@ Item {
         fileMode: FileDialog.SaveFile
         defaultSuffix: "srt"
         nameFilters: [qsTr("字幕文件 (*.srt)")]
-        onAccepted: editor.exportSubtitles(selectedFile)
+        onAccepted: Program.editor.exportSubtitles(selectedFile)
     }
 }

@@ -14,7 +14,7 @@ ColumnLayout {
     property bool audioMode: false
     property url reference: ""
     property bool consent: false
-    readonly property bool ready: reference.toString() !== "" && consent && !editor.busy
+    readonly property bool ready: reference.toString() !== "" && consent && !Program.editor.busy
     // The languages the narration service reads, by code.
     readonly property var languages: [
         { id: "zh", name: qsTr("中文") }, { id: "zh-TW", name: qsTr("繁体中文") }, { id: "en", name: qsTr("英语") },
@@ -23,7 +23,7 @@ ColumnLayout {
         { id: "es", name: qsTr("西班牙语") }, { id: "it", name: qsTr("意大利语") }
     ]
     // The interface language when the service reads it, else Chinese.
-    property string language: languages.some(function(entry) { return entry.id === i18n.language }) ? i18n.language : "zh"
+    property string language: languages.some(function(entry) { return entry.id === Program.i18n.language }) ? Program.i18n.language : "zh"
     readonly property color textColor: Tone.label
     readonly property string fileName: MusicForm.fileName(reference)
 
@@ -38,7 +38,7 @@ ColumnLayout {
     function submit() {
         if (!ready)
             return false
-        return editor.cloneVoice(reference, language, audioMode, consent)
+        return Program.editor.cloneVoice(reference, language, audioMode, consent)
     }
 
     function nativeName(code) {

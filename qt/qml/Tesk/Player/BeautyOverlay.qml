@@ -15,7 +15,7 @@ Item {
     property real strength: 50
     property bool protect: true
     readonly property bool bodyTool: Overlays.bodyTool(tool)
-    readonly property var targets: visible ? (editor.beautyTargets || []) : []
+    readonly property var targets: visible ? (Program.editor.beautyTargets || []) : []
     // The last stroke sample not yet sent: { x, y, dx, dy }.
     property var pending: null
 
@@ -32,7 +32,7 @@ Item {
             return
         var sample = pending
         pending = null
-        editor.appendBeautyStroke(tool, sample.x, sample.y, sample.dx, sample.dy, brushSize / 100, strength / 100, protect)
+        Program.editor.appendBeautyStroke(tool, sample.x, sample.y, sample.dx, sample.dy, brushSize / 100, strength / 100, protect)
     }
 
     Timer {
@@ -65,7 +65,7 @@ Item {
             onAvailableChanged: requestPaint()
 
             Connections {
-                target: editor.preferences
+                target: Program.editor.preferences
                 function onChanged() {
                     outline.requestPaint()
                 }
@@ -109,13 +109,13 @@ Item {
         z: 4
         acceptedButtons: Qt.LeftButton
         preventStealing: true
-        enabled: !editor.playing && overlay.tool === ""
+        enabled: !Program.editor.playing && overlay.tool === ""
         onClicked: mouse => {
             var hit = overlay.hitAt(mouse.x, mouse.y, "")
             if (hit)
-                editor.selectBeautyObject(hit.id, (mouse.modifiers & Qt.ControlModifier) !== 0, hit.kind)
+                Program.editor.selectBeautyObject(hit.id, (mouse.modifiers & Qt.ControlModifier) !== 0, hit.kind)
             else
-                editor.clearBeautySelection()
+                Program.editor.clearBeautySelection()
         }
     }
 
@@ -133,27 +133,27 @@ Item {
         hoverEnabled: true
         preventStealing: true
         cursorShape: Qt.CrossCursor
-        enabled: !editor.playing && overlay.tool !== ""
+        enabled: !Program.editor.playing && overlay.tool !== ""
 
         onPressed: mouse => {
             target = null
             var hit = overlay.hitAt(mouse.x, mouse.y, "")
             if (!hit) {
-                editor.clearBeautySelection()
+                Program.editor.clearBeautySelection()
                 return
             }
-            editor.selectBeautyObject(hit.id, (mouse.modifiers & Qt.ControlModifier) !== 0, hit.kind)
+            Program.editor.selectBeautyObject(hit.id, (mouse.modifiers & Qt.ControlModifier) !== 0, hit.kind)
             if (hit.kind !== Overlays.toolKind(overlay.tool))
                 return
             // A Ctrl press may just have taken the target out of the selection.
-            var now = (editor.beautyTargets || []).filter(function(entry) {
+            var now = (Program.editor.beautyTargets || []).filter(function(entry) {
                 return entry.id === hit.id && entry.kind === hit.kind && entry.selected === true
             })
             if (now.length === 0)
                 return
             target = now[0]
             origin = Qt.point(mouse.x, mouse.y)
-            editor.beginBeautyStroke()
+            Program.editor.beginBeautyStroke()
         }
         onPositionChanged: mouse => {
             if (!target || !pressed)
@@ -170,7 +170,7 @@ Item {
             throttle.stop()
             overlay.applyPending()
             if (target)
-                editor.endBeautyStroke()
+                Program.editor.endBeautyStroke()
             target = null
         }
     }

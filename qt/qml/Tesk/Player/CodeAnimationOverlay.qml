@@ -33,8 +33,8 @@ Item {
     }
     readonly property bool editable: node !== null && node.editable !== false
     // Screen pixels per canvas pixel.
-    readonly property real sx: width / Math.max(1, editor.canvasWidth)
-    readonly property real sy: height / Math.max(1, editor.canvasHeight)
+    readonly property real sx: width / Math.max(1, Program.editor.canvasWidth)
+    readonly property real sy: height / Math.max(1, Program.editor.canvasHeight)
 
     function computed(name) {
         var fromBox = box.computed ? box.computed[name] : undefined

@@ -23,7 +23,7 @@ DarkDialog {
     modal: true
     title: qsTr("自定义画布分辨率")
     standardButtons: Dialog.Ok | Dialog.Cancel
-    onAccepted: editor.configureTimeline({ width: Number(customCanvasWidth.text), height: Number(customCanvasHeight.text),
+    onAccepted: Program.editor.configureTimeline({ width: Number(customCanvasWidth.text), height: Number(customCanvasHeight.text),
                                            ratioLabel: "自定义", resolutionMode: "custom" })
     onClosed: window.showFullscreenControls()
 

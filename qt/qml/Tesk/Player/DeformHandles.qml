@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "CanvasGizmo.js" as CanvasGizmo
@@ -12,7 +13,7 @@ Item {
     // The clip's shown scale and mirroring.
     required property var shownTransform
     required property bool locked
-    readonly property var values: editor.clipTransform
+    readonly property var values: Program.editor.clipTransform
     readonly property real scaleX: shownTransform.scaleX
     readonly property real scaleY: shownTransform.scaleY
     readonly property bool mirror: shownTransform.mirror === true
@@ -66,7 +67,7 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.SizeAllCursor
                 preventStealing: true
-                enabled: !handles.locked && !editor.busy
+                enabled: !handles.locked && !Program.editor.busy
 
                 // Along the frame's own axes, before the mirroring of the handles.
                 function framePoint(mouse) {
@@ -76,14 +77,14 @@ Item {
                 onPressed: mouse => {
                     pressPoint = framePoint(mouse)
                     initial = Object.assign({}, handles.values)
-                    editor.beginClipTransform()
+                    Program.editor.beginClipTransform()
                     dragging = true
                 }
                 onPositionChanged: mouse => {
                     if (!dragging)
                         return
                     var p = framePoint(mouse)
-                    editor.setClipTransform(CanvasGizmo.deformPatch(initial, handle.index, p.x - pressPoint.x,
+                    Program.editor.setClipTransform(CanvasGizmo.deformPatch(initial, handle.index, p.x - pressPoint.x,
                                                                     p.y - pressPoint.y, handles.factor, handles.scaleX,
                                                                     handles.scaleY, handles.mirror))
                 }
@@ -92,7 +93,7 @@ Item {
 
                 function finish() {
                     if (dragging)
-                        editor.endClipTransform()
+                        Program.editor.endClipTransform()
                     dragging = false
                 }
             }

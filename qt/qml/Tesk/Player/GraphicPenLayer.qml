@@ -9,10 +9,10 @@ Item {
     id: pen
 
     objectName: "graphicPenLayer"
-    visible: editor.graphicDrawing
+    visible: Program.editor.graphicDrawing
 
     Connections {
-        target: editor
+        target: Program.editor
         function onSelectionChanged() {
             if (pen.visible)
                 draftCanvas.requestPaint()
@@ -33,7 +33,7 @@ Item {
         onPaint: {
             var context = getContext("2d")
             context.reset()
-            var points = editor.graphicDraft || []
+            var points = Program.editor.graphicDraft || []
             if (points.length === 0)
                 return
             context.strokeStyle = "#87edc4"
@@ -64,11 +64,11 @@ Item {
         cursorShape: Qt.CrossCursor
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
-                editor.cancelGraphicDraft()
+                Program.editor.cancelGraphicDraft()
                 return
             }
-            var close = CanvasGizmo.penCloses(editor.graphicDraft, mouse.x, mouse.y, pen.width, pen.height)
-            editor.addGraphicDraftPoint(mouse.x / Math.max(1, pen.width), mouse.y / Math.max(1, pen.height), close)
+            var close = CanvasGizmo.penCloses(Program.editor.graphicDraft, mouse.x, mouse.y, pen.width, pen.height)
+            Program.editor.addGraphicDraftPoint(mouse.x / Math.max(1, pen.width), mouse.y / Math.max(1, pen.height), close)
         }
     }
 

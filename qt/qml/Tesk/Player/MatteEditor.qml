@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -63,7 +64,7 @@ Item {
     }
 
     function send(stroke, restart) {
-        editor.appendMatteStroke(target, tool, stroke, brushSize, restart)
+        Program.editor.appendMatteStroke(target, tool, stroke, brushSize, restart)
     }
 
     function flushStroke(ending) {
@@ -111,7 +112,7 @@ Item {
     // `area` sends the edit for a pointer position with its `sendDrag` (x, y).
     function beginDrag(area) {
         gesture = { area: area, x: 0, y: 0, pending: false }
-        editor.beginClipTransform()
+        Program.editor.beginClipTransform()
     }
 
     function moveDrag(x, y) {
@@ -135,7 +136,7 @@ Item {
         throttle.stop()
         applyPending()
         gesture = null
-        editor.endClipTransform()
+        Program.editor.endClipTransform()
     }
 
     function refreshGuide() {
@@ -143,7 +144,7 @@ Item {
             return
         var w = Math.round(sourceWidth)
         var h = Math.round(sourceHeight)
-        guidePolygons = page === "mask" && shape && type !== "cutout" ? (editor.maskGuide(shape, values || {}, w, h) || []) : []
+        guidePolygons = page === "mask" && shape && type !== "cutout" ? (Program.editor.maskGuide(shape, values || {}, w, h) || []) : []
         guide.requestPaint()
     }
 
@@ -176,7 +177,7 @@ Item {
         visible: matte.visible && matte.paintActive && !matte.cutoutApplied
         source: {
             matte.values
-            return visible ? editor.matteDraft(matte.target) : ""
+            return visible ? Program.editor.matteDraft(matte.target) : ""
         }
     }
 
@@ -261,7 +262,7 @@ Item {
                 return
             matte.points = [matte.xy(mouse.x, mouse.y)]
             matte.streamed = false
-            editor.beginClipTransform()
+            Program.editor.beginClipTransform()
             matte.drawing = true
             matte.showStroke()
         }
@@ -276,12 +277,12 @@ Item {
                 matte.submit(false)
             else
                 matte.flushStroke(true)
-            editor.endClipTransform()
+            Program.editor.endClipTransform()
             matte.drawing = false
         }
         onCanceled: {
             if (matte.drawing)
-                editor.endClipTransform()
+                Program.editor.endClipTransform()
             matte.drawing = false
             matte.points = []
             matte.showStroke()
@@ -338,7 +339,7 @@ Item {
                 preventStealing: true
                 function sendDrag(x, y) {
                     var at = matte.xy(x, y)
-                    editor.moveMaskPoint(matte.target, penPoint.index, at[0], at[1])
+                    Program.editor.moveMaskPoint(matte.target, penPoint.index, at[0], at[1])
                 }
 
                 onPressed: matte.beginDrag(pointArea)
@@ -383,7 +384,7 @@ Item {
                 preventStealing: true
 
                 function sendDrag(x, y) {
-                    editor.setClipTransform(Overlays.shapePatch(shapeHandle.modelData, matte.prefix, start, x, y,
+                    Program.editor.setClipTransform(Overlays.shapePatch(shapeHandle.modelData, matte.prefix, start, x, y,
                                                                 matte.width, matte.height))
                 }
 
@@ -409,7 +410,7 @@ Item {
         // The object's bounds in fractions of the frame, read again whenever the values change.
         readonly property var bounds: {
             matte.values
-            return shown ? (editor.cutoutBounds() || {}) : ({})
+            return shown ? (Program.editor.cutoutBounds() || {}) : ({})
         }
         readonly property bool shown: matte.visible && matte.cutoutApplied && matte.tool === ""
         readonly property real scaleX: Overlays.number(matte.values ? matte.values.cutoutScaleX : undefined, 1)
@@ -446,7 +447,7 @@ Item {
             preventStealing: true
 
             function sendDrag(x, y) {
-                editor.setClipTransform(Overlays.cutoutMovePatch(startX, startY, x - pressPoint.x, y - pressPoint.y,
+                Program.editor.setClipTransform(Overlays.cutoutMovePatch(startX, startY, x - pressPoint.x, y - pressPoint.y,
                                                                  matte.width, matte.height))
             }
 
@@ -498,7 +499,7 @@ Item {
                                  : Qt.SizeBDiagCursor
 
                     function sendDrag(x, y) {
-                        editor.setClipTransform(Overlays.cutoutScalePatch(scaleHandle.index, startX, startY,
+                        Program.editor.setClipTransform(Overlays.cutoutScalePatch(scaleHandle.index, startX, startY,
                                                                           x - pressPoint.x, y - pressPoint.y,
                                                                           cutoutBox.boundsWidth, cutoutBox.boundsHeight,
                                                                           matte.values.cutoutUniform === true))

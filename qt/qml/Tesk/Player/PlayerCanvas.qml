@@ -14,22 +14,22 @@ Rectangle {
     required property var window
     required property Item viewport
 
-    readonly property var size: PlayerView.canvasSize(viewport.width, viewport.height, editor.canvasWidth,
-                                                      editor.canvasHeight, window.playerZoom)
+    readonly property var size: PlayerView.canvasSize(viewport.width, viewport.height, Program.editor.canvasWidth,
+                                                      Program.editor.canvasHeight, window.playerZoom)
     // Screen pixels per canvas pixel.
-    readonly property real factor: PlayerView.factor(width, editor.canvasWidth)
+    readonly property real factor: PlayerView.factor(width, Program.editor.canvasWidth)
     readonly property var qualityRenderSize: PlayerView.qualityRenderSize(width, height, window.playerQuality)
 
-    readonly property var media: editor.previewMedia
+    readonly property var media: Program.editor.previewMedia
     readonly property bool sourceMode: media.assetPreview === true
-    readonly property bool composited: editor.presentationActive
+    readonly property bool composited: Program.editor.presentationActive
     // While one source is drawn it follows the transform keyframes during playback.
     readonly property var t: {
         if (!composited || sourceMode)
-            editor.picturePosition
-        return PlayerPicture.transformOf(editor.previewTransform)
+            Program.editor.picturePosition
+        return PlayerPicture.transformOf(Program.editor.previewTransform)
     }
-    readonly property real aspect: PlayerPicture.aspect(media, editor.canvasWidth, editor.canvasHeight)
+    readonly property real aspect: PlayerPicture.aspect(media, Program.editor.canvasWidth, Program.editor.canvasHeight)
     readonly property var fit: PlayerPicture.fitSize(width, height, aspect)
     readonly property real fitWidth: fit.width
     readonly property real fitHeight: fit.height
@@ -37,16 +37,16 @@ Rectangle {
     readonly property alias timelineVideo: pictureSource.timelineVideo
     readonly property alias assetVideo: pictureSource.assetVideo
     // The controller under a name the compositor's own `editor` property does not hide.
-    readonly property var controller: editor
+    readonly property var controller: Program.editor
     readonly property alias selectionFrame: selectionFrame
 
     // The selected clip's box on the canvas; none while an axis preview or playback runs or a
     // clip edge is trimmed. Read again at every shown time.
     readonly property var selectedMedia: {
-        editor.previewPosition
-        if (editor.axisPreviewActive || editor.playing || window.clipTrimming)
+        Program.editor.previewPosition
+        if (Program.editor.axisPreviewActive || Program.editor.playing || window.clipTrimming)
             return {}
-        return editor.playerSelection || {}
+        return Program.editor.playerSelection || {}
     }
     readonly property var selectedTransform: {
         var t = selectedMedia.transform
@@ -64,35 +64,35 @@ Rectangle {
     readonly property real selectedWidth: Math.min(width, height * selectedAspect)
     readonly property real selectedHeight: selectedWidth / selectedAspect
     readonly property int selectedIndex: selectedMedia.index === undefined ? -1 : selectedMedia.index
-    readonly property bool selectedShown: selectedIndex >= 0 && editor.selectedClipIndices.indexOf(selectedIndex) >= 0
-    readonly property var selectionInfo: editor.selectionInfo
+    readonly property bool selectedShown: selectedIndex >= 0 && Program.editor.selectedClipIndices.indexOf(selectedIndex) >= 0
+    readonly property var selectionInfo: Program.editor.selectionInfo
     readonly property bool selectionLocked: selectionInfo.locked === true
-    readonly property var codeAnimationState: editor.codeAnimations.state || ({})
+    readonly property var codeAnimationState: Program.editor.codeAnimations.state || ({})
     readonly property bool beautyPageShown: window.inspector.beautyPage === true
     readonly property var inspector: window.inspector
-    readonly property bool matteEditorShown: inspector.mattePage !== "" && selectedShown && !editor.playing
-                                             && !window.playerFullscreen && !editor.axisPreviewActive
+    readonly property bool matteEditorShown: inspector.mattePage !== "" && selectedShown && !Program.editor.playing
+                                             && !window.playerFullscreen && !Program.editor.axisPreviewActive
                                              && !window.clipTrimming
-    readonly property bool beautyOverlayShown: beautyPageShown && !editor.assetPreviewActive && !editor.axisPreviewActive
+    readonly property bool beautyOverlayShown: beautyPageShown && !Program.editor.assetPreviewActive && !Program.editor.axisPreviewActive
                                                && !window.playerFullscreen && selectedIndex >= 0
     readonly property bool codeAnimationOverlayShown: !window.playerFullscreen && selectionInfo.codeAnimationOnly === true
-                                                      && codeAnimationState.visualEditing === true && !editor.playing
-                                                      && !window.exportPreviewCapturing && !editor.axisPreviewActive
-                                                      && codeAnimationState.start <= editor.timelinePosition
-                                                      && editor.timelinePosition < codeAnimationState.start
+                                                      && codeAnimationState.visualEditing === true && !Program.editor.playing
+                                                      && !window.exportPreviewCapturing && !Program.editor.axisPreviewActive
+                                                      && codeAnimationState.start <= Program.editor.timelinePosition
+                                                      && Program.editor.timelinePosition < codeAnimationState.start
                                                                                    + codeAnimationState.duration
     readonly property bool transformGizmoShown: !(selectionInfo.codeAnimationOnly === true
                                                   && codeAnimationState.visualEditing === true)
                                                 && selectionInfo.adjustmentOnly !== true
-                                                && (editor.selectionBounds.count || 0) <= 1 && !beautyPageShown
+                                                && (Program.editor.selectionBounds.count || 0) <= 1 && !beautyPageShown
                                                 && !matteEditorShown
-                                                && !(editor.deformationEditing && editor.clipTransform.deformEnabled === true)
+                                                && !(Program.editor.deformationEditing && Program.editor.clipTransform.deformEnabled === true)
                                                 && selectionInfo.transformSupported === true && selectedShown
-                                                && !editor.playing && !window.clipTrimming && !editor.axisPreviewActive
-                                                && editor.previewReady && selectedIndex >= 0
-    readonly property bool groupGizmoShown: selectionInfo.hasFilter !== true && (editor.selectionBounds.count || 0) > 1
-                                            && (editor.selectionBounds.visibleCount || 0) > 0 && !editor.playing
-                                            && !editor.assetPreviewActive && !editor.axisPreviewActive
+                                                && !Program.editor.playing && !window.clipTrimming && !Program.editor.axisPreviewActive
+                                                && Program.editor.previewReady && selectedIndex >= 0
+    readonly property bool groupGizmoShown: selectionInfo.hasFilter !== true && (Program.editor.selectionBounds.count || 0) > 1
+                                            && (Program.editor.selectionBounds.visibleCount || 0) > 0 && !Program.editor.playing
+                                            && !Program.editor.assetPreviewActive && !Program.editor.axisPreviewActive
                                             && !window.clipTrimming && !beautyPageShown && !matteEditorShown
 
     objectName: "previewCanvas"
@@ -102,7 +102,7 @@ Rectangle {
     y: (viewport.height - height) / 2 + window.playerPanY
     color: "black"
     clip: true
-    visible: editor.libraryPreviewActive || editor.assetPreviewActive || editor.timelineDuration > 0 || editor.graphicDrawing
+    visible: Program.editor.libraryPreviewActive || Program.editor.assetPreviewActive || Program.editor.timelineDuration > 0 || Program.editor.graphicDrawing
     layer.enabled: window.playerQuality > 0
     layer.smooth: true
     layer.textureSize: Qt.size(Math.round(qualityRenderSize.width), Math.round(qualityRenderSize.height))
@@ -120,13 +120,13 @@ Rectangle {
         objectName: "playerLayerPickArea"
         anchors.fill: parent
         z: 1
-        enabled: !editor.busy && !editor.assetPreviewActive
+        enabled: !Program.editor.busy && !Program.editor.assetPreviewActive
         onClicked: mouse => {
             if (canvas.window.inspector.beautyPage) {
-                editor.clearBeautySelection()
+                Program.editor.clearBeautySelection()
                 return
             }
-            editor.selectPlayerLayer(mouse.x / canvas.factor, mouse.y / canvas.factor,
+            Program.editor.selectPlayerLayer(mouse.x / canvas.factor, mouse.y / canvas.factor,
                                      (mouse.modifiers & Qt.AltModifier) !== 0,
                                      (mouse.modifiers & Qt.ControlModifier) !== 0)
         }
@@ -177,7 +177,7 @@ Rectangle {
     }
 
     Repeater {
-        model: editor.renderedTextIds
+        model: Program.editor.renderedTextIds
 
         delegate: PreviewTextLayer {
             required property string modelData
@@ -208,7 +208,7 @@ Rectangle {
                 objectName: "previewTransformGizmo"
                 anchors.fill: parent
                 visible: canvas.transformGizmoShown
-                enabled: !editor.busy && !canvas.selectionLocked
+                enabled: !Program.editor.busy && !canvas.selectionLocked
                 canvasItem: canvas
                 factor: Math.max(0.0001, canvas.factor)
                 baseWidthPixels: canvas.selectedWidth / Math.max(0.0001, canvas.factor)
@@ -222,7 +222,7 @@ Rectangle {
                 anchors.fill: parent
                 z: 90
                 visible: canvas.matteEditorShown
-                enabled: !editor.busy && !canvas.selectionLocked
+                enabled: !Program.editor.busy && !canvas.selectionLocked
                 transform: Scale {
                     origin.x: selectionFrame.width / 2
                     xScale: canvas.selectedTransform.mirror ? -1 : 1
@@ -242,7 +242,7 @@ Rectangle {
                 anchors.fill: parent
                 z: 100
                 visible: canvas.beautyOverlayShown
-                enabled: !editor.busy && !canvas.selectionLocked
+                enabled: !Program.editor.busy && !canvas.selectionLocked
                 transform: Scale {
                     origin.x: selectionFrame.width / 2
                     xScale: canvas.selectedTransform.mirror ? -1 : 1
@@ -256,8 +256,8 @@ Rectangle {
             DeformHandles {
                 anchors.fill: parent
                 z: 80
-                visible: !canvas.matteEditorShown && editor.deformationEditing
-                         && editor.clipTransform.deformEnabled === true && canvas.selectedShown && !editor.playing
+                visible: !canvas.matteEditorShown && Program.editor.deformationEditing
+                         && Program.editor.clipTransform.deformEnabled === true && canvas.selectedShown && !Program.editor.playing
                 factor: canvas.factor
                 shownTransform: canvas.selectedTransform
                 locked: canvas.selectionLocked
@@ -269,7 +269,7 @@ Rectangle {
         parent: canvas.viewport
         z: 40
         visible: canvas.groupGizmoShown
-        enabled: !editor.busy && !canvas.selectionLocked
+        enabled: !Program.editor.busy && !canvas.selectionLocked
         canvasItem: canvas
         factor: Math.max(0.0001, canvas.factor)
     }
@@ -278,7 +278,7 @@ Rectangle {
         anchors.fill: parent
         z: 145
         visible: canvas.codeAnimationOverlayShown
-        studio: editor.codeAnimations
+        studio: Program.editor.codeAnimations
     }
 
     TextTrackingOverlay {

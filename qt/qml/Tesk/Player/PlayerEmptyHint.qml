@@ -7,14 +7,14 @@ Column {
     id: hint
 
     required property var window
-    readonly property bool timelineHasItems: editor.clipRows.count > 0 || editor.musicRows.count > 0
-                                             || editor.textTrackRows.length > 0
-    readonly property string kind: PlayerPicture.emptyHint(timelineHasItems, editor.timelineDuration, editor.ready)
+    readonly property bool timelineHasItems: Program.editor.clipRows.count > 0 || Program.editor.musicRows.count > 0
+                                             || Program.editor.textTrackRows.length > 0
+    readonly property string kind: PlayerPicture.emptyHint(timelineHasItems, Program.editor.timelineDuration, Program.editor.ready)
 
     objectName: "playerEmptyHint"
     spacing: 18
-    visible: !editor.libraryPreviewActive && !editor.busy && !editor.playing && !window.clipTrimming
-             && !editor.assetPreviewActive && parent.height >= 160 && (!editor.ready || editor.timelineDuration === 0)
+    visible: !Program.editor.libraryPreviewActive && !Program.editor.busy && !Program.editor.playing && !window.clipTrimming
+             && !Program.editor.assetPreviewActive && parent.height >= 160 && (!Program.editor.ready || Program.editor.timelineDuration === 0)
 
     Text {
         objectName: "playerEmptyGlyph"

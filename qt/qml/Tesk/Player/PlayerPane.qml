@@ -118,7 +118,7 @@ Rectangle {
 
                 Text {
                     objectName: "playerResolution"
-                    text: editor.canvasWidth + " × " + editor.canvasHeight
+                    text: Program.editor.canvasWidth + " × " + Program.editor.canvasHeight
                     color: pane.window.muted
                     font.pixelSize: Tone.px(10)
                 }
@@ -143,8 +143,8 @@ Rectangle {
             MouseArea {
                 objectName: "beautyEmptyPlayerArea"
                 anchors.fill: parent
-                enabled: pane.window.inspector.beautyPage && !editor.playing && !editor.assetPreviewActive
-                onClicked: editor.clearBeautySelection()
+                enabled: pane.window.inspector.beautyPage && !Program.editor.playing && !Program.editor.assetPreviewActive
+                onClicked: Program.editor.clearBeautySelection()
             }
 
             ResolutionRuler {
@@ -154,7 +154,7 @@ Rectangle {
                 height: previewViewport.rulerThickness
                 origin: previewCanvas.x
                 extent: previewCanvas.width
-                resolution: editor.canvasWidth
+                resolution: Program.editor.canvasWidth
             }
 
             ResolutionRuler {
@@ -165,7 +165,7 @@ Rectangle {
                 height: pictureViewport.height
                 origin: previewCanvas.y
                 extent: previewCanvas.height
-                resolution: editor.canvasHeight
+                resolution: Program.editor.canvasHeight
             }
 
             Item {
@@ -196,15 +196,15 @@ Rectangle {
             Accessible.name: qsTr("素材预览进度")
             Layout.fillWidth: true
             Layout.preferredHeight: 20
-            visible: !pane.fullscreen && editor.assetPreviewActive && previewCanvas.media.stillImage !== true
-            enabled: visible && editor.sourcePlayer.seekable && to > 0
+            visible: !pane.fullscreen && Program.editor.assetPreviewActive && previewCanvas.media.stillImage !== true
+            enabled: visible && Program.editor.sourcePlayer.seekable && to > 0
             from: 0
-            to: editor.sourcePlayer.duration > 0 ? editor.sourcePlayer.duration : previewCanvas.media.duration || 0
-            onMoved: editor.seekAssetPreview(Math.round(value))
+            to: Program.editor.sourcePlayer.duration > 0 ? Program.editor.sourcePlayer.duration : previewCanvas.media.duration || 0
+            onMoved: Program.editor.seekAssetPreview(Math.round(value))
 
             Binding on value {
                 when: !sourcePreviewSeek.pressed
-                value: editor.sourcePlayer.position
+                value: Program.editor.sourcePlayer.position
             }
         }
 
@@ -245,9 +245,9 @@ Rectangle {
                 anchors.bottomMargin: !pane.fullscreen ? 0 : playerControlBar.width < 500 ? 36 : playerControlBar.width < 780 ? 0 : 10
                 width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - (playerControlBar.compactMeter ? 28 : 90)))
                 elide: Text.ElideRight
-                text: editor.assetPreviewActive
-                      ? pane.window.time(editor.sourcePlayer.position) + " / " + pane.window.time(previewCanvas.media.duration || 0)
-                      : pane.window.time(editor.previewPosition) + " / " + pane.window.time(editor.timelineDuration)
+                text: Program.editor.assetPreviewActive
+                      ? pane.window.time(Program.editor.sourcePlayer.position) + " / " + pane.window.time(previewCanvas.media.duration || 0)
+                      : pane.window.time(Program.editor.previewPosition) + " / " + pane.window.time(Program.editor.timelineDuration)
                 color: pane.window.muted
                 font.family: "Consolas"
                 font.pixelSize: Tone.px(11)
@@ -263,8 +263,8 @@ Rectangle {
                 width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - playerTime.width - 6))
                 height: 30
                 visible: width >= 17
-                leftLevel: editor.audioLevelLeft
-                rightLevel: editor.audioLevelRight
+                leftLevel: Program.editor.audioLevelLeft
+                rightLevel: Program.editor.audioLevelRight
             }
 
             Button {
@@ -275,14 +275,14 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: 36
                 height: 36
-                enabled: (editor.editing || editor.assetPreviewActive || editor.timelineDuration > 0) && !editor.busy
+                enabled: (Program.editor.editing || Program.editor.assetPreviewActive || Program.editor.timelineDuration > 0) && !Program.editor.busy
                          && previewCanvas.media.missing !== true
-                text: editor.playing ? "Ⅱ" : "▶"
+                text: Program.editor.playing ? "Ⅱ" : "▶"
                 font.pixelSize: 22
-                Accessible.name: editor.playing ? qsTr("暂停") : qsTr("播放")
+                Accessible.name: Program.editor.playing ? qsTr("暂停") : qsTr("播放")
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
-                onClicked: editor.togglePlayback()
+                onClicked: Program.editor.togglePlayback()
                 contentItem: Text {
                     text: playerPlayPause.text
                     font: playerPlayPause.font
@@ -417,34 +417,34 @@ Rectangle {
             height: 28
             stepSize: 1
             from: 0
-            to: editor.assetPreviewActive ? Math.max(0, editor.sourcePlayer.duration) : editor.timelineDuration
-            enabled: to > 0 && !editor.busy && !(editor.assetPreviewActive && previewCanvas.media.stillImage === true)
+            to: Program.editor.assetPreviewActive ? Math.max(0, Program.editor.sourcePlayer.duration) : Program.editor.timelineDuration
+            enabled: to > 0 && !Program.editor.busy && !(Program.editor.assetPreviewActive && previewCanvas.media.stillImage === true)
             onPressedChanged: {
                 pane.window.showFullscreenControls()
                 if (pressed) {
-                    resumePlayback = editor.playing
+                    resumePlayback = Program.editor.playing
                     if (resumePlayback)
-                        editor.togglePlayback()
+                        Program.editor.togglePlayback()
                     return
                 }
-                if (!editor.assetPreviewActive)
-                    editor.endPlayheadScrub()
-                if (resumePlayback && !editor.playing)
-                    editor.togglePlayback()
+                if (!Program.editor.assetPreviewActive)
+                    Program.editor.endPlayheadScrub()
+                if (resumePlayback && !Program.editor.playing)
+                    Program.editor.togglePlayback()
                 resumePlayback = false
             }
             onMoved: {
                 pane.window.showFullscreenControls()
                 var time = Math.round(value)
-                if (editor.assetPreviewActive)
-                    editor.seekAssetPreview(time)
+                if (Program.editor.assetPreviewActive)
+                    Program.editor.seekAssetPreview(time)
                 else
-                    editor.scrubPlayhead(time)
+                    Program.editor.scrubPlayhead(time)
             }
 
             Binding on value {
                 when: !fullscreenSeekSlider.pressed
-                value: editor.assetPreviewActive ? editor.sourcePlayer.position : editor.previewPosition
+                value: Program.editor.assetPreviewActive ? Program.editor.sourcePlayer.position : Program.editor.previewPosition
             }
         }
     }
@@ -453,7 +453,7 @@ Rectangle {
         id: ratioMenu
         window: pane.window
         hoverAnchor: playerRatioButton
-        onCustomRequested: customRatioDialog.openWith(editor.canvasWidth, editor.canvasHeight)
+        onCustomRequested: customRatioDialog.openWith(Program.editor.canvasWidth, Program.editor.canvasHeight)
     }
 
     CustomResolutionDialog {
@@ -466,7 +466,7 @@ Rectangle {
     Image {
         objectName: "upcomingStillImage"
         visible: false
-        source: editor.upcomingStillImage
+        source: Program.editor.upcomingStillImage
         asynchronous: true
         cache: true
         sourceSize.width: 2048
@@ -476,14 +476,14 @@ Rectangle {
 
     // The asset player draws into the asset video, except for an audio file, which has no picture.
     Binding {
-        target: editor.sourcePlayer
+        target: Program.editor.sourcePlayer
         property: "videoOutput"
-        value: editor.assetPreviewActive && previewCanvas.media.audioOnly === true ? null : previewCanvas.assetVideo
+        value: Program.editor.assetPreviewActive && previewCanvas.media.audioOnly === true ? null : previewCanvas.assetVideo
     }
 
     Component.onCompleted: {
-        if (editor.player)
-            editor.player.videoOutput = previewCanvas.timelineVideo
+        if (Program.editor.player)
+            Program.editor.player.videoOutput = previewCanvas.timelineVideo
     }
 
     DarkMenu {

@@ -33,7 +33,7 @@ DarkMenu {
         objectName: "playerRatio-适应"
         text: qsTr("适应")
         onTriggered: {
-            var media = editor.previewMedia
+            var media = Program.editor.previewMedia
             if (media.width > 0 && media.height > 0)
                 menu.window.applyPlayerRatio(media.width / media.height, "适应")
             menu.window.playerZoom = 1

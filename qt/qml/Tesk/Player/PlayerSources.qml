@@ -15,9 +15,9 @@ Item {
     // The shown time and the controller's preview state, read once here for every source.
     readonly property var shown: PlayerPicture.sources({
         media: media,
-        position: editor.picturePosition,
-        scrubbing: editor.scrubPreviewActive,
-        ready: editor.previewReady
+        position: Program.editor.picturePosition,
+        scrubbing: Program.editor.scrubPreviewActive,
+        ready: Program.editor.previewReady
     })
     readonly property alias timelineVideo: video
     readonly property alias assetVideo: sourceVideo
@@ -48,7 +48,7 @@ Item {
             objectName: "axisPreviewVideo"
             anchors.fill: parent
             visible: single.shown.scrubFrame
-            preview: editor.scrubPreview
+            preview: Program.editor.scrubPreview
         }
 
         VideoOutput {
@@ -85,7 +85,7 @@ Item {
             objectName: "stillImagePreview"
             anchors.fill: parent
             visible: single.shown.stillImage
-            source: single.media.stillImage === true && !editor.scrubPreviewActive && single.media.source
+            source: single.media.stillImage === true && !Program.editor.scrubPreviewActive && single.media.source
                     ? single.media.source : ""
             asynchronous: true
             cache: true

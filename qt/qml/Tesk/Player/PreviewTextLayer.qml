@@ -17,12 +17,12 @@ Item {
     readonly property var box: PlayerPicture.textLayerBox(frameData, rasterRatio, canvasItem.width, canvasItem.height,
                                                           canvasItem.factor)
     readonly property bool graphic: frameData.graphic === true
-    readonly property bool selected: editor.selectedTextIds.indexOf(textId) >= 0
+    readonly property bool selected: Program.editor.selectedTextIds.indexOf(textId) >= 0
     readonly property var graphicData: frameData.graphicData || ({})
-    readonly property bool editingVertices: graphic && editor.graphicEditing && selected && graphicData.kind === "custom"
+    readonly property bool editingVertices: graphic && Program.editor.graphicEditing && selected && graphicData.kind === "custom"
 
     function reload() {
-        frameData = editor.textFrame(textId)
+        frameData = Program.editor.textFrame(textId)
     }
 
     function updateRasterRatio() {
@@ -32,7 +32,7 @@ Item {
     }
 
     objectName: "previewText-" + textId
-    visible: !editor.assetPreviewActive
+    visible: !Program.editor.assetPreviewActive
     opacity: frameData.opacity === undefined ? 1 : frameData.opacity
     z: PlayerPicture.textLayerZ(frameData.lane)
     x: box.x
@@ -45,7 +45,7 @@ Item {
     Component.onCompleted: reload()
 
     Connections {
-        target: editor
+        target: Program.editor
         function onTextPreviewChanged() {
             textLayer.reload()
         }
@@ -127,27 +127,27 @@ Item {
     MouseArea {
         objectName: "previewTextSelect-" + textLayer.textId
         anchors.fill: parent
-        enabled: !editor.playing && !editor.busy && !textLayer.selected
+        enabled: !Program.editor.playing && !Program.editor.busy && !textLayer.selected
         cursorShape: Qt.SizeAllCursor
-        onPressed: mouse => editor.selectTextClip(textLayer.textId, (mouse.modifiers & Qt.ControlModifier) !== 0)
+        onPressed: mouse => Program.editor.selectTextClip(textLayer.textId, (mouse.modifiers & Qt.ControlModifier) !== 0)
     }
 
     Loader {
         anchors.fill: parent
         z: 1
-        active: !textLayer.canvasItem.window.exportPreviewCapturing && (editor.selectionBounds.count || 0) <= 1
-                && editor.selectedTextIds.length === 1 && editor.selectedTextIds[0] === textLayer.textId
-                && !editor.playing && !editor.assetPreviewActive
+        active: !textLayer.canvasItem.window.exportPreviewCapturing && (Program.editor.selectionBounds.count || 0) <= 1
+                && Program.editor.selectedTextIds.length === 1 && Program.editor.selectedTextIds[0] === textLayer.textId
+                && !Program.editor.playing && !Program.editor.assetPreviewActive
 
         sourceComponent: TransformGizmo {
             objectName: "previewTextGizmo-" + textLayer.textId
-            enabled: !editor.busy && editor.selectionInfo.locked !== true
+            enabled: !Program.editor.busy && Program.editor.selectionInfo.locked !== true
             textClipId: textLayer.textId
             canvasItem: textLayer.canvasItem
             factor: textLayer.canvasItem.factor
-            baseWidthPixels: textLayer.graphic ? (textLayer.frameData.rasterWidth || 0) : editor.canvasWidth * 0.9
+            baseWidthPixels: textLayer.graphic ? (textLayer.frameData.rasterWidth || 0) : Program.editor.canvasWidth * 0.9
             baseHeightPixels: textLayer.graphic ? (textLayer.frameData.rasterHeight || 0)
-                                            : editor.canvasWidth * 0.9 * textLayer.rasterRatio
+                                            : Program.editor.canvasWidth * 0.9 * textLayer.rasterRatio
             values: PlayerPicture.transformOf(textLayer.frameData.transform)
         }
     }
@@ -184,7 +184,7 @@ Item {
                     var p = vertexArea.mapToItem(textLayer, mouse.x, mouse.y)
                     var point = CanvasGizmo.vertexPoint(p.x, p.y, vertex.rw, vertex.rh, vertex.sw, vertex.sh, textLayer.width,
                                                         textLayer.height)
-                    editor.setGraphicPoint(vertex.index, point.x, point.y, finish)
+                    Program.editor.setGraphicPoint(vertex.index, point.x, point.y, finish)
                 }
 
                 anchors.fill: parent
@@ -197,7 +197,7 @@ Item {
                 }
                 onReleased: mouse => send(mouse, true)
                 // Ends the controller's drag where the vertex stands.
-                onCanceled: editor.setGraphicPoint(vertex.index, vertex.modelData[0], vertex.modelData[1], true)
+                onCanceled: Program.editor.setGraphicPoint(vertex.index, vertex.modelData[0], vertex.modelData[1], true)
             }
         }
     }

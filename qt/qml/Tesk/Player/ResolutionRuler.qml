@@ -23,7 +23,7 @@ Canvas {
     onHeightChanged: requestPaint()
 
     Connections {
-        target: editor.preferences
+        target: Program.editor.preferences
         function onChanged() {
             ruler.requestPaint()
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "CanvasGizmo.js" as CanvasGizmo
@@ -18,7 +19,7 @@ Item {
     // Canvas pixels.
     property real dx: 0
     property real dy: 0
-    readonly property var box: boxOf(dragging ? initial : editor.selectionBounds)
+    readonly property var box: boxOf(dragging ? initial : Program.editor.selectionBounds)
     readonly property color lineColor: Tone.accent
 
     function boxOf(bounds) {
@@ -28,8 +29,8 @@ Item {
     }
 
     function begin() {
-        initial = editor.selectionBounds
-        if (!editor.beginSelectionTransform())
+        initial = Program.editor.selectionBounds
+        if (!Program.editor.beginSelectionTransform())
             return false
         amount = 1
         angle = 0
@@ -40,7 +41,7 @@ Item {
     }
 
     function apply(scale, rotation, moveX, moveY) {
-        if (!editor.transformSelection(scale, rotation, moveX, moveY))
+        if (!Program.editor.transformSelection(scale, rotation, moveX, moveY))
             return
         amount = scale
         angle = rotation
@@ -51,7 +52,7 @@ Item {
     function finish() {
         if (!dragging)
             return
-        editor.endSelectionTransform()
+        Program.editor.endSelectionTransform()
         dragging = false
         initial = {}
         amount = 1

@@ -9,14 +9,14 @@ Item {
 
     required property var window
     readonly property var inspector: window.inspector
-    readonly property var tracking: editor.textTracking || ({})
+    readonly property var tracking: Program.editor.textTracking || ({})
     readonly property var region: CanvasGizmo.trackingRegion(tracking.rect)
     property point first: Qt.point(0, 0)
     property point last: Qt.point(0, 0)
 
     objectName: "textTrackingTargetOverlay"
     visible: inspector.textTrackingPageActive && tracking.enabled === true && tracking.mode === 1
-             && !window.playerFullscreen && !editor.assetPreviewActive
+             && !window.playerFullscreen && !Program.editor.assetPreviewActive
 
     Rectangle {
         objectName: "textTrackingTargetRect"
@@ -54,7 +54,7 @@ Item {
             overlay.last = clamped(mouse)
             var rect = CanvasGizmo.trackingRect(overlay.first, overlay.last, overlay.width, overlay.height)
             if (rect)
-                editor.setTextTracking({ rect: rect })
+                Program.editor.setTextTracking({ rect: rect })
             overlay.inspector.textTrackingPicking = false
         }
         onCanceled: overlay.inspector.textTrackingPicking = false

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "CanvasGizmo.js" as CanvasGizmo
@@ -20,24 +21,24 @@ Item {
 
     function beginTransform() {
         if (!textClip)
-            editor.beginClipTransform()
+            Program.editor.beginClipTransform()
     }
 
     function applyTransform(changed) {
         if (textClip) {
             var values = Object.assign({}, changed)
             values.frameEdit = true
-            editor.updateTextClip(textClipId, values, false)
+            Program.editor.updateTextClip(textClipId, values, false)
         } else {
-            editor.setClipTransform(changed)
+            Program.editor.setClipTransform(changed)
         }
     }
 
     function endTransform() {
         if (textClip)
-            editor.updateTextClip(textClipId, {}, true)
+            Program.editor.updateTextClip(textClipId, {}, true)
         else
-            editor.endClipTransform()
+            Program.editor.endClipTransform()
     }
 
     function point(item, mouse) {
@@ -83,12 +84,12 @@ Item {
             var cycle = (mouse.modifiers & Qt.AltModifier) !== 0
             if (gizmo.textClip) {
                 if (additive) {
-                    editor.selectTextClip(gizmo.textClipId, true)
+                    Program.editor.selectTextClip(gizmo.textClipId, true)
                     return
                 }
             } else {
                 var p = gizmo.point(moveArea, mouse)
-                editor.selectPlayerLayer(p.x / gizmo.factor, p.y / gizmo.factor, cycle, additive)
+                Program.editor.selectPlayerLayer(p.x / gizmo.factor, p.y / gizmo.factor, cycle, additive)
                 if (additive || cycle)
                     return
             }

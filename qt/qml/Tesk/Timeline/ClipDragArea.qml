@@ -30,36 +30,36 @@ MouseArea {
 
     function isSelected() {
         if (textResolver)
-            return editor.selectedTextIds.indexOf(textClipId) >= 0
-        return (audioClip ? editor.selectedAudioIndices : editor.selectedClipIndices).indexOf(clipIndex) >= 0
+            return Program.editor.selectedTextIds.indexOf(textClipId) >= 0
+        return (audioClip ? Program.editor.selectedAudioIndices : Program.editor.selectedClipIndices).indexOf(clipIndex) >= 0
     }
 
     function select(additive) {
         if (textResolver)
-            editor.selectTextClip(textClipId, additive)
+            Program.editor.selectTextClip(textClipId, additive)
         else if (audioClip)
-            editor.selectMusic(clipIndex, additive)
+            Program.editor.selectMusic(clipIndex, additive)
         else
-            editor.selectClip(clipIndex, additive)
+            Program.editor.selectClip(clipIndex, additive)
     }
 
     function clickedEntry() {
         if (textResolver) {
-            var texts = editor.textClips
+            var texts = Program.editor.textClips
             for (var i = 0; i < texts.length; ++i) {
                 if (texts[i].id === textClipId)
                     return texts[i]
             }
             return null
         }
-        var rows = audioClip ? editor.musicRows : editor.clipRows
+        var rows = audioClip ? Program.editor.musicRows : Program.editor.clipRows
         return clipIndex >= 0 && clipIndex < rows.count ? rows.clipAt(clipIndex) : null
     }
 
     function dragColor(kind, segment) {
-        var colors = editor.clipLabelColors || {}
-        var label = Clips.labelColor(colors, editor.preferences.timelineColors, segment.id, kind)
-        return editor.preferences.timelineColor(kind, label, true, editor.preferences.theme)
+        var colors = Program.editor.clipLabelColors || {}
+        var label = Clips.labelColor(colors, Program.editor.preferences.timelineColors, segment.id, kind)
+        return Program.editor.preferences.timelineColor(kind, label, true, Program.editor.preferences.theme)
     }
 
     function prepareGhost(mouse) {
@@ -67,12 +67,12 @@ MouseArea {
         ghost.moving = true
         ghost.timelinePreview = {}
         ghost.assetIndices = []
-        ghost.label = qsTr("移动所选素材 · ") + editor.selectionInfo.count
-        var rows = editor.textTrackRows.concat(editor.timelineTracks)
+        ghost.label = qsTr("移动所选素材 · ") + Program.editor.selectionInfo.count
+        var rows = Program.editor.textTrackRows.concat(Program.editor.timelineTracks)
         var drag = ClipDrag.collect({
-            clips: editor.clips, music: editor.musicClips, textClips: editor.textClips,
-            selectedClips: editor.selectedClipIndices, selectedMusic: editor.selectedAudioIndices,
-            selectedTexts: editor.selectedTextIds || [], rows: rows, geometry: rowGeometry,
+            clips: Program.editor.clips, music: Program.editor.musicClips, textClips: Program.editor.textClips,
+            selectedClips: Program.editor.selectedClipIndices, selectedMusic: Program.editor.selectedAudioIndices,
+            selectedTexts: Program.editor.selectedTextIds || [], rows: rows, geometry: rowGeometry,
             trackHeight: ghost.trackHeight, trackGap: ghost.trackGap, color: dragColor
         })
         var clicked = clickedEntry()
@@ -104,7 +104,7 @@ MouseArea {
         ghost.dragging = false
         ghost.timelinePreview = {}
         prepared = false
-        editor.setTextDragHold("")
+        Program.editor.setTextDragHold("")
     }
 
     onPressed: mouse => {
@@ -114,7 +114,7 @@ MouseArea {
                 mouse.accepted = false
                 return
             }
-            editor.setTextDragHold(textDelegateId)
+            Program.editor.setTextDragHold(textDelegateId)
         }
         didDrag = false
         prepared = false
@@ -125,19 +125,19 @@ MouseArea {
             contextRequested(mouse.x, mouse.y)
             return
         }
-        if (editor.toolMode !== "select")
+        if (Program.editor.toolMode !== "select")
             return
         if (mouse.modifiers & Qt.ControlModifier)
             select(true)
         else if (!isSelected())
             select(false)
-        if (editor.selectionInfo.locked === true || !isSelected())
+        if (Program.editor.selectionInfo.locked === true || !isSelected())
             return
         prepareGhost(mouse)
     }
     onPositionChanged: mouse => {
-        if (!prepared || editor.toolMode !== "select" || !(mouse.buttons & Qt.LeftButton)
-                || editor.selectionInfo.locked === true)
+        if (!prepared || Program.editor.toolMode !== "select" || !(mouse.buttons & Qt.LeftButton)
+                || Program.editor.selectionInfo.locked === true)
             return
         if (!didDrag && !ClipDrag.startsDrag(pressPoint.x, pressPoint.y, mouse.x, mouse.y))
             return
@@ -150,13 +150,13 @@ MouseArea {
     onClicked: mouse => {
         if (mouse.button !== Qt.LeftButton || didDrag)
             return
-        if (editor.toolMode !== "select") {
+        if (Program.editor.toolMode !== "select") {
             var entry = clickedEntry()
             var time = entry ? entry.start + mouse.x / ghost.timeScale * 1000 : 0
             if (entry && textResolver)
-                editor.useTextTool(entry.id, time)
+                Program.editor.useTextTool(entry.id, time)
             else if (entry)
-                editor.useTimelineTool(clipIndex, audioClip, time)
+                Program.editor.useTimelineTool(clipIndex, audioClip, time)
             return
         }
         if (!(mouse.modifiers & Qt.ControlModifier))

@@ -14,7 +14,7 @@ Item {
     property bool locked: false
     property bool pageActive: false
     property bool adjusting: false
-    readonly property var effect: pageActive ? Effects.find(editor.appliedClipEffects, clipData.id, editor.selectedEffect)
+    readonly property var effect: pageActive ? Effects.find(Program.editor.appliedClipEffects, clipData.id, Program.editor.selectedEffect)
                                              : null
     readonly property bool shown: Effects.shown(pageActive, effect)
     property real liveStart: effect ? effect.start : 0
@@ -107,7 +107,7 @@ Item {
                         gesturing = false
                         strip.adjusting = false
                         strip.rebind()
-                        editor.endClipTransform()
+                        Program.editor.endClipTransform()
                     }
 
                     MouseArea {
@@ -124,18 +124,18 @@ Item {
                             grip.last = strip.liveEnd
                             grip.gesturing = true
                             strip.adjusting = true
-                            editor.beginClipTransform()
+                            Program.editor.beginClipTransform()
                         }
                         onPositionChanged: mouse => {
                             if (!pressed || !strip.effect)
                                 return
                             var delta = (mapToItem(strip, mouse.x, mouse.y).x - grip.origin) / strip.timeScale * 1000
-                            var frame = Effects.frameMs(editor.frameRate)
+                            var frame = Effects.frameMs(Program.editor.frameRate)
                             if (grip.leftGrip)
                                 strip.liveStart = Effects.draggedStart(grip.first, grip.last, delta, frame)
                             else
                                 strip.liveEnd = Effects.draggedEnd(grip.first, grip.last, delta, frame, strip.clipData.length)
-                            editor.editClipEffect(strip.clipData.id, strip.effect.id, strip.liveStart, strip.liveEnd)
+                            Program.editor.editClipEffect(strip.clipData.id, strip.effect.id, strip.liveStart, strip.liveEnd)
                         }
                         onReleased: grip.finish()
                         onCanceled: grip.finish()

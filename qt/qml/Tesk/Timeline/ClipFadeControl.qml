@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -19,7 +20,7 @@ Item {
     property real pixelsPerSecond: 80
     // The stored fades; a host that has them at hand already passes them in.
     property var stored: {
-        var entry = editor.clipFades[(audioClip ? "a:" : "v:") + clipId]
+        var entry = Program.editor.clipFades[(audioClip ? "a:" : "v:") + clipId]
         return entry ? entry : { fadeIn: 0, fadeOut: 0 }
     }
     property bool dragging: false
@@ -32,8 +33,8 @@ Item {
     readonly property real rawRight: Fade.rawRight(fadeOut, clipLength, totalWidth)
     readonly property real leftPoint: Fade.leftPoint(rawLeft, rawRight, totalWidth)
     readonly property real rightPoint: Fade.rightPoint(rawRight, leftPoint, totalWidth)
-    readonly property bool canAdjust: Fade.canAdjust({ locked: locked, busy: editor.busy, recording: editor.recording,
-                                                       toolMode: editor.toolMode }, totalWidth, height, clipLength)
+    readonly property bool canAdjust: Fade.canAdjust({ locked: locked, busy: Program.editor.busy, recording: Program.editor.recording,
+                                                       toolMode: Program.editor.toolMode }, totalWidth, height, clipLength)
     readonly property bool hasSlopes: clipLength > 0 && (fadeIn > 0 || fadeOut > 0)
 
     // The slopes: two 1 px lines from the clip's bottom corners up to where the fades end, made
@@ -119,7 +120,7 @@ Item {
             }
             onReleased: {
                 if (moved)
-                    editor.setClipFades(control.clipId, control.audioClip, Math.round(control.dragIn),
+                    Program.editor.setClipFades(control.clipId, control.audioClip, Math.round(control.dragIn),
                                         Math.round(control.dragOut))
                 moved = false
                 control.dragging = false

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -25,7 +26,7 @@ Item {
     property Item valuePopup: null
 
     function commit(id, audio, db) {
-        editor.setClipGain(id, audio, db)
+        Program.editor.setClipGain(id, audio, db)
     }
 
     Rectangle {
@@ -49,7 +50,7 @@ Item {
         hoverEnabled: true
         preventStealing: true
         cursorShape: Qt.SizeVerCursor
-        enabled: !control.locked && !editor.busy && !editor.playing && editor.toolMode === "select"
+        enabled: !control.locked && !Program.editor.busy && !Program.editor.playing && Program.editor.toolMode === "select"
 
         onPressed: mouse => {
             control.pointer = mapToItem(Overlay.overlay, mouse.x, mouse.y)

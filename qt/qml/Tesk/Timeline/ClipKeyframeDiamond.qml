@@ -43,10 +43,10 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         preventStealing: true
         cursorShape: Qt.SizeHorCursor
-        enabled: !editor.playing && diamond.clipItem.rowState.locked !== true && !editor.busy
+        enabled: !Program.editor.playing && diamond.clipItem.rowState.locked !== true && !Program.editor.busy
 
         onPressed: mouse => {
-            editor.selectClip(diamond.clipItem.index)
+            Program.editor.selectClip(diamond.clipItem.index)
             diamond.timelineView.selectKey(diamond.clipItem.modelData.id, diamond.sourceTime)
             if (mouse.button === Qt.RightButton) {
                 diamond.timelineView.openKeyframeMenu(diamond.clipItem.index, diamond.sourceTime)
@@ -69,7 +69,7 @@ Item {
             var view = diamond.timelineView
             diamond.liveOffset = 0
             // The move rebuilds the clip list and with it this item.
-            if (target !== from && editor.moveClipKeyframe(diamond.clipItem.index, from, target))
+            if (target !== from && Program.editor.moveClipKeyframe(diamond.clipItem.index, from, target))
                 view.selectKey(clipId, target)
         }
         onCanceled: diamond.liveOffset = 0

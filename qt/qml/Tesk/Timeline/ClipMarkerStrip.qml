@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -77,7 +78,7 @@ Item {
                     if (mouse.button !== Qt.LeftButton || marker.liveOffset === marker.offset)
                         return
                     // A refused move puts the marker back; an accepted one rebuilds the markers.
-                    if (!editor.editClipMarker(strip.clipData.id, "move", marker.offset, marker.liveOffset))
+                    if (!Program.editor.editClipMarker(strip.clipData.id, "move", marker.offset, marker.liveOffset))
                         marker.rebind()
                 }
                 onCanceled: marker.rebind()
@@ -113,14 +114,14 @@ Item {
             objectName: "removeClipMarker"
             text: qsTr("移除标记")
             enabled: !strip.locked
-            onTriggered: editor.editClipMarker(strip.clipData.id, "remove", markerMenu.offset, markerMenu.offset)
+            onTriggered: Program.editor.editClipMarker(strip.clipData.id, "remove", markerMenu.offset, markerMenu.offset)
         }
 
         DarkMenuItem {
             objectName: "removeAllClipMarkers"
             text: qsTr("移除该素材所有标记")
             enabled: !strip.locked
-            onTriggered: editor.editClipMarker(strip.clipData.id, "clear", markerMenu.offset, markerMenu.offset)
+            onTriggered: Program.editor.editClipMarker(strip.clipData.id, "clear", markerMenu.offset, markerMenu.offset)
         }
     }
 }

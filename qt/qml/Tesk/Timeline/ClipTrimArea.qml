@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "ClipTrim.js" as Trim
@@ -17,8 +18,8 @@ Item {
     property bool locked: false
     property real pixelsPerSecond: 80
     readonly property real edgeWidth: Trim.edgeWidth(width)
-    readonly property bool edgesEnabled: !locked && !ghost.dragging && !editor.busy && !editor.playing
-                                         && editor.toolMode === "select"
+    readonly property bool edgesEnabled: !locked && !ghost.dragging && !Program.editor.busy && !Program.editor.playing
+                                         && Program.editor.toolMode === "select"
     // The held edge, null while none is.
     property Item heldEdge: null
 
@@ -31,7 +32,7 @@ Item {
         var scene = timelineView.sceneItem
         var content = view.contentItem.mapFromItem(scene, edge.pointer.x, edge.pointer.y)
         var time = Trim.edgeTime(edge.originalEdge, content.x, edge.pressContentX, pixelsPerSecond)
-        timelineView.clipTrimPreview = editor.previewClipTrim(clipData.id, audioClip, edge.leftEdge, time)
+        timelineView.clipTrimPreview = Program.editor.previewClipTrim(clipData.id, audioClip, edge.leftEdge, time)
         if (!frameTimer.running)
             frameTimer.start()
     }
@@ -63,15 +64,15 @@ Item {
     function finish(shown, plan) {
         var commit = Trim.commitOf(plan)
         if (commit)
-            editor.trimClip(commit.id, commit.audio, commit.left, commit.edge)
-        editor.endClipTrimFrame()
+            Program.editor.trimClip(commit.id, commit.audio, commit.left, commit.edge)
+        Program.editor.endClipTrimFrame()
         shown.clipTrimPreview = {}
     }
 
     function cancel() {
         frameTimer.stop()
         heldEdge = null
-        editor.endClipTrimFrame()
+        Program.editor.endClipTrimFrame()
         timelineView.clipTrimming = false
         timelineView.clipTrimPreview = {}
     }
@@ -94,7 +95,7 @@ Item {
         interval: 32
         onTriggered: {
             if (area.timelineView.clipTrimming)
-                editor.previewClipTrimFrame(area.timelineView.clipTrimPreview)
+                Program.editor.previewClipTrimFrame(area.timelineView.clipTrimPreview)
         }
     }
 

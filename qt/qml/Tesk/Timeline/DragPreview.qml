@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "DragGhost.js" as DragGhost
@@ -73,6 +74,7 @@ Item {
         model: ghost.segments
 
         Rectangle {
+            id: segment
             required property var modelData
             readonly property var part: ghost.moving ? DragGhost.sourcePart(ghost.sourceSegments, modelData.id) : null
             readonly property bool textPart: modelData.text === true
@@ -97,7 +99,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: Tone.px(11)
                 color: Tone.textLight
-                text: modelData.name || ""
+                text: segment.modelData.name || ""
             }
         }
     }

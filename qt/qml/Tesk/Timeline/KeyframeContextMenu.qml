@@ -13,7 +13,7 @@ DarkMenu {
     objectName: "keyframeContextMenu"
 
     function act(action) {
-        editor.keyframeAction(clipIndex, at, action)
+        Program.editor.keyframeAction(clipIndex, at, action)
         close()
     }
 

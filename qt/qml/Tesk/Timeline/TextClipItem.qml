@@ -20,7 +20,7 @@ Rectangle {
     readonly property bool selected: clipSelected
     readonly property bool aggregated: clipData.aggregated === true
     readonly property bool graphic: clipData.graphic === true
-    readonly property var operation: (editor.clipOperations || {})[clipData.id]
+    readonly property var operation: (Program.editor.clipOperations || {})[clipData.id]
     readonly property bool operationBusy: operation !== undefined && operation !== null && operation.busy === true
     readonly property int rowLane: TextClip.rowLane(clipData.lane)
     readonly property var trackStatus: canvas.trackState(false, rowLane)
@@ -32,7 +32,7 @@ Rectangle {
     readonly property string colorKind: graphic ? "graphic" : "text"
     readonly property string labelColor: Clips.labelColor(canvas.clipColors, canvas.defaultClipColors, clipData.id,
                                                           colorKind)
-    readonly property bool trimmable: !aggregated && !laneLocked && !editor.busy && !operationBusy
+    readonly property bool trimmable: !aggregated && !laneLocked && !Program.editor.busy && !operationBusy
     // The menu and the dialog once made, for the tests and the window.
     readonly property var contextMenu: menuLoader.item
     readonly property var editDialog: dialogLoader.item
@@ -47,7 +47,7 @@ Rectangle {
     height: canvas.rowHeight(false, rowLane)
     radius: 4
     clip: true
-    color: editor.preferences.timelineColor(colorKind, labelColor, selected, canvas.clipTheme)
+    color: Program.editor.preferences.timelineColor(colorKind, labelColor, selected, canvas.clipTheme)
     border.color: selected ? canvas.captionSelectionEdge : canvas.captionNormalEdge
     border.width: selected ? 2 : 1
     opacity: TextClip.opacity(ghost.dragging === true, selected, aggregated, clipEnabled)
@@ -86,17 +86,17 @@ Rectangle {
         textDelegateId: item.clipData.id
         contentStart: item.clipData.start
         textResolver: function(x, y) {
-            return editor.textIdAt(TextClip.pressTime(item.clipData.start, x, item.timeScale), item.clipData.lane,
+            return Program.editor.textIdAt(TextClip.pressTime(item.clipData.start, x, item.timeScale), item.clipData.lane,
                                    TextClip.pressTolerance(item.aggregated, item.timeScale))
         }
         rowGeometry: function(audio, lane) {
             return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
         }
-        enabled: !editor.busy && !item.operationBusy
+        enabled: !Program.editor.busy && !item.operationBusy
         cursorShape: item.laneLocked ? Qt.ForbiddenCursor : Qt.SizeAllCursor
         onContextRequested: (x, y) => item.openMenu(x, y)
         onDoubleClicked: {
-            editor.selectTextClip(textClipId)
+            Program.editor.selectTextClip(textClipId)
             if (!item.graphic)
                 item.openDialog()
         }
@@ -110,7 +110,7 @@ Rectangle {
         sourceComponent: ClipMarkerStrip {
             clipData: clipItem.clipData
             timeScale: clipItem.timeScale
-            locked: clipItem.laneLocked || editor.busy
+            locked: clipItem.laneLocked || Program.editor.busy
         }
     }
 
@@ -154,8 +154,8 @@ Rectangle {
 
         onPressed: mouse => {
             var clip = owner.clipData
-            editor.setTextDragHold(clip.id)
-            editor.selectTextClip(clip.id)
+            Program.editor.setTextDragHold(clip.id)
+            Program.editor.selectTextClip(clip.id)
             pressX = mapToItem(owner.canvas, mouse.x, 0).x
             pressStart = clip.start
             pressLength = clip.length
@@ -172,10 +172,10 @@ Rectangle {
             owner.temporaryLength = trimmed.length
         }
         onReleased: {
-            editor.updateTextClip(owner.clipData.id, TextClip.trimCommit(owner.temporaryStart, owner.temporaryLength))
-            editor.setTextDragHold("")
+            Program.editor.updateTextClip(owner.clipData.id, TextClip.trimCommit(owner.temporaryStart, owner.temporaryLength))
+            Program.editor.setTextDragHold("")
         }
-        onCanceled: editor.setTextDragHold("")
+        onCanceled: Program.editor.setTextDragHold("")
     }
 
     TrimHandle {
@@ -201,7 +201,7 @@ Rectangle {
         sourceComponent: DarkMenu {
             id: menu
 
-            readonly property var info: editor.selectionInfo
+            readonly property var info: Program.editor.selectionInfo
             readonly property bool locked: info.locked === true
             readonly property var labelColors: ["", "#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977"]
 
@@ -210,8 +210,8 @@ Rectangle {
             DarkMenuItem {
                 objectName: "mentionTextClip"
                 text: qsTr("在剪辑助手中提及")
-                enabled: editor.clipActionAvailable("mention")
-                onTriggered: editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
+                enabled: Program.editor.clipActionAvailable("mention")
+                onTriggered: Program.editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
             }
 
             Item {
@@ -231,7 +231,7 @@ Rectangle {
                         Rectangle {
                             required property string modelData
                             required property int index
-                            readonly property var current: (editor.clipLabelColors || {})[clipItem.clipData.id]
+                            readonly property var current: (Program.editor.clipLabelColors || {})[clipItem.clipData.id]
 
                             objectName: "textClipLabelColor-" + index
                             width: 26
@@ -240,7 +240,7 @@ Rectangle {
                             color: modelData === "" ? Tone.fieldHover : modelData
                             border.color: (current || "") === modelData ? "white" : "#73808d"
                             border.width: 1
-                            enabled: !menu.locked && editor.clipActionAvailable("setClipLabelColor")
+                            enabled: !menu.locked && Program.editor.clipActionAvailable("setClipLabelColor")
                             opacity: enabled ? 1 : 0.45
 
                             Text {
@@ -253,7 +253,7 @@ Rectangle {
 
                             TapHandler {
                                 onTapped: {
-                                    editor.setClipLabelColor(clipItem.clipData.id, parent.modelData)
+                                    Program.editor.setClipLabelColor(clipItem.clipData.id, parent.modelData)
                                     menu.close()
                                 }
                             }
@@ -273,34 +273,34 @@ Rectangle {
             DarkMenuItem {
                 objectName: "copyTextClips"
                 text: qsTr("复制    Ctrl+C")
-                onTriggered: editor.selectionAction("copy")
+                onTriggered: Program.editor.selectionAction("copy")
             }
 
             DarkMenuItem {
                 objectName: "cutTextClips"
                 text: qsTr("剪切    Ctrl+X")
                 enabled: !menu.locked
-                onTriggered: editor.selectionAction("cut")
+                onTriggered: Program.editor.selectionAction("cut")
             }
 
             DarkMenuItem {
                 objectName: "copyTextClipProperties"
                 text: qsTr("复制属性    Ctrl+Shift+C")
-                onTriggered: editor.selectionAction("copyProperties")
+                onTriggered: Program.editor.selectionAction("copyProperties")
             }
 
             DarkMenuItem {
                 objectName: "pasteTextClipProperties"
                 text: qsTr("粘贴属性")
-                enabled: !menu.locked && editor.canPasteProperties
-                onTriggered: editor.selectionAction("pasteProperties")
+                enabled: !menu.locked && Program.editor.canPasteProperties
+                onTriggered: Program.editor.selectionAction("pasteProperties")
             }
 
             DarkMenuItem {
                 objectName: "deleteTextClips"
                 text: qsTr("删除    Backspace / Delete")
                 enabled: !menu.locked
-                onTriggered: editor.deleteSelected()
+                onTriggered: Program.editor.deleteSelected()
             }
 
             Separator {}
@@ -308,15 +308,15 @@ Rectangle {
             DarkMenuItem {
                 objectName: "createTextCompound"
                 text: qsTr("新建复合片段（子草稿）    Alt+G")
-                enabled: !menu.locked && editor.clipActionAvailable("createCompound")
-                onTriggered: editor.createCompound()
+                enabled: !menu.locked && Program.editor.clipActionAvailable("createCompound")
+                onTriggered: Program.editor.createCompound()
             }
 
             DarkMenuItem {
                 objectName: "groupTextClips"
                 text: qsTr("创建组合")
                 enabled: !menu.locked && menu.info.count > 1
-                onTriggered: editor.selectionAction("group")
+                onTriggered: Program.editor.selectionAction("group")
             }
 
             DarkMenuItem {
@@ -324,7 +324,7 @@ Rectangle {
                 text: qsTr("解除组合")
                 layoutVisible: menu.info.grouped === true
                 enabled: !menu.locked
-                onTriggered: editor.selectionAction("ungroup")
+                onTriggered: Program.editor.selectionAction("ungroup")
             }
 
             Separator {}
@@ -333,7 +333,7 @@ Rectangle {
                 objectName: "disableTextClips"
                 text: qsTr("停用 / 启用片段    V")
                 enabled: !menu.locked
-                onTriggered: editor.selectionAction("disable")
+                onTriggered: Program.editor.selectionAction("disable")
             }
         }
     }
@@ -353,12 +353,12 @@ Rectangle {
             title: qsTr("编辑文字")
             standardButtons: Dialog.Ok | Dialog.Cancel
             onAboutToShow: {
-                var selected = editor.selectedText || {}
+                var selected = Program.editor.selectedText || {}
                 targetId = selected.id ? selected.id : dragArea.textClipId
-                input.text = TextClip.currentText(editor.textClips, targetId, clipItem.clipData.text)
+                input.text = TextClip.currentText(Program.editor.textClips, targetId, clipItem.clipData.text)
             }
             onOpened: input.forceActiveFocus()
-            onAccepted: editor.updateTextClip(targetId, { text: input.text })
+            onAccepted: Program.editor.updateTextClip(targetId, { text: input.text })
 
             TextArea {
                 id: input

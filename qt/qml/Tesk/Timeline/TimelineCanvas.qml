@@ -27,18 +27,18 @@ Item {
     readonly property alias marqueeArea: marquee
 
     // Rows: text lanes first, then the tracks without unoccupied ends.
-    readonly property var rows: editor.textTrackRows.concat(occupiedRange(editor.timelineTracks))
-    readonly property var controlStates: editor.playbackStates
-    readonly property var clipColors: editor.clipLabelColors
-    readonly property var defaultClipColors: editor.preferences.timelineColors
-    readonly property string clipTheme: editor.preferences.theme
+    readonly property var rows: Program.editor.textTrackRows.concat(occupiedRange(Program.editor.timelineTracks))
+    readonly property var controlStates: Program.editor.playbackStates
+    readonly property var clipColors: Program.editor.clipLabelColors
+    readonly property var defaultClipColors: Program.editor.preferences.timelineColors
+    readonly property string clipTheme: Program.editor.preferences.theme
     readonly property color captionSelectionEdge: Tone.accent
     readonly property color captionNormalEdge: Tone.color("#8d7750")
     readonly property real videoHeight: Rows.videoHeight(timelineView.trackHeightScale)
     readonly property real trackGap: Rows.trackGap
     readonly property int reservedTrackCount: 1
     readonly property real verticalPadding: reservedTrackCount * (videoHeight + trackGap)
-    readonly property var mainRow: editor.mainTrack
+    readonly property var mainRow: Program.editor.mainTrack
     readonly property var compactLanes: Rows.compactLanes(rows)
     readonly property var rowHeights: rows.map(function(row) { return rowHeight(row.audio === true, row.lane) })
     readonly property var rowMetrics: Rows.rowMetrics(rows, rowHeights)
@@ -52,7 +52,7 @@ Item {
     readonly property bool dropHovered: timelineDrop.containsDrag
     readonly property bool ghostMoving: timelineView.clipGhost.dragging && timelineView.clipGhost.moving
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
-                                       : ghostMoving ? editor.liftedMainPreview() : []
+                                       : ghostMoving ? Program.editor.liftedMainPreview() : []
     readonly property var displacedById: Rows.displacedMap(dragPositions)
     // Clip items (and the seams' and markers' items) are made for what lies within one view's
     // width of the visible part, and for the clips a drag or a trim shows there.
@@ -106,8 +106,8 @@ Item {
     }
 
     function laneAt(y, source, audioHint) {
-        var kind = Rows.wantedKind(source, audioHint, editor.assets)
-        return Rows.laneAt(localY(y), rowsBase, rows, rowMetrics.prefix, rowHeights, kind, editor.timelineTracks.length)
+        var kind = Rows.wantedKind(source, audioHint, Program.editor.assets)
+        return Rows.laneAt(localY(y), rowsBase, rows, rowMetrics.prefix, rowHeights, kind, Program.editor.timelineTracks.length)
     }
 
     function textLaneAt(y) {
@@ -118,7 +118,7 @@ Item {
     function magneticLane(x, y, source, fallback) {
         if (fallback < 0 || fallback >= Rows.insertBase || !source || source.audioSource === true)
             return fallback
-        var settings = editor.timelineSettings
+        var settings = Program.editor.timelineSettings
         if (!settings || settings.mainMagnet !== true)
             return fallback
         var segments = source.sourceSegments || []
@@ -126,7 +126,7 @@ Item {
             if (segments[s].text === true)
                 return fallback
         }
-        var main = editor.primaryVideoLane
+        var main = Program.editor.primaryVideoLane
         var index = Rows.rowIndex(rows, false, main)
         if (index < 0)
             return fallback
@@ -137,8 +137,8 @@ Item {
         var time = (x - trackOffset + view.contentX) / timelineView.pixelsPerSecond * 1000
         if (source.moving)
             time -= source.timeAnchor || 0
-        var skip = source.moving ? editor.selectedClipIndices : []
-        return editor.clipRows.nearEdge(time, Rows.magnetThreshold(timelineView.pixelsPerSecond), main, skip) ? main : fallback
+        var skip = source.moving ? Program.editor.selectedClipIndices : []
+        return Program.editor.clipRows.nearEdge(time, Rows.magnetThreshold(timelineView.pixelsPerSecond), main, skip) ? main : fallback
     }
 
     function previewHeight(segment) {
@@ -178,11 +178,11 @@ Item {
     function seekAtX(x) {
         var local = Geometry.clamp(x - trackOffset, 0, view.width)
         var time = Math.round((local + view.contentX) / view.contentWidth * timelineView.timelineExtent)
-        editor.seekTimeline(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
+        Program.editor.seekTimeline(Program.editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
     }
 
     function trackLocked(audio, lane) {
-        var tracks = editor.timelineTracks
+        var tracks = Program.editor.timelineTracks
         for (var i = 0; i < tracks.length; ++i) {
             if ((tracks[i].audio === true) === audio && tracks[i].lane === lane)
                 return tracks[i].state !== undefined && tracks[i].state.locked === true
@@ -193,7 +193,7 @@ Item {
     // Whether the pointer near the playhead is on a clip's trim zone or fade grip, which then
     // take the press instead of the playhead.
     function pointerOnTrimEdge() {
-        if (editor.toolMode !== "select" || !wheel.containsMouse)
+        if (Program.editor.toolMode !== "select" || !wheel.containsMouse)
             return false
         var p = wheel.pointer
         if (p.y < 32 || p.x < trackOffset || Math.abs(p.x - playhead.lineX) > Time.playheadReach)
@@ -201,7 +201,7 @@ Item {
         var x = p.x - trackOffset + view.contentX
         var y = p.y - 32 + view.contentY
         var pixelsPerMs = view.contentWidth / timelineView.timelineExtent
-        var state = { playing: editor.playing, recording: editor.recording }
+        var state = { playing: Program.editor.playing, recording: Program.editor.recording }
         // Only the clips with items can be under the pointer: those near the view.
         var repeaters = [videoClips, musicClips]
         for (var l = 0; l < repeaters.length; ++l) {
@@ -231,7 +231,7 @@ Item {
         var p = wheel.pointer
         var scale = timelineView.pixelsPerSecond
         if (p.y < 32) {
-            var xs = editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - view.contentX })
+            var xs = Program.editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - view.contentX })
             return Time.overMarker(p.x, p.y, xs)
         }
         var y = p.y - 32 + view.contentY
@@ -239,14 +239,14 @@ Item {
             var top = rowsBase + rowPrefix(i)
             if (y >= top && y < top + rowHeights[i]) {
                 var time = (p.x - trackOffset + view.contentX) / scale * 1000
-                return editor.timelineClipHit(Math.round(time), rows[i].audio === true, rows[i].lane)
+                return Program.editor.timelineClipHit(Math.round(time), rows[i].audio === true, rows[i].lane)
             }
         }
         return false
     }
 
     function applyInitialFit() {
-        if (!timelineView.initialFitPending || !timelineView.windowShown || editor.busy || view.width <= 0)
+        if (!timelineView.initialFitPending || !timelineView.windowShown || Program.editor.busy || view.width <= 0)
             return
         timelineView.initialFitPending = false
         fitAll()
@@ -283,7 +283,7 @@ Item {
 
     function fitAll() {
         view.contentX = 0
-        zoomTo(Geometry.fitScale(view.width, editor.contentDuration), 0)
+        zoomTo(Geometry.fitScale(view.width, Program.editor.contentDuration), 0)
     }
 
     function constrainView() {
@@ -315,7 +315,7 @@ Item {
             }
         }
         var scale = timelineView.pixelsPerSecond
-        editor.setTextViewport(Math.floor(view.contentX / scale * 1000), Math.ceil((view.contentX + view.width) / scale * 1000),
+        Program.editor.setTextViewport(Math.floor(view.contentX / scale * 1000), Math.ceil((view.contentX + view.width) / scale * 1000),
                                scale, first, last)
     }
 
@@ -357,7 +357,7 @@ Item {
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onChanged() {
             canvas.requestVisibleRange()
         }
@@ -557,13 +557,13 @@ Item {
             y: canvas.rowY(false, 0)
             z: 5
             width: view.contentWidth
-            visible: editor.clipRows.count > 0
+            visible: Program.editor.clipRows.count > 0
 
             Repeater {
                 id: videoClips
 
                 model: TimelineRowWindow {
-                    rows: editor.clipRows
+                    rows: Program.editor.clipRows
                     fromMs: canvas.clipRangeFromMs
                     toMs: canvas.clipRangeToMs
                     shownPlaces: canvas.shownPlaces
@@ -597,7 +597,7 @@ Item {
             width: view.contentWidth
 
             Repeater {
-                model: editor.timelineTextModel
+                model: Program.editor.timelineTextModel
 
                 TextClipItem {
                     canvas: textTrack.owner
@@ -617,13 +617,13 @@ Item {
             y: canvas.rowY(true, 0)
             z: 5
             width: view.contentWidth
-            visible: editor.musicRows.count > 0
+            visible: Program.editor.musicRows.count > 0
 
             Repeater {
                 id: musicClips
 
                 model: TimelineRowWindow {
-                    rows: editor.musicRows
+                    rows: Program.editor.musicRows
                     fromMs: canvas.clipRangeFromMs
                     toMs: canvas.clipRangeToMs
                     shownPlaces: canvas.shownMusicPlaces

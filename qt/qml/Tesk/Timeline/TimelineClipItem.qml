@@ -40,7 +40,7 @@ Rectangle {
     readonly property bool movingDrag: canvas.ghostMoving
     readonly property bool hasAudio: audioClip || modelData.hasAudio === true
     // Only a clip with an operation notice can have a busy operation.
-    readonly property bool operationBusy: prefix !== "" && Clips.operationBusy(editor.clipOperations, modelData.id)
+    readonly property bool operationBusy: prefix !== "" && Clips.operationBusy(Program.editor.clipOperations, modelData.id)
     readonly property bool handlesLocked: rowState.locked === true || operationBusy
     // The sound band: the whole body of a music clip, the waveform's share of a video clip.
     readonly property real bandHeight: Math.max(0, height - 20) * (audioClip || audioCompound ? 1 : timelineView.waveformRatio)
@@ -55,7 +55,7 @@ Rectangle {
     radius: 5
     clip: true
     opacity: Clips.opacity(movingDrag, selected, canvas.clipEnabled(modelData.id))
-    color: editor.preferences.timelineColor(kind, Clips.shownColor(labelColor, canvas.defaultClipColors, kind), selected,
+    color: Program.editor.preferences.timelineColor(kind, Clips.shownColor(labelColor, canvas.defaultClipColors, kind), selected,
                                             canvas.clipTheme)
     border.color: edge
     border.width: selected ? 2 : 1
@@ -90,7 +90,7 @@ Rectangle {
             }
 
             // The detail is read only while hovered: the error of a failed operation, else its notice.
-            readonly property string detail: nameHover.hovered ? EditorText.operationDetail(editor.clipOperations[item.modelData.id]) : ""
+            readonly property string detail: nameHover.hovered ? EditorText.operationDetail(Program.editor.clipOperations[item.modelData.id]) : ""
 
             ToolTip.visible: detail !== ""
             ToolTip.text: detail
@@ -120,12 +120,12 @@ Rectangle {
         height: Math.max(0, item.height - 20)
         visible: item.shown && (item.audioClip || item.modelData.adjustment !== true)
         composition: item.compositionParts
-        animationId: !item.audioClip && item.modelData.codeAnimation === true && editor.editing && item.nearViewport
+        animationId: !item.audioClip && item.modelData.codeAnimation === true && Program.editor.editing && item.nearViewport
                      ? item.modelData.id : ""
-        media: editor.timelineMedia
+        media: Program.editor.timelineMedia
         reversed: item.modelData.reversed === true
-        source: item.audioClip ? (editor.editing && item.modelData.missing !== true ? item.modelData.source || "" : "")
-                               : Clips.videoSource(item.modelData, editor.editing)
+        source: item.audioClip ? (Program.editor.editing && item.modelData.missing !== true ? item.modelData.source || "" : "")
+                               : Clips.videoSource(item.modelData, Program.editor.editing)
         timing: item.modelData.timing || ({})
         inPoint: item.displayData.inPoint || 0
         clipLength: item.displayData.length || 0
@@ -251,7 +251,7 @@ Rectangle {
         sourceComponent: ClipMarkerStrip {
             clipData: clipItem.modelData
             timeScale: clipItem.timelineView.pixelsPerSecond
-            locked: clipItem.rowState.locked === true || editor.busy
+            locked: clipItem.rowState.locked === true || Program.editor.busy
         }
     }
 
@@ -266,7 +266,7 @@ Rectangle {
             timeScale: clipItem.timelineView.pixelsPerSecond
             timelineView: clipItem.timelineView
             pageActive: clipItem.canvas.effectPageActive
-            locked: clipItem.rowState.locked === true || editor.busy || clipItem.operationBusy
+            locked: clipItem.rowState.locked === true || Program.editor.busy || clipItem.operationBusy
         }
     }
 

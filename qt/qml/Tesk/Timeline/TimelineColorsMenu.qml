@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -19,7 +20,7 @@ DarkMenu {
 
             required property var modelData
             readonly property string kind: modelData.kind
-            readonly property string stored: Colors.storedColor(editor.preferences.timelineColors, kind)
+            readonly property string stored: Colors.storedColor(Program.editor.preferences.timelineColors, kind)
 
             objectName: "timelineColors-" + kind
             title: qsTr(modelData.title)
@@ -28,11 +29,11 @@ DarkMenu {
                 id: restore
                 objectName: "timelineColorDefault-" + kindMenu.kind
                 text: qsTr("恢复默认")
-                swatch: editor.preferences.timelineColor(kindMenu.kind, "", false, editor.preferences.theme)
+                swatch: Program.editor.preferences.timelineColor(kindMenu.kind, "", false, Program.editor.preferences.theme)
                 checkable: true
                 checked: kindMenu.stored === ""
                 onTriggered: {
-                    editor.preferences.setTimelineColor(kindMenu.kind, "")
+                    Program.editor.preferences.setTimelineColor(kindMenu.kind, "")
                     checked = Qt.binding(function() { return kindMenu.stored === "" })
                 }
             }
@@ -53,7 +54,7 @@ DarkMenu {
                     checkable: true
                     checked: kindMenu.stored === modelData
                     onTriggered: {
-                        editor.preferences.setTimelineColor(kindMenu.kind, modelData)
+                        Program.editor.preferences.setTimelineColor(kindMenu.kind, modelData)
                         checked = Qt.binding(function() { return kindMenu.stored === paletteEntry.modelData })
                     }
                 }

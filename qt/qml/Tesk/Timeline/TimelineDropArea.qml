@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "TimelineDrop.js" as Drop
@@ -35,7 +36,7 @@ DropArea {
     readonly property bool libraryDrag: sourceItem !== null && sourceItem.libraryItem === true
     readonly property bool movingDrag: sourceItem !== null && sourceItem.moving === true
     readonly property bool planValid: preview.valid === true
-    readonly property int textRowCount: editor.textTrackRows.length
+    readonly property int textRowCount: Program.editor.textTrackRows.length
     readonly property bool insertingTrack: Drop.insertingTrack({
         hovering: containsDrag, library: libraryDrag, effect: effectDrag, moving: movingDrag,
         selectionInsertion: selectionTarget.insertion, targetLane: targetLane, rowCount: canvas.rows.length,
@@ -69,12 +70,12 @@ DropArea {
     }
 
     function autoSnap() {
-        var settings = editor.timelineSettings
+        var settings = Program.editor.timelineSettings
         return settings !== undefined && settings !== null && settings.autoSnap === true
     }
 
     function clipAt(lane, time) {
-        return editor.clipRows.clipIdAt(lane, time)
+        return Program.editor.clipRows.clipIdAt(lane, time)
     }
 
     function hasTextPart(source) {
@@ -101,17 +102,17 @@ DropArea {
         var raw = Drop.timeByExtent(x, canvas.trackOffset, view.contentX, view.contentWidth, timelineView.timelineExtent)
         if (moving)
             raw -= source.timeAnchor || 0
-        snapResult = editor.snapPlacement(indices, moving, Math.max(0, Math.round(raw)), timelineView.pixelsPerSecond)
+        snapResult = Program.editor.snapPlacement(indices, moving, Math.max(0, Math.round(raw)), timelineView.pixelsPerSecond)
         targetTime = snapResult.start
         targetLane = canvas.magneticLane(x, y, source, canvas.laneAt(y, source, externalAudio))
         placementLane = targetLane
         if (moving) {
             selectionTarget = Drop.selectionTarget(canvas.dropRowAt(y), canvas.rows, targetLane, source.audioSource,
                                                    hasTextPart(source), textRowCount)
-            preview = editor.selectionPlacementPreview(targetTime, selectionTarget.row, selectionTarget.insertion,
+            preview = Program.editor.selectionPlacementPreview(targetTime, selectionTarget.row, selectionTarget.insertion,
                                                        source.anchorClipId || "")
         } else if (source) {
-            preview = editor.placementPreview(indices, false, targetTime, placementLane)
+            preview = Program.editor.placementPreview(indices, false, targetTime, placementLane)
         } else {
             preview = {}
         }
@@ -131,7 +132,7 @@ DropArea {
         targetLane = canvas.magneticLane(x, y, source, canvas.laneAt(y, source, source.audioSource === true))
         placementLane = targetLane
         preview = x < canvas.trackOffset ? {}
-                                         : editor.libraryMediaPlacement(source.resourceId || "", source.localResource === true,
+                                         : Program.editor.libraryMediaPlacement(source.resourceId || "", source.localResource === true,
                                                                         raw, targetLane, scale)
         targetTime = preview.start !== undefined ? preview.start : raw
         snapResult = { snapped: preview.snapped === true, guide: preview.guide !== undefined ? preview.guide : -1 }
@@ -147,13 +148,13 @@ DropArea {
         var scale = timelineView.pixelsPerSecond
         var times = Drop.catalogTimes(x, canvas.trackOffset, view.contentX, scale)
         var rounded = Math.round(times.raw)
-        targetTime = autoSnap() ? editor.snapPointerPosition(rounded, scale) : rounded
+        targetTime = autoSnap() ? Program.editor.snapPointerPosition(rounded, scale) : rounded
         snapResult = { snapped: Math.abs(targetTime - times.raw) > 0.5, guide: targetTime }
         var request = Object.assign({}, source.libraryRequest || {}, {
             action: "commit", time: targetTime, hitTime: times.hit, row: selectionTarget.row,
             insertion: selectionTarget.insertion, seamTolerance: Drop.seamTolerance(scale)
         })
-        preview = x < canvas.trackOffset ? {} : editor.libraryDropPlan(request)
+        preview = x < canvas.trackOffset ? {} : Program.editor.libraryDropPlan(request)
         request.target = preview.target || ""
         request.seamLeft = preview.seamLeft || ""
         request.row = preview.row !== undefined ? preview.row : selectionTarget.row
@@ -184,12 +185,12 @@ DropArea {
         if (row && row.audio !== true) {
             if (row.text === true) {
                 if (source.kind === "animation")
-                    id = editor.textIdAt(Math.floor(time), row.textLane)
+                    id = Program.editor.textIdAt(Math.floor(time), row.textLane)
             } else if (row.type !== "adjustment" && row.type !== "filter") {
                 id = clipAt(row.lane, time)
             }
         }
-        var placement = id ? editor.clipEffectPlacement(id, Math.max(0, Drop.effectProposed(time, scale)),
+        var placement = id ? Program.editor.clipEffectPlacement(id, Math.max(0, Drop.effectProposed(time, scale)),
                                                         Drop.effectSnapDistance(autoSnap(), scale), source.effectType)
                            : {}
         var valid = placement.valid === true
@@ -257,19 +258,19 @@ DropArea {
     }
 
     function acceptsAssets(drag, source) {
-        if (editor.busy || !(drag.supportedActions & Qt.CopyAction))
+        if (Program.editor.busy || !(drag.supportedActions & Qt.CopyAction))
             return false
         if (drag.hasUrls)
-            return editor.canDropFiles(drag.urls)
+            return Program.editor.canDropFiles(drag.urls)
         return source !== null && (source.moving === true || source.assetIndices !== undefined)
     }
 
     onEntered: drag => {
         var source = drag.source || null
         var kind = kindOf(source)
-        var accepted = !editor.busy
+        var accepted = !Program.editor.busy
         if (kind === "media")
-            accepted = accepted && editor.resources.media(source.resourceId || "", source.localResource === true).ready === true
+            accepted = accepted && Program.editor.resources.media(source.resourceId || "", source.localResource === true).ready === true
         if (kind === "asset") {
             externalAudio = drag.hasUrls && Drop.externalAudio(drag.urls)
             accepted = acceptsAssets(drag, source)
@@ -292,15 +293,15 @@ DropArea {
         var accept = false
         if (kind === "library") {
             updateCatalog(event.x, event.y, source)
-            accept = planValid && editor.libraryAction(libraryRequest)
+            accept = planValid && Program.editor.libraryAction(libraryRequest)
         } else if (kind === "media") {
             updateLibrary(event.x, event.y, source)
             if (planValid) {
-                editor.addLibraryMedia(source.resourceId || "", source.localResource === true, targetTime, placementLane)
+                Program.editor.addLibraryMedia(source.resourceId || "", source.localResource === true, targetTime, placementLane)
                 accept = true
             }
         } else if (kind === "resource") {
-            editor.applyResource(source.resourceId, "",
+            Program.editor.applyResource(source.resourceId, "",
                                  Math.max(0, Math.round(Drop.timeByScale(event.x, canvas.trackOffset, view.contentX, scale))))
             accept = true
         } else if (kind === "effect") {
@@ -308,9 +309,9 @@ DropArea {
             var start = planValid ? preview.segments[0].start : -1
             if (effectTarget !== "") {
                 if (source.resourceId)
-                    editor.applyResource(source.resourceId, effectTarget, start)
+                    Program.editor.applyResource(source.resourceId, effectTarget, start)
                 else
-                    editor.addClipEffect(source.effectType, effectTarget, start)
+                    Program.editor.addClipEffect(source.effectType, effectTarget, start)
                 accept = true
             }
         } else if (event.supportedActions & Qt.CopyAction) {
@@ -319,7 +320,7 @@ DropArea {
             if (targetLane > -100 || moving) {
                 if (event.hasUrls) {
                     // Outside files reach the program only through the controller's checks.
-                    accept = editor.dropFiles(event.urls, true, targetTime, placementLane)
+                    accept = Program.editor.dropFiles(event.urls, true, targetTime, placementLane)
                     if (accept)
                         timelineView.filesPlaced()
                 } else if (source && planValid) {
@@ -332,9 +333,9 @@ DropArea {
                     accept = true
                     Qt.callLater(function() {
                         if (moving)
-                            editor.moveSelectionAt(time, row, insertion, anchor)
+                            Program.editor.moveSelectionAt(time, row, insertion, anchor)
                         else
-                            editor.placeAssets(indices, time, lane)
+                            Program.editor.placeAssets(indices, time, lane)
                     })
                 }
             }

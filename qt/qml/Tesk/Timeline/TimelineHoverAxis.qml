@@ -11,19 +11,19 @@ Rectangle {
     readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
     readonly property var wheel: canvas.wheelArea
-    readonly property var settings: editor.timelineSettings || ({})
+    readonly property var settings: Program.editor.timelineSettings || ({})
     // Read so that the time follows the snapping setting and every list it snaps to.
-    readonly property var snapState: [settings.autoSnap, editor.clipRows.revision, editor.musicRows.revision,
-                                      editor.markers]
+    readonly property var snapState: [settings.autoSnap, Program.editor.clipRows.revision, Program.editor.musicRows.revision,
+                                      Program.editor.markers]
     readonly property real time: {
         void snapState
         var raw = Time.pointerTime(wheel.pointer.x, canvas.trackOffset, view.contentX, view.contentWidth,
                                    timelineView.timelineExtent)
-        return settings.autoSnap === true ? editor.snapPointerPosition(raw, timelineView.pixelsPerSecond) : raw
+        return settings.autoSnap === true ? Program.editor.snapPointerPosition(raw, timelineView.pixelsPerSecond) : raw
     }
     readonly property bool shown: !timelineView.exportShown && !timelineView.playerFullscreen && !timelineView.keyboardSeeking
-                                  && settings.previewAxis === true && wheel.containsMouse && !editor.playing
-                                  && !editor.busy && !timelineView.editingMusicText && !editor.assetPreviewActive
+                                  && settings.previewAxis === true && wheel.containsMouse && !Program.editor.playing
+                                  && !Program.editor.busy && !timelineView.editingMusicText && !Program.editor.assetPreviewActive
                                   && wheel.pointer.x >= canvas.trackOffset && !timelineView.clipGhost.dragging
                                   && !timelineView.effectDragging && !timelineView.clipTrimming
                                   && !canvas.drop.containsDrag && !canvas.marqueeArea.pressed
@@ -44,7 +44,7 @@ Rectangle {
 
     function endIfHidden() {
         if (!shown)
-            editor.endAxisPreview()
+            Program.editor.endAxisPreview()
     }
 
     onTimeChanged: queuePreview()
@@ -63,7 +63,7 @@ Rectangle {
         interval: 8
         onTriggered: {
             if (!axis.timelineView.exportShown && axis.shown)
-                editor.previewAtAxis(axis.time)
+                Program.editor.previewAtAxis(axis.time)
         }
     }
 }

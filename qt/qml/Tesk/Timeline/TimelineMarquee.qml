@@ -21,7 +21,7 @@ MouseArea {
     objectName: "timelineBlankSeekArea"
     acceptedButtons: Qt.LeftButton | Qt.RightButton
     preventStealing: true
-    enabled: editor.editing && !editor.busy
+    enabled: Program.editor.editing && !Program.editor.busy
 
     // The rows as they stand at the press: rows that appear or move later are not hit.
     function captureRows() {
@@ -39,7 +39,7 @@ MouseArea {
         if (!selecting)
             return
         var b = bounds
-        editor.updateTimelineMarquee(b.first, b.last, Time.marqueeRows(selectionGeometry, b.top, b.bottom))
+        Program.editor.updateTimelineMarquee(b.first, b.last, Time.marqueeRows(selectionGeometry, b.top, b.bottom))
     }
 
     onPressed: mouse => {
@@ -51,10 +51,10 @@ MouseArea {
         endPoint = startPoint
         selecting = false
         selectionGeometry = captureRows()
-        editor.beginTimelineMarquee((mouse.modifiers & Qt.ControlModifier) !== 0)
+        Program.editor.beginTimelineMarquee((mouse.modifiers & Qt.ControlModifier) !== 0)
     }
     onPositionChanged: mouse => {
-        if (!(mouse.buttons & Qt.LeftButton) || editor.toolMode !== "select")
+        if (!(mouse.buttons & Qt.LeftButton) || Program.editor.toolMode !== "select")
             return
         endPoint = Qt.point(mouse.x, mouse.y)
         if (!Time.marqueeStarted(startPoint, endPoint))
@@ -69,23 +69,23 @@ MouseArea {
         marqueeUpdate.stop()
         if (selecting) {
             updateMarquee()
-            editor.endTimelineMarquee(true)
+            Program.editor.endTimelineMarquee(true)
         } else {
-            editor.endTimelineMarquee(false)
+            Program.editor.endTimelineMarquee(false)
             var time = Math.round(mouse.x / view.contentWidth * timelineView.timelineExtent)
-            if (editor.toolMode !== "select") {
-                editor.useTimelineTool(-1, false, time)
+            if (Program.editor.toolMode !== "select") {
+                Program.editor.useTimelineTool(-1, false, time)
             } else {
-                editor.selectTransition("")
-                editor.clearClipSelection()
-                editor.seekTimeline(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
+                Program.editor.selectTransition("")
+                Program.editor.clearClipSelection()
+                Program.editor.seekTimeline(Program.editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
             }
         }
         selecting = false
     }
     onCanceled: {
         marqueeUpdate.stop()
-        editor.endTimelineMarquee(false)
+        Program.editor.endTimelineMarquee(false)
         selecting = false
     }
 
@@ -103,8 +103,8 @@ MouseArea {
         DarkMenuItem {
             objectName: "pasteTimelineClips"
             text: qsTr("粘贴    Ctrl+V")
-            enabled: editor.canPasteClips && !editor.busy
-            onTriggered: editor.selectionAction("paste")
+            enabled: Program.editor.canPasteClips && !Program.editor.busy
+            onTriggered: Program.editor.selectionAction("paste")
         }
     }
 }

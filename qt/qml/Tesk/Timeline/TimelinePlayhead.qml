@@ -11,7 +11,7 @@ Item {
     required property var canvas
     readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
-    readonly property real lineX: Time.playheadX(canvas.trackOffset, editor.timelinePosition, timelineView.timelineExtent,
+    readonly property real lineX: Time.playheadX(canvas.trackOffset, Program.editor.timelinePosition, timelineView.timelineExtent,
                                                  view.contentWidth, view.contentX)
     readonly property alias dragArea: dragArea
 
@@ -24,7 +24,7 @@ Item {
     function seekAt(canvasX) {
         dragArea.pointerX = canvasX
         var time = Time.pointerTime(canvasX, canvas.trackOffset, view.contentX, view.contentWidth, timelineView.timelineExtent)
-        editor.scrubPlayhead(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
+        Program.editor.scrubPlayhead(Program.editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
     }
 
     function edgeScroll() {
@@ -40,10 +40,10 @@ Item {
 
     // Pages only when the playhead has just crossed the right edge, so a manual scroll stays.
     function follow() {
-        if (!editor.playing || editor.assetPreviewActive)
+        if (!Program.editor.playing || Program.editor.assetPreviewActive)
             return
-        var x = editor.timelinePosition / timelineView.timelineExtent * view.contentWidth
-        var endX = editor.timelineDuration / timelineView.timelineExtent * view.contentWidth
+        var x = Program.editor.timelinePosition / timelineView.timelineExtent * view.contentWidth
+        var endX = Program.editor.timelineDuration / timelineView.timelineExtent * view.contentWidth
         var bar = view.ScrollBar.horizontal
         var next = Time.followScroll(x, view.lastPlayheadX, view.contentX, view.width, view.contentWidth, endX)
         if (next !== null && !view.moving && !(bar && bar.pressed) && !timelineView.timelineWorkSettling)
@@ -89,7 +89,7 @@ Item {
         height: playhead.canvas.height - (playhead.view.ScrollBar.horizontal ? playhead.view.ScrollBar.horizontal.height : 0)
         cursorShape: Qt.SizeHorCursor
         preventStealing: true
-        enabled: editor.editing && !editor.busy
+        enabled: Program.editor.editing && !Program.editor.busy
                  && (pressed || (!playhead.timelineView.clipTrimming && !playhead.canvas.pointerOnTrimEdge()
                                  && !playhead.canvas.pointerOverClip()))
         onPressed: mouse => {
@@ -100,20 +100,20 @@ Item {
             if (pressed)
                 playhead.seekAt(mapToItem(playhead.canvas, mouse.x, mouse.y).x)
         }
-        onReleased: editor.endPlayheadScrub()
-        onCanceled: editor.endPlayheadScrub()
+        onReleased: Program.editor.endPlayheadScrub()
+        onCanceled: Program.editor.endPlayheadScrub()
     }
 
     Timer {
         objectName: "playheadEdgeScroll"
         interval: 16
         repeat: true
-        running: dragArea.pressed && editor.editing && !editor.busy
+        running: dragArea.pressed && Program.editor.editing && !Program.editor.busy
         onTriggered: playhead.edgeScroll()
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onPlayheadChanged() {
             playhead.follow()
         }

@@ -62,7 +62,7 @@ Item {
         objectName: "timelineRulerSeekArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        enabled: editor.editing && !editor.busy
+        enabled: Program.editor.editing && !Program.editor.busy
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
                 rulerMenu.popup()
@@ -73,7 +73,7 @@ Item {
 
     Repeater {
         model: TimelineRowWindow {
-            rows: editor.markerRows
+            rows: Program.editor.markerRows
             fromMs: ruler.canvas.clipRangeFromMs
             toMs: ruler.canvas.clipRangeToMs
         }
@@ -132,12 +132,12 @@ Item {
                     if (!(mouse.buttons & Qt.LeftButton))
                         return
                     marker.temporaryTime = Time.markerTime(initialTime, mapToItem(ruler, mouse.x, mouse.y).x - pressX,
-                                                           ruler.timelineView.pixelsPerSecond, editor.frameRate,
-                                                           editor.timelineLimit)
+                                                           ruler.timelineView.pixelsPerSecond, Program.editor.frameRate,
+                                                           Program.editor.timelineLimit)
                 }
                 onReleased: mouse => {
                     if (mouse.button === Qt.LeftButton)
-                        editor.moveMarker(initialTime, Math.round(marker.temporaryTime))
+                        Program.editor.moveMarker(initialTime, Math.round(marker.temporaryTime))
                 }
             }
 
@@ -147,7 +147,7 @@ Item {
                 visible: markerDrag.containsMouse && !markerDrag.pressed
                 delay: 350
                 text: {
-                    var description = editor.markerDescription(marker.time)
+                    var description = Program.editor.markerDescription(marker.time)
                     return qsTr("标记 ") + marker.number + " · " + EditorText.time(marker.time)
                             + (description !== "" ? "\n" + description : "")
                 }
@@ -168,8 +168,8 @@ Item {
         DarkMenuItem {
             objectName: "removeAllTimelineMarkers"
             text: qsTr("移除所有标记")
-            enabled: editor.markers.length > 0
-            onTriggered: editor.removeAllMarkers()
+            enabled: Program.editor.markers.length > 0
+            onTriggered: Program.editor.removeAllMarkers()
         }
     }
 
@@ -183,12 +183,12 @@ Item {
         DarkMenuItem {
             objectName: "removeTimelineMarker"
             text: qsTr("移除标记")
-            onTriggered: editor.removeMarker(markerMenu.markerTime)
+            onTriggered: Program.editor.removeMarker(markerMenu.markerTime)
         }
 
         DarkMenuItem {
             text: qsTr("移除所有标记")
-            onTriggered: editor.removeAllMarkers()
+            onTriggered: Program.editor.removeAllMarkers()
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -21,7 +22,7 @@ Item {
 
     Repeater {
         model: TimelineRowWindow {
-            rows: editor.seamRows
+            rows: Program.editor.seamRows
             fromMs: overlay.canvas.clipRangeFromMs
             toMs: overlay.canvas.clipRangeToMs
         }
@@ -40,7 +41,7 @@ Item {
             readonly property real shownLength: Time.seamShownLength(dragLength, overlay.timelineView.transitionDragDurationMs,
                                                                       overlay.timelineView.seamSelectionId === seamId,
                                                                       duration)
-            readonly property bool selected: editor.selectedTransition.id === seamId
+            readonly property bool selected: Program.editor.selectedTransition.id === seamId
             readonly property bool locked: overlay.canvas.trackState(false, lane).locked === true
 
             objectName: "timelineTransition-" + seamId
@@ -69,7 +70,7 @@ Item {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: mouse => {
                     seam.forceActiveFocus()
-                    editor.selectTransition(seam.seamId)
+                    Program.editor.selectTransition(seam.seamId)
                     if (mouse.button === Qt.RightButton)
                         seamMenu.popup()
                 }
@@ -95,7 +96,7 @@ Item {
                         seam.forceActiveFocus()
                         pressX = mapToItem(overlay, mouse.x, mouse.y).x
                         initial = seam.shownLength
-                        editor.selectTransition(seam.seamId)
+                        Program.editor.selectTransition(seam.seamId)
                     }
                     onPositionChanged: mouse => {
                         if (pressed)
@@ -107,7 +108,7 @@ Item {
                         var id = seam.seamId
                         seam.dragLength = 0
                         if (length !== 0)
-                            editor.changeTransition(id, Math.round(length))
+                            Program.editor.changeTransition(id, Math.round(length))
                     }
                     onCanceled: seam.dragLength = 0
                 }
@@ -118,7 +119,7 @@ Item {
 
                 DarkMenuItem {
                     text: qsTr("删除转场")
-                    onTriggered: editor.removeTransition(seam.seamId)
+                    onTriggered: Program.editor.removeTransition(seam.seamId)
                 }
             }
         }

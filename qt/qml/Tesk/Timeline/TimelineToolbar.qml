@@ -11,9 +11,9 @@ import "TimelineToolbarLook.js" as Look
 Item {
     id: bar
 
-    readonly property bool editable: editor.editing && !editor.busy && !editor.recording
-    readonly property var caps: editor.toolCapabilities
-    readonly property var settings: editor.timelineSettings
+    readonly property bool editable: Program.editor.editing && !Program.editor.busy && !Program.editor.recording
+    readonly property var caps: Program.editor.toolCapabilities
+    readonly property var settings: Program.editor.timelineSettings
     readonly property bool selectionEditable: editable && caps.selected === true && caps.editable === true
     readonly property alias toolMenu: toolMenu
     readonly property alias axisMenu: axisMenu
@@ -34,7 +34,7 @@ Item {
         objectName: "timelineAction-" + verb
         iconName: verb
         Layout.alignment: Qt.AlignVCenter
-        onClicked: editor.timelineAction(verb)
+        onClicked: Program.editor.timelineAction(verb)
     }
 
     component SettingToggle: TimelineToolButton {
@@ -44,7 +44,7 @@ Item {
         checkable: true
         engaged: bar.settings[key] === true
         enabled: bar.editable
-        onClicked: editor.timelineAction(key)
+        onClicked: Program.editor.timelineAction(key)
     }
 
     component ThinScrollBar: ScrollBar {
@@ -75,7 +75,7 @@ Item {
                 hint: qsTr("添加时间线")
                 enabled: bar.editable
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: editor.addTimeline()
+                onClicked: Program.editor.addTimeline()
             }
 
             Divider {}
@@ -83,7 +83,7 @@ Item {
             TimelineToolButton {
                 id: toolSelector
                 objectName: "timelineToolSelector"
-                iconName: editor.toolMode
+                iconName: Program.editor.toolMode
                 hint: qsTr("选择工具 · 点击展开")
                 enabled: bar.editable
                 Layout.alignment: Qt.AlignVCenter
@@ -104,18 +104,18 @@ Item {
                 objectName: "timelineUndo"
                 iconName: "undo"
                 hint: qsTr("撤回 · Ctrl+Z")
-                enabled: bar.editable && editor.canUndo
+                enabled: bar.editable && Program.editor.canUndo
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: editor.timelineAction("undo")
+                onClicked: Program.editor.timelineAction("undo")
             }
 
             TimelineToolButton {
                 objectName: "timelineRedo"
                 iconName: "redo"
                 hint: qsTr("重做 · Ctrl+Shift+Z")
-                enabled: bar.editable && editor.canRedo
+                enabled: bar.editable && Program.editor.canRedo
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: editor.timelineAction("redo")
+                onClicked: Program.editor.timelineAction("redo")
             }
 
             ActionButton {
@@ -195,13 +195,13 @@ Item {
             TimelineToolButton {
                 objectName: "timelineRecord"
                 iconName: "record"
-                hint: editor.recording ? qsTr("结束录音") : qsTr("录音")
+                hint: Program.editor.recording ? qsTr("结束录音") : qsTr("录音")
                 checkable: true
-                engaged: editor.recording
+                engaged: Program.editor.recording
                 danger: true
-                enabled: editor.recording || bar.editable
+                enabled: Program.editor.recording || bar.editable
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: editor.timelineAction("record")
+                onClicked: Program.editor.timelineAction("record")
             }
 
             Divider {}
@@ -291,10 +291,10 @@ Item {
                 objectName: modelData.name
                 text: modelData.text
                 checkable: true
-                checked: editor.toolMode === modelData.mode
+                checked: Program.editor.toolMode === modelData.mode
                 onTriggered: {
-                    editor.setToolMode(modelData.mode)
-                    checked = Qt.binding(function() { return editor.toolMode === toolEntry.modelData.mode })
+                    Program.editor.setToolMode(modelData.mode)
+                    checked = Qt.binding(function() { return Program.editor.toolMode === toolEntry.modelData.mode })
                 }
             }
 
@@ -314,7 +314,7 @@ Item {
             checkable: true
             checked: bar.settings.previewAxisAudio !== true
             onTriggered: {
-                editor.setPreviewAxisAudio(false)
+                Program.editor.setPreviewAxisAudio(false)
                 checked = Qt.binding(function() { return bar.settings.previewAxisAudio !== true })
             }
         }
@@ -326,7 +326,7 @@ Item {
             checkable: true
             checked: bar.settings.previewAxisAudio === true
             onTriggered: {
-                editor.setPreviewAxisAudio(true)
+                Program.editor.setPreviewAxisAudio(true)
                 checked = Qt.binding(function() { return bar.settings.previewAxisAudio === true })
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tesk
 
 // What the parts of the timeline share of its view: the scale and the display settings, the
 // trim, drag and keyframe states, and what the window around it shows that the pointer must
@@ -20,10 +21,10 @@ QtObject {
     // the trimmed clip's end.
     property bool clipTrimming: false
     property var clipTrimPreview: ({})
-    readonly property real timelineExtent: Math.max(editor.timelineLimit, clipTrimPreview.valid === true
+    readonly property real timelineExtent: Math.max(Program.editor.timelineLimit, clipTrimPreview.valid === true
                                                     ? clipTrimPreview.start + clipTrimPreview.length + 600000 : 0)
-    readonly property bool emptyTimeline: editor.clipRows.count === 0 && editor.musicRows.count === 0
-                                          && editor.textTrackRows.length === 0
+    readonly property bool emptyTimeline: Program.editor.clipRows.count === 0 && Program.editor.musicRows.count === 0
+                                          && Program.editor.textTrackRows.length === 0
     // The playhead moved by keys, which hides the hover axis until the pointer moves.
     property bool keyboardSeeking: false
     // The selected keyframe: its clip's id and its source time.

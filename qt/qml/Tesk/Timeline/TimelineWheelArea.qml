@@ -18,7 +18,7 @@ Item {
                                           ? pointer.x >= 0 && pointer.x < width && pointer.y >= 0 && pointer.y < height
                                           : hover.hovered
     readonly property int cursorShape: overPlayhead() ? Qt.SizeHorCursor
-                                     : editor.toolMode === "split" ? Qt.CrossCursor : Qt.ArrowCursor
+                                     : Program.editor.toolMode === "split" ? Qt.CrossCursor : Qt.ArrowCursor
 
     objectName: "timelineWheelArea"
 

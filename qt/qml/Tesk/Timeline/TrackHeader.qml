@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -16,23 +17,23 @@ Item {
     property int lane: 0
     property bool occupied: true
 
-    readonly property var laneKind: Headers.laneKind(textTrack, audioTrack, lane, editor.textTrackRows,
-                                                     editor.timelineTracks)
+    readonly property var laneKind: Headers.laneKind(textTrack, audioTrack, lane, Program.editor.textTrackRows,
+                                                     Program.editor.timelineTracks)
     readonly property bool graphicTrack: laneKind.graphic
     readonly property bool adjustmentTrack: laneKind.kind === "adjustment"
     readonly property bool filterTrack: laneKind.kind === "filter"
     readonly property string trackKind: laneKind.kind
     readonly property int laneIndex: Headers.laneIndex(textTrack, lane)
-    readonly property bool primary: Headers.isPrimary(occupied, editor.mainTrack, trackKind, laneIndex)
+    readonly property bool primary: Headers.isPrimary(occupied, Program.editor.mainTrack, trackKind, laneIndex)
     readonly property string namePrefix: Headers.namePrefix(textTrack, audioTrack)
     readonly property var cellInputs: ({ kind: trackKind, audioTrack: audioTrack, textTrack: textTrack, lane: lane,
                                          state: trackState })
 
     function toggle(key) {
         if (textTrack)
-            editor.toggleTextTrack(laneIndex, key)
+            Program.editor.toggleTextTrack(laneIndex, key)
         else
-            editor.toggleTrackControl(audioTrack, key, lane)
+            Program.editor.toggleTrackControl(audioTrack, key, lane)
     }
 
     implicitWidth: 152
@@ -85,7 +86,7 @@ Item {
                 enabled: header.occupied
                 hoverEnabled: true
                 cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: editor.setMainTrack(header.trackKind, header.laneIndex)
+                onClicked: Program.editor.setMainTrack(header.trackKind, header.laneIndex)
                 ToolTip.visible: containsMouse
                 ToolTip.delay: 300
                 ToolTip.text: qsTr(Headers.iconHint(header.primary))
@@ -159,7 +160,7 @@ Item {
             objectName: "removeTextTrack-" + header.lane
             text: qsTr("删除文字轨道")
             enabled: header.trackState.locked !== true
-            onTriggered: editor.removeTextTrack(header.laneIndex)
+            onTriggered: Program.editor.removeTextTrack(header.laneIndex)
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -13,14 +14,14 @@ DarkMenu {
     property string targetId: ""
     property bool targetAudio: false
     property bool targetMissing: false
-    readonly property var capabilities: editor.toolCapabilities
-    readonly property var info: editor.selectionInfo
+    readonly property var capabilities: Program.editor.toolCapabilities
+    readonly property var info: Program.editor.selectionInfo
     readonly property bool editable: capabilities.editable === true && info.count > 0
     readonly property var labelColors: ["", "#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977"]
     readonly property bool operationShown: window.selectedOperationHint()
 
     objectName: "clipContextMenu"
-    onAboutToShow: targetMissing = editor.toolCapabilities.missing === true
+    onAboutToShow: targetMissing = Program.editor.toolCapabilities.missing === true
 
     // Sub-menus take the enabled state of their menu.
     delegate: DarkMenuItem {
@@ -30,19 +31,19 @@ DarkMenu {
 
     function verb(name, value) {
         if (value === undefined)
-            editor.selectionAction(name)
+            Program.editor.selectionAction(name)
         else
-            editor.selectionAction(name, value)
+            Program.editor.selectionAction(name, value)
     }
 
     function can(name) {
-        return editor.selectionActionAvailable(name)
+        return Program.editor.selectionActionAvailable(name)
     }
 
     // The target's row, looked up again when the entry is chosen.
     function targetRow() {
         if (targetAudio) {
-            var music = editor.musicRows
+            var music = Program.editor.musicRows
             for (var i = 0; i < music.count; ++i) {
                 var row = music.clipAt(i)
                 if (row.id === targetId)
@@ -50,14 +51,14 @@ DarkMenu {
             }
             return null
         }
-        var index = editor.clipRows.rowOf(targetId)
-        return index >= 0 ? editor.clipRows.clipAt(index) : null
+        var index = Program.editor.clipRows.rowOf(targetId)
+        return index >= 0 ? Program.editor.clipRows.clipAt(index) : null
     }
 
     function mention() {
         var row = targetRow()
         if (row)
-            editor.agent.mention("clip", row.id, row.name || row.id)
+            Program.editor.agent.mention("clip", row.id, row.name || row.id)
     }
 
     component Separator: MenuSeparator {
@@ -72,7 +73,7 @@ DarkMenu {
         required property bool processing
 
         text: processing ? qsTr("取消所选素材的操作") : qsTr("清除操作提示")
-        onTriggered: editor.cancelSelectedOperations()
+        onTriggered: Program.editor.cancelSelectedOperations()
     }
 
     Item {
@@ -92,7 +93,7 @@ DarkMenu {
                 Rectangle {
                     required property string modelData
                     required property int index
-                    readonly property var current: (editor.clipLabelColors || {})[menu.targetId]
+                    readonly property var current: (Program.editor.clipLabelColors || {})[menu.targetId]
 
                     objectName: "clipLabelColor-" + index
                     width: 26
@@ -101,7 +102,7 @@ DarkMenu {
                     color: modelData === "" ? Tone.fieldHover : modelData
                     border.color: current !== undefined && current === modelData ? "white" : Tone.color("#73808d")
                     border.width: 1
-                    enabled: menu.editable && editor.clipActionAvailable("setClipLabelColor")
+                    enabled: menu.editable && Program.editor.clipActionAvailable("setClipLabelColor")
                     opacity: enabled ? 1 : 0.45
 
                     Text {
@@ -114,7 +115,7 @@ DarkMenu {
 
                     TapHandler {
                         onTapped: {
-                            editor.setClipLabelColor(menu.targetId, parent.modelData)
+                            Program.editor.setClipLabelColor(menu.targetId, parent.modelData)
                             menu.close()
                         }
                     }
@@ -126,7 +127,7 @@ DarkMenu {
     DarkMenuItem {
         objectName: "mentionTimelineClip"
         text: qsTr("在剪辑助手中提及")
-        enabled: editor.clipActionAvailable("mention")
+        enabled: Program.editor.clipActionAvailable("mention")
         onTriggered: menu.mention()
     }
 
@@ -154,7 +155,7 @@ DarkMenu {
     DarkMenuItem {
         objectName: "pasteClipProperties"
         text: qsTr("粘贴属性")
-        enabled: menu.editable && editor.canPasteProperties && menu.can("pasteProperties")
+        enabled: menu.editable && Program.editor.canPasteProperties && menu.can("pasteProperties")
         onTriggered: menu.verb("pasteProperties")
     }
 
@@ -175,36 +176,36 @@ DarkMenu {
             objectName: "freezeTimelineClip"
             text: qsTr("定格")
             enabled: menu.capabilities.freeze === true
-            onTriggered: editor.timelineAction("freeze")
+            onTriggered: Program.editor.timelineAction("freeze")
         }
 
         DarkMenuItem {
             objectName: "reverseTimelineClip"
             text: qsTr("倒放")
             enabled: menu.capabilities.singleMotion === true
-            onTriggered: editor.timelineAction("reverse")
+            onTriggered: Program.editor.timelineAction("reverse")
         }
 
         DarkMenuItem {
             objectName: "mirrorTimelineClip"
             text: qsTr("镜像")
             enabled: menu.capabilities.video === true
-            onTriggered: editor.timelineAction("mirror")
+            onTriggered: Program.editor.timelineAction("mirror")
         }
 
         DarkMenuItem {
             objectName: "rotateTimelineClip"
             text: qsTr("旋转")
             enabled: menu.capabilities.video === true
-            onTriggered: editor.timelineAction("rotate")
+            onTriggered: Program.editor.timelineAction("rotate")
         }
     }
 
     DarkMenuItem {
         objectName: "recognizeClipSubtitles"
         text: qsTr("识别字幕")
-        enabled: editor.canRecognizeSubtitles && editor.canRecognizeClipSubtitles(menu.targetId, menu.targetAudio)
-        onTriggered: editor.recognizeSubtitles(false, menu.targetId, menu.targetAudio)
+        enabled: Program.editor.canRecognizeSubtitles && Program.editor.canRecognizeClipSubtitles(menu.targetId, menu.targetAudio)
+        onTriggered: Program.editor.recognizeSubtitles(false, menu.targetId, menu.targetAudio)
     }
 
     DarkMenu {
@@ -218,15 +219,15 @@ DarkMenu {
             DarkMenuItem {
                 objectName: "keepVocals"
                 text: qsTr("仅保留人声")
-                enabled: editor.canSeparateSelection
-                onTriggered: editor.separateSelectedAudio("vocals")
+                enabled: Program.editor.canSeparateSelection
+                onTriggered: Program.editor.separateSelectedAudio("vocals")
             }
 
             DarkMenuItem {
                 objectName: "keepInstrumental"
                 text: qsTr("仅保留背景声 / 伴奏")
-                enabled: editor.canSeparateSelection
-                onTriggered: editor.separateSelectedAudio("instrumental")
+                enabled: Program.editor.canSeparateSelection
+                onTriggered: Program.editor.separateSelectedAudio("instrumental")
             }
 
             OperationEntry {
@@ -244,8 +245,8 @@ DarkMenu {
             // The stem options carry translated labels: they are asked again when the language
             // changes, and the entries, by index, keep while their number holds.
             readonly property var options: {
-                void i18n.language
-                return editor.musicStemOptions()
+                void Program.i18n.language
+                return Program.editor.musicStemOptions()
             }
 
             Instantiator {
@@ -257,8 +258,8 @@ DarkMenu {
 
                     objectName: "extractStem-" + option[0]
                     text: option[1] || ""
-                    enabled: editor.canSeparateSelection
-                    onTriggered: editor.extractSelectedStem(option[0])
+                    enabled: Program.editor.canSeparateSelection
+                    onTriggered: Program.editor.extractSelectedStem(option[0])
                 }
 
                 onObjectAdded: (index, object) => stemMenu.insertItem(index, object)
@@ -286,16 +287,16 @@ DarkMenu {
     DarkMenuItem {
         objectName: "createCompound"
         text: qsTr("新建复合片段（子草稿）    Alt+G")
-        enabled: menu.editable && editor.clipActionAvailable("createCompound")
-        onTriggered: editor.createCompound()
+        enabled: menu.editable && Program.editor.clipActionAvailable("createCompound")
+        onTriggered: Program.editor.createCompound()
     }
 
     DarkMenuItem {
         objectName: "dissolveCompound"
         text: qsTr("解除复合片段    Alt+Shift+G")
         layoutVisible: menu.capabilities.compound === true
-        enabled: menu.editable && editor.clipActionAvailable("dissolveCompound")
-        onTriggered: editor.dissolveCompound()
+        enabled: menu.editable && Program.editor.clipActionAvailable("dissolveCompound")
+        onTriggered: Program.editor.dissolveCompound()
     }
 
     DarkMenuItem {
@@ -303,7 +304,7 @@ DarkMenu {
         text: qsTr("打开复合片段")
         layoutVisible: menu.capabilities.compound === true
         enabled: menu.editable && menu.capabilities.compound === true
-        onTriggered: editor.openCompound()
+        onTriggered: Program.editor.openCompound()
     }
 
     DarkMenuItem {
@@ -327,7 +328,7 @@ DarkMenu {
         objectName: "exportSelectedClips"
         text: qsTr("导出所选片段…")
         layoutVisible: !menu.targetAudio
-        enabled: !editor.exportJob.running && editor.clipActionAvailable("exportSelection")
+        enabled: !Program.editor.exportJob.running && Program.editor.clipActionAvailable("exportSelection")
         onTriggered: menu.dialogs.selectionExport.open()
     }
 
@@ -335,8 +336,8 @@ DarkMenu {
         objectName: "exportSelectedAudio"
         text: qsTr("导出所选音频…")
         layoutVisible: menu.info.audioCount === 1 && menu.info.videoCount === 0
-        enabled: !editor.busy && !editor.recording && !editor.exportJob.running && !menu.targetMissing
-                 && editor.clipActionAvailable("exportSelectedAudio")
+        enabled: !Program.editor.busy && !Program.editor.recording && !Program.editor.exportJob.running && !menu.targetMissing
+                 && Program.editor.clipActionAvailable("exportSelectedAudio")
         onTriggered: menu.dialogs.selectionAudioExport.open()
     }
 
@@ -358,7 +359,7 @@ DarkMenu {
         objectName: "clipLutMenu"
         title: "LUT"
         enabled: menu.editable && menu.info.videoCount === 1 && menu.info.audioCount === 0
-                 && editor.clipActionAvailable("applyLut")
+                 && Program.editor.clipActionAvailable("applyLut")
 
         DarkMenuItem {
             objectName: "removeClipLut"
@@ -368,7 +369,7 @@ DarkMenu {
             // The tick shows what the clip has, not what was clicked.
             onTriggered: {
                 checked = Qt.binding(function() { return menu.capabilities.lut !== true })
-                editor.applyLut([], "", true)
+                Program.editor.applyLut([], "", true)
             }
         }
 

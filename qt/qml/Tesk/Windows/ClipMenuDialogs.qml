@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -18,7 +19,7 @@ Item {
     readonly property bool anyVisible: clipLinkDialog.visible || clipLutDialog.visible || selectionExportDialog.visible
                                        || selectionAudioExportDialog.visible || replacementDialog.visible
     // The assets a clip may switch to: those the user brought in, not ones made internally.
-    readonly property var replacementAssets: (editor.assets || []).filter(function(asset) {
+    readonly property var replacementAssets: (Program.editor.assets || []).filter(function(asset) {
         return asset.internalGenerated !== true
     })
 
@@ -27,7 +28,7 @@ Item {
         objectName: "clipLinkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
-        onAccepted: editor.selectionAction("relink", selectedFile.toString())
+        onAccepted: Program.editor.selectionAction("relink", selectedFile.toString())
     }
 
     DarkFileDialog {
@@ -36,7 +37,7 @@ Item {
         title: qsTr("导入 LUT")
         fileMode: FileDialog.OpenFile
         nameFilters: ["3D LUT (*.cube)"]
-        onAccepted: editor.applyLut([], selectedFile, true)
+        onAccepted: Program.editor.applyLut([], selectedFile, true)
     }
 
     DarkFileDialog {
@@ -46,7 +47,7 @@ Item {
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("MP4 视频 (*.mp4)")]
         defaultSuffix: "mp4"
-        onAccepted: editor.exportSelection(selectedFile)
+        onAccepted: Program.editor.exportSelection(selectedFile)
     }
 
     DarkFileDialog {
@@ -57,7 +58,7 @@ Item {
         nameFilters: [qsTr("WAV 音频 (*.wav)"), qsTr("MP3 音频 (*.mp3)")]
         // A name typed without an extension takes the chosen filter's.
         defaultSuffix: selectedNameFilter.index === 1 ? "mp3" : "wav"
-        onAccepted: editor.exportSelectedAudio(selectedFile)
+        onAccepted: Program.editor.exportSelectedAudio(selectedFile)
     }
 
     DarkDialog {
@@ -72,7 +73,7 @@ Item {
         onAccepted: {
             var asset = dialogs.replacementAssets[assetChoice.currentIndex]
             if (asset)
-                editor.selectionAction("replace", String(asset.index))
+                Program.editor.selectionAction("replace", String(asset.index))
         }
 
         ComboBox {

@@ -15,8 +15,8 @@ Item {
     readonly property alias openDialog: openDialog
     // Everything the conditions read, in one place.
     readonly property var state: ({
-        editing: editor.editing,
-        busy: editor.busy,
+        editing: Program.editor.editing,
+        busy: Program.editor.busy,
         editingText: window.editingMusicText,
         transitionSelected: window.transitionSelected,
         keyframeMenuVisible: window.keyframeMenu.visible,
@@ -24,21 +24,21 @@ Item {
         libraryFocused: window.libraryFocused,
         librarySelected: window.assetBrowser.selectedCount > 0,
         keyframeSelected: window.keySelectionIndex >= 0,
-        clipSelected: (editor.selectionInfo.count || 0) > 0,
-        selectionLocked: editor.selectionInfo.locked === true,
-        canPasteClips: editor.canPasteClips,
-        canPasteKeyframes: editor.canPasteKeyframes,
+        clipSelected: (Program.editor.selectionInfo.count || 0) > 0,
+        selectionLocked: Program.editor.selectionInfo.locked === true,
+        canPasteClips: Program.editor.canPasteClips,
+        canPasteKeyframes: Program.editor.canPasteKeyframes,
         windowVisible: window.visible,
-        canUndo: editor.canUndo,
-        canRedo: editor.canRedo,
-        assetPreviewActive: editor.assetPreviewActive,
-        timelineDuration: editor.timelineDuration,
-        previewMissing: editor.previewMedia.missing === true,
-        selectedMusic: editor.selectedMusic,
-        hasSelection: editor.hasSelection,
-        previewReady: editor.previewReady,
-        contentDuration: editor.contentDuration,
-        recording: editor.recording,
+        canUndo: Program.editor.canUndo,
+        canRedo: Program.editor.canRedo,
+        assetPreviewActive: Program.editor.assetPreviewActive,
+        timelineDuration: Program.editor.timelineDuration,
+        previewMissing: Program.editor.previewMedia.missing === true,
+        selectedMusic: Program.editor.selectedMusic,
+        hasSelection: Program.editor.hasSelection,
+        previewReady: Program.editor.previewReady,
+        contentDuration: Program.editor.contentDuration,
+        recording: Program.editor.recording,
         focusOnControl: keys.usesArrows(window.activeFocusItem)
     })
     readonly property var live: EditorKeys.liveBindings(state)
@@ -61,20 +61,20 @@ Item {
     function previewAtAxisFirst() {
         var axis = window.timelineCanvas.hoverAxis
         if (!window.exportDialog.visible && axis.visible)
-            editor.previewAtAxis(axis.time)
+            Program.editor.previewAtAxis(axis.time)
     }
 
     function clipboard(verb) {
-        var choice = EditorKeys.clipboardChoice(verb, window.keySelectionIndex >= 0, editor.canPasteKeyframes,
-                                                editor.inspectedClip)
+        var choice = EditorKeys.clipboardChoice(verb, window.keySelectionIndex >= 0, Program.editor.canPasteKeyframes,
+                                                Program.editor.inspectedClip)
         if (choice === "keyframe")
             return window.keyShortcut(verb)
         if (choice === "pasteKeyframes") {
-            var clip = editor.clipRows.clipAt(editor.inspectedClip)
-            return editor.keyframeAction(editor.inspectedClip, EditorKeys.sourceTimeAt(clip, editor.timelinePosition),
+            var clip = Program.editor.clipRows.clipAt(Program.editor.inspectedClip)
+            return Program.editor.keyframeAction(Program.editor.inspectedClip, EditorKeys.sourceTimeAt(clip, Program.editor.timelinePosition),
                                          "paste")
         }
-        return editor.selectionAction(verb)
+        return Program.editor.selectionAction(verb)
     }
 
     function activate(name) {
@@ -82,15 +82,15 @@ Item {
         if (b.verb !== undefined)
             return clipboard(b.verb)
         if (b.tool !== undefined)
-            return editor.setToolMode(b.tool)
+            return Program.editor.setToolMode(b.tool)
         if (b.action !== undefined) {
             if (b.action === "marker")
                 previewAtAxisFirst()
-            return editor.timelineAction(b.action)
+            return Program.editor.timelineAction(b.action)
         }
         switch (name) {
         case "removeTransition":
-            return editor.removeTransition(editor.selectedTransition.id)
+            return Program.editor.removeTransition(Program.editor.selectedTransition.id)
         case "frameBack":
             return window.stepTimelineFrame(-1)
         case "frameForward":
@@ -100,24 +100,24 @@ Item {
         case "openProject":
             return openDialog.open()
         case "save":
-            return editor.autoSave()
+            return Program.editor.autoSave()
         case "undo":
-            return editor.undo()
+            return Program.editor.undo()
         case "redo":
-            return editor.redo()
+            return Program.editor.redo()
         case "playback":
-            return editor.togglePlayback()
+            return Program.editor.togglePlayback()
         case "markIn":
-            return editor.markIn()
+            return Program.editor.markIn()
         case "markOut":
-            return editor.markOut()
+            return Program.editor.markOut()
         case "split":
             previewAtAxisFirst()
-            return editor.timelineAction("split")
+            return Program.editor.timelineAction("split")
         case "deleteSelected":
             if (window.keySelectionIndex >= 0)
                 return window.keyShortcut("delete")
-            return editor.deleteSelected()
+            return Program.editor.deleteSelected()
         }
         return false
     }
@@ -145,7 +145,7 @@ Item {
         // The patterns in parentheses stay as they are in every language.
         nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.m4v *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
                       qsTr("所有文件 (*)")]
-        onAccepted: editor.dropFiles(selectedFiles, false)
+        onAccepted: Program.editor.dropFiles(selectedFiles, false)
     }
 
     DarkFileDialog {
@@ -154,6 +154,6 @@ Item {
         title: qsTr("打开 Tesk 工程")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
-        onAccepted: editor.openProject(selectedFile)
+        onAccepted: Program.editor.openProject(selectedFile)
     }
 }

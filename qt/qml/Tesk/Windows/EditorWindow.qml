@@ -22,13 +22,13 @@ ApplicationWindow {
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
            | Qt.WindowCloseButtonHint
-    title: editor.projectName + (editor.dirty ? " *" : "") + " — Tesk"
+    title: Program.editor.projectName + (Program.editor.dirty ? " *" : "") + " — Tesk"
     color: Tone.backdrop
     font.pixelSize: Tone.px(13)
-    font.family: fontFamily(i18n.language)
+    font.family: fontFamily(Program.i18n.language)
     // Right-to-left languages read the window from the right; the player and the timeline keep
     // time running left to right (below).
-    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.enabled: Program.i18n.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     // A window takes a copy of the palette it is given: a change of theme gives it again.
@@ -50,20 +50,20 @@ ApplicationWindow {
     readonly property real agentCollapsedWidth: EditorLayout.agentCollapsedWidth
     property real agentPreferredWidth: 360
     readonly property real agentMaximumWidth: EditorLayout.agentMaximumWidth(width)
-    readonly property var backend: editor
+    readonly property var backend: Program.editor
     // The timeline's view state lives in `viewState`; the window answers for it.
     readonly property alias emptyTimeline: viewState.emptyTimeline
-    readonly property bool selectedTrackLocked: editor.selectionInfo.locked === true
-    readonly property bool transitionSelected: Boolean(editor.selectedTransition.id)
+    readonly property bool selectedTrackLocked: Program.editor.selectionInfo.locked === true
+    readonly property bool transitionSelected: Boolean(Program.editor.selectedTransition.id)
     property alias keySelectionClip: viewState.keySelectionClip
     property alias keySelectionTime: viewState.keySelectionTime
     // Read from the one row of the clip, again whenever the clip list changes.
     readonly property int keySelectionIndex: {
         if (!keySelectionClip)
             return -1
-        void editor.clipRows.revision
-        var row = editor.clipRows.rowOf(keySelectionClip)
-        return row >= 0 && EditorText.hasKeyframeAt(editor.clipRows.clipAt(row), keySelectionTime) ? row : -1
+        void Program.editor.clipRows.revision
+        var row = Program.editor.clipRows.rowOf(keySelectionClip)
+        return row >= 0 && EditorText.hasKeyframeAt(Program.editor.clipRows.clipAt(row), keySelectionTime) ? row : -1
     }
     property alias clipTrimming: viewState.clipTrimming
     property alias clipTrimPreview: viewState.clipTrimPreview
@@ -86,12 +86,12 @@ ApplicationWindow {
     property real playerZoom: 1
     property real playerPanX: 0
     property real playerPanY: 0
-    property int playerQuality: editor.preferences.values.previewQuality || 0
+    property int playerQuality: Program.editor.preferences.values.previewQuality || 0
     property bool playerFullscreen: false
     property bool fullscreenControlsShown: false
     property int playerPreviousVisibility: Window.Windowed
     // The stored label of the canvas aspect, in the interface's language.
-    readonly property string playerRatioLabel: editor.projectInfo.ratioLabel ? qsTr(editor.projectInfo.ratioLabel)
+    readonly property string playerRatioLabel: Program.editor.projectInfo.ratioLabel ? qsTr(Program.editor.projectInfo.ratioLabel)
                                                                              : qsTr("适应")
     // Timeline view settings; the menu bar copies changed preferences in.
     property alias pixelsPerSecond: viewState.pixelsPerSecond
@@ -170,7 +170,7 @@ ApplicationWindow {
     }
 
     function applyPlayerRatio(ratio, label) {
-        editor.configureTimeline({ ratio: ratio, ratioLabel: label })
+        Program.editor.configureTimeline({ ratio: ratio, ratioLabel: label })
     }
 
     function time(ms) {
@@ -179,7 +179,7 @@ ApplicationWindow {
 
     // Holds the thumbnail and waveform scheduler off while the timeline scrolls or zooms.
     function holdTimelineWork() {
-        editor.timelineMedia.interacting = true
+        Program.editor.timelineMedia.interacting = true
         settleTimelineWork.restart()
     }
 
@@ -190,8 +190,8 @@ ApplicationWindow {
     // A project of text clips only gets its fit too.
     function initializeTextOnlyView() {
         // The asset list arrives with the library; until then no asset is known.
-        var assets = editor.assets || []
-        if (!visible || !editor.editing || assets.length > 0 || editor.textClips.length === 0)
+        var assets = Program.editor.assets || []
+        if (!visible || !Program.editor.editing || assets.length > 0 || Program.editor.textClips.length === 0)
             return
         initialFitPending = true
         Qt.callLater(applyInitialFit)
@@ -199,7 +199,7 @@ ApplicationWindow {
     }
 
     function enterProjectView() {
-        if (editor.contentDuration <= 0) {
+        if (Program.editor.contentDuration <= 0) {
             initialFitPending = false
             pixelsPerSecond = 80
             timelineCanvas.view.contentX = 0
@@ -212,9 +212,9 @@ ApplicationWindow {
 
     // The view settings are stored as preferences; a value the store already holds is not written again.
     function storePreference(key, value) {
-        var stored = editor.preferences.values[key]
+        var stored = Program.editor.preferences.values[key]
         if (stored === undefined || Math.abs(stored - value) > 0.0000001)
-            editor.preferences.setValue(key, value)
+            Program.editor.preferences.setValue(key, value)
     }
 
     function showToast(message) {
@@ -243,7 +243,7 @@ ApplicationWindow {
     function keyShortcut(action) {
         if (keySelectionIndex < 0)
             return false
-        var done = editor.keyframeAction(keySelectionIndex, keySelectionTime, action)
+        var done = Program.editor.keyframeAction(keySelectionIndex, keySelectionTime, action)
         if (done && action === "delete")
             selectKey("", -1)
         return done
@@ -253,21 +253,21 @@ ApplicationWindow {
     function stepTimelineFrame(direction) {
         keyboardSeeking = true
         timelineCanvas.hoverAxis.hoverSeek.stop()
-        editor.seekTimeline(EditorKeys.frameStepTarget(editor.timelinePosition, editor.frameRate, direction))
+        Program.editor.seekTimeline(EditorKeys.frameStepTarget(Program.editor.timelinePosition, Program.editor.frameRate, direction))
         var view = timelineCanvas.view
-        var left = EditorKeys.keepInView(editor.timelinePosition, timelineExtent, view.contentWidth, view.contentX,
+        var left = EditorKeys.keepInView(Program.editor.timelinePosition, timelineExtent, view.contentWidth, view.contentX,
                                          view.width)
         if (left >= 0)
             view.contentX = left
     }
 
     function operationPrefix(clipId) {
-        return EditorText.operationPrefix(editor.clipOperations[clipId])
+        return EditorText.operationPrefix(Program.editor.clipOperations[clipId])
     }
 
     // Opens the clip menu at a point of `item` (a clip's drag area) for the clip it stands on.
     function openClipMenu(item, x, y) {
-        var rows = item.audioClip ? editor.musicRows : editor.clipRows
+        var rows = item.audioClip ? Program.editor.musicRows : Program.editor.clipRows
         var row = item.clipIndex >= 0 && item.clipIndex < rows.count ? rows.clipAt(item.clipIndex) : null
         clipMenu.targetId = row ? row.id : ""
         clipMenu.targetAudio = item.audioClip === true
@@ -283,16 +283,16 @@ ApplicationWindow {
                 clips[indices[i]] = model.clipAt(indices[i])
             return clips
         }
-        var clipIndices = editor.selectedClipIndices
-        var musicIndices = editor.selectedAudioIndices
-        return EditorText.selectedOperationHint(editor.clipOperations, rowsOf(editor.clipRows, clipIndices),
-                                                rowsOf(editor.musicRows, musicIndices), clipIndices, musicIndices)
+        var clipIndices = Program.editor.selectedClipIndices
+        var musicIndices = Program.editor.selectedAudioIndices
+        return EditorText.selectedOperationHint(Program.editor.clipOperations, rowsOf(Program.editor.clipRows, clipIndices),
+                                                rowsOf(Program.editor.musicRows, musicIndices), clipIndices, musicIndices)
     }
 
     // A split view lays its panels out left to right whatever the mirroring: right to left, the
     // library and the inspector change sides by trading places in the row.
     function orderPanels() {
-        if ((previewRow.itemAt(0) === assetsSlot) !== i18n.rightToLeft)
+        if ((previewRow.itemAt(0) === assetsSlot) !== Program.i18n.rightToLeft)
             return
         previewRow.moveItem(2, 0)
         previewRow.moveItem(1, 2)
@@ -364,43 +364,43 @@ ApplicationWindow {
     function handlePointerPress(x, y) {
         // A press on the effect list, the timeline or the strip being adjusted keeps the effect.
         var strip = activeEffectStrip
-        if (editor.selectedEffect !== "" && !inspector.effectSelectionContains(contentItem, x, y)
+        if (Program.editor.selectedEffect !== "" && !inspector.effectSelectionContains(contentItem, x, y)
                 && !inside(timelineCanvas, x, y)
                 && !(strip && (strip.adjusting || strip.containsSelectionAt(contentItem, x, y))))
-            editor.selectedEffect = ""
+            Program.editor.selectedEffect = ""
         // A press on a diamond selects its key again; one inside the open key menu keeps it.
         if (!keyframeMenu.visible)
             selectKey("", -1)
         if (activeFocusItem && (activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit)
                 && !inside(activeFocusItem, x, y))
             releaseFocus(activeFocusItem)
-        editor.endLibraryPreview()
+        Program.editor.endLibraryPreview()
         assetBrowser.releaseSearchFocus(contentItem, x, y)
-        editor.endAxisPreview()
+        Program.editor.endAxisPreview()
         if (inside(timelineCanvas, x, y))
             timelineCanvas.autoCenterFirstTrack = false
         if (playerFullscreen)
             return
         if (!inside(libraryPanel, x, y) && libraryPanel.activeFocus)
             releaseFocus(libraryPanel)
-        if (!editor.assetPreviewActive) {
-            editor.endAssetPreview()
+        if (!Program.editor.assetPreviewActive) {
+            Program.editor.endAssetPreview()
             return
         }
         if (playerPanel.keepsAssetPreviewAt(contentItem, x, y) || assetBrowser.isAssetAt(contentItem, Qt.point(x, y)))
             return
-        editor.endAssetPreview()
+        Program.editor.endAssetPreview()
     }
 
     onClosing: close => {
-        if (!editor.editing)
+        if (!Program.editor.editing)
             return
         close.accepted = false
-        if (editor.busy || editor.exportJob.running) {
+        if (Program.editor.busy || Program.editor.exportJob.running) {
             closeDialog.open()
             return
         }
-        close.accepted = editor.closeEditor()
+        close.accepted = Program.editor.closeEditor()
     }
 
     // A drawer closes once its panel fits into the window again.
@@ -441,31 +441,31 @@ ApplicationWindow {
         id: settleTimelineWork
         objectName: "settleTimelineWork"
         interval: 120
-        onTriggered: editor.timelineMedia.interacting = false
+        onTriggered: Program.editor.timelineMedia.interacting = false
     }
     onActiveChanged: {
         if (active)
             return
         titleBar.releaseNameFocus()
         assetBrowser.clearSearchFocus()
-        editor.endAssetPreview()
-        editor.endAxisPreview()
+        Program.editor.endAssetPreview()
+        Program.editor.endAxisPreview()
     }
 
     Component.onCompleted: {
-        editor.watchEditorWindow(window)
-        editor.windowAppearance.setCaptionItems(window, titleBar.titleDrag, titleBar.maximizeButton,
+        Program.editor.watchEditorWindow(window)
+        Program.editor.windowAppearance.setCaptionItems(window, titleBar.titleDrag, titleBar.maximizeButton,
                                                 titleBar.minimizeButton, titleBar.closeButton)
-        editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
-        editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
+        Program.editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
+        Program.editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
         bindSlotSizes()
         orderPanels()
-        editor.setPreviewQuality(playerQuality)
+        Program.editor.setPreviewQuality(playerQuality)
         Qt.callLater(initializeTextOnlyView)
     }
 
     Connections {
-        target: editor
+        target: Program.editor
         function onEditorPointerMoved(x, y) {
             window.timelineCanvas.trackPointer(x, y)
         }
@@ -474,12 +474,12 @@ ApplicationWindow {
         }
         // Many messages leave the controller in their Chinese source form.
         function onError(message) {
-            if (editor.editing)
-                toastStack.show(i18n.text(message))
+            if (Program.editor.editing)
+                toastStack.show(Program.i18n.text(message))
         }
         function onTaskCompleted(message) {
-            if (editor.editing)
-                toastStack.show(i18n.text(message), true)
+            if (Program.editor.editing)
+                toastStack.show(Program.i18n.text(message), true)
         }
         function onHistoryChanged() {
             window.timelineCanvas.hoverAxis.queuePreview()
@@ -494,17 +494,17 @@ ApplicationWindow {
     }
 
     Connections {
-        target: i18n
+        target: Program.i18n
         function onLanguageChanged() {
             window.orderPanels()
         }
     }
 
     Connections {
-        target: editor.windowAppearance
+        target: Program.editor.windowAppearance
         function onInteractiveMoveChanged(movedWindow, moving) {
             if (movedWindow === window && moving)
-                assetBrowser.clearSearchFocus()
+                window.assetBrowser.clearSearchFocus()
         }
     }
 
@@ -534,7 +534,7 @@ ApplicationWindow {
         anchors.rightMargin: EditorLayout.workspaceRightMargin(agentDock.visible, agentDock.expanded, agentDock.width,
                                                                window.width, window.moduleGap)
         spacing: window.moduleGap
-        enabled: !editor.busy
+        enabled: !Program.editor.busy
 
         SplitView {
             id: workspaceSplit
@@ -635,7 +635,7 @@ ApplicationWindow {
         id: timelineExportDialog
         host: window
         previewItem: playerPanel.previewCanvas
-        onAboutToShow: editor.endAxisPreview()
+        onAboutToShow: Program.editor.endAxisPreview()
     }
 
     PlayerPane {
@@ -685,7 +685,7 @@ ApplicationWindow {
     }
 
     onPlayerFullscreenChanged: {
-        editor.setPlayerFullscreen(playerFullscreen)
+        Program.editor.setPlayerFullscreen(playerFullscreen)
         if (playerFullscreen) {
             showFullscreenControls()
         } else {
@@ -696,9 +696,9 @@ ApplicationWindow {
     onPlayerZoomChanged: Qt.callLater(clampPlayerPan)
     // The preference is written only when it differs.
     onPlayerQualityChanged: {
-        editor.setPreviewQuality(playerQuality)
-        if (editor.preferences.values.previewQuality !== playerQuality)
-            editor.preferences.setValue("previewQuality", playerQuality)
+        Program.editor.setPreviewQuality(playerQuality)
+        if (Program.editor.preferences.values.previewQuality !== playerQuality)
+            Program.editor.preferences.setValue("previewQuality", playerQuality)
     }
 
     InspectorSlotPanel {

@@ -24,8 +24,8 @@ ApplicationWindow {
     title: qsTr("工程列表 — Tesk")
     color: Tone.backdrop
     font.pixelSize: Tone.px(13)
-    font.family: WindowFonts.family(i18n.language, Qt.platform.os)
-    LayoutMirroring.enabled: i18n.rightToLeft
+    font.family: WindowFonts.family(Program.i18n.language, Qt.platform.os)
+    LayoutMirroring.enabled: Program.i18n.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     // A window takes a copy of the palette it is given: a change of theme gives it again.
@@ -36,7 +36,7 @@ ApplicationWindow {
 
     readonly property color muted: Tone.muted
     readonly property color accent: Tone.accent
-    readonly property var projects: editor.recentProjects || []
+    readonly property var projects: Program.editor.recentProjects || []
     readonly property alias openDialog: openDialog
     readonly property alias openShortcut: openShortcut
     readonly property alias deleteDialog: deleteDialog
@@ -59,7 +59,7 @@ ApplicationWindow {
 
     // Read at the press: a hidden window offers nothing, and a busy editor opens nothing.
     function openFromShortcut() {
-        if (visible && !editor.busy)
+        if (visible && !Program.editor.busy)
             openDialog.open()
     }
 
@@ -72,35 +72,35 @@ ApplicationWindow {
     // Closing the project window while nothing is edited ends the program; while a project is
     // open the switcher only hides it.
     onClosing: {
-        if (!editor.editing)
+        if (!Program.editor.editing)
             Qt.quit()
     }
 
     onVisibleChanged: {
         if (visible)
-            editor.account.refresh()
+            Program.editor.account.refresh()
     }
 
-    Component.onCompleted: editor.windowAppearance.setCaptionItems(window, titleDrag, maximizeButton, minimizeButton,
+    Component.onCompleted: Program.editor.windowAppearance.setCaptionItems(window, titleDrag, maximizeButton, minimizeButton,
                                                                    closeButton)
 
     Connections {
-        target: editor
+        target: Program.editor
         // Many messages leave the controller in their Chinese source form.
         function onError(message) {
-            if (!editor.editing)
-                toastStack.show(i18n.text(message))
+            if (!Program.editor.editing)
+                toastStack.show(Program.i18n.text(message))
         }
         function onTaskCompleted(message) {
-            if (!editor.editing)
-                toastStack.show(i18n.text(message), true)
+            if (!Program.editor.editing)
+                toastStack.show(Program.i18n.text(message), true)
         }
     }
 
     Shortcut {
         id: openShortcut
         sequence: "Ctrl+O"
-        enabled: !editor.busy
+        enabled: !Program.editor.busy
         onActivated: window.openFromShortcut()
     }
 
@@ -110,7 +110,7 @@ ApplicationWindow {
         title: qsTr("打开 Tesk 工程")
         // The pattern in parentheses stays "(*.tesk)" in every language.
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
-        onAccepted: editor.openProject(selectedFile)
+        onAccepted: Program.editor.openProject(selectedFile)
     }
 
     Rectangle {
@@ -217,7 +217,7 @@ ApplicationWindow {
         anchors.bottomMargin: ProjectLayout.sideMargin(window.width)
         anchors.topMargin: ProjectLayout.topMargin(window.height)
         spacing: ProjectLayout.rowSpacing(window.height)
-        enabled: !editor.busy
+        enabled: !Program.editor.busy
 
         RowLayout {
             Layout.fillWidth: true
@@ -235,7 +235,7 @@ ApplicationWindow {
                 id: languageButton
                 objectName: "languageButton"
 
-                readonly property var entry: ProjectLayout.languageEntry(i18n.languages, i18n.language)
+                readonly property var entry: ProjectLayout.languageEntry(Program.i18n.languages, Program.i18n.language)
 
                 implicitHeight: 30
                 implicitWidth: languageContent.implicitWidth + 20
@@ -272,7 +272,7 @@ ApplicationWindow {
                             textFormat: Text.PlainText
                             color: Tone.text
                             font.pixelSize: Tone.px(11)
-                            font.family: i18n.language === "hi" ? "Noto Sans Devanagari" : window.font.family
+                            font.family: Program.i18n.language === "hi" ? "Noto Sans Devanagari" : window.font.family
                         }
                     }
                 }
@@ -303,7 +303,7 @@ ApplicationWindow {
                 objectName: "newProjectCard"
                 width: ProjectLayout.actionCardWidth(window.width, home.width, grid.width)
                 height: ProjectLayout.actionCardHeight(window.height)
-                onClicked: editor.newProject()
+                onClicked: Program.editor.newProject()
             }
 
             ProjectActionCard {
@@ -376,7 +376,7 @@ ApplicationWindow {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: editor.openRecentProject(cell.modelData.path)
+                        onClicked: Program.editor.openRecentProject(cell.modelData.path)
                     }
 
                     ColumnLayout {
@@ -493,8 +493,8 @@ ApplicationWindow {
                 objectName: "projectStatus"
                 anchors.bottom: parent.bottom
                 width: parent.width
-                text: !editor.busy && window.projects.length === 0 ? qsTr("还没有工程，点击“新建工程”开始创作。")
-                                                                   : editor.status
+                text: !Program.editor.busy && window.projects.length === 0 ? qsTr("还没有工程，点击“新建工程”开始创作。")
+                                                                   : Program.editor.status
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: window.muted
@@ -508,7 +508,7 @@ ApplicationWindow {
         width: Math.max(220, languageButton.width)
 
         Instantiator {
-            model: i18n.languages
+            model: Program.i18n.languages
             onObjectAdded: (index, object) => languageMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => languageMenu.removeItem(object)
 
@@ -520,13 +520,13 @@ ApplicationWindow {
                 objectName: "languageRow-" + modelData.code
                 text: modelData.name
                 checkable: true
-                checked: modelData.code === i18n.language
+                checked: modelData.code === Program.i18n.language
                 indicator: null
                 leftPadding: 10
                 rightPadding: 10
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
-                onTriggered: i18n.language = modelData.code
+                onTriggered: Program.i18n.language = modelData.code
 
                 contentItem: RowLayout {
                     spacing: 8
@@ -574,7 +574,7 @@ ApplicationWindow {
         title: qsTr("删除工程")
         width: Math.min(490, window.width - 32)
         standardButtons: Dialog.Yes | Dialog.No
-        onAccepted: editor.deleteProject(projectPath)
+        onAccepted: Program.editor.deleteProject(projectPath)
 
         Text {
             objectName: "deleteQuestion"

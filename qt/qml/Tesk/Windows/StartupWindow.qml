@@ -14,12 +14,12 @@ Window {
     flags: Qt.FramelessWindowHint | Qt.Window
     color: "transparent"
     visible: true
-    LayoutMirroring.enabled: typeof i18n !== "undefined" && i18n.rightToLeft
+    LayoutMirroring.enabled: Program.i18n != null && Program.i18n.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     onClosing: {
-        startup.cancel()
-        if (!startup.ready)
+        Program.startup.cancel()
+        if (!Program.startup.ready)
             Qt.quit()
     }
 
@@ -77,7 +77,7 @@ Window {
             anchors.right: parent.right
             anchors.rightMargin: 26
             y: 298
-            text: appVersion
+            text: Program.appVersion
             color: Tone.color("#7e9b9b")
             font.pixelSize: Tone.px(11)
         }
@@ -87,7 +87,7 @@ Window {
             x: 26
             y: 334
             width: splash.width - 100
-            text: startup.status
+            text: Program.startup.status
             color: Tone.color("#bdd5d1")
             font.pixelSize: Tone.px(12)
             elide: Text.ElideRight
@@ -97,7 +97,7 @@ Window {
             anchors.right: parent.right
             anchors.rightMargin: 26
             y: 334
-            text: Math.round(startup.progress * 100) + "%"
+            text: Math.round(Program.startup.progress * 100) + "%"
             color: Tone.color("#85dbbc")
             font.pixelSize: Tone.px(12)
         }
@@ -111,7 +111,7 @@ Window {
             height: 7
             from: 0
             to: 1
-            value: startup.progress
+            value: Program.startup.progress
             padding: 0
             background: Rectangle {
                 implicitHeight: 7
