@@ -39,11 +39,11 @@ Item {
                 // By index, so a rename or a change of language rewrites the tabs' titles
                 // instead of making every tab anew.
                 Repeater {
-                    model: editor.timelines.length
+                    model: Program.editor.timelines.length
 
                     TimelineTab {
                         required property int index
-                        modelData: editor.timelines[index] || ({})
+                        modelData: Program.editor.timelines[index] || ({})
                     }
                 }
             }

@@ -12,11 +12,11 @@ Rectangle {
     // The timeline's entry of editor.timelines.
     property var modelData: ({})
     property bool renaming: false
-    readonly property bool editable: !editor.busy && !editor.recording
+    readonly property bool editable: !Program.editor.busy && !Program.editor.recording
     readonly property string timelineId: modelData.id || ""
-    readonly property bool active: editor.activeTimelineId === timelineId
+    readonly property bool active: Program.editor.activeTimelineId === timelineId
     readonly property string title: Look.tabTitle(modelData.pinned === true, modelData.displayName || "")
-    readonly property int timelineCount: editor.timelines.length
+    readonly property int timelineCount: Program.editor.timelines.length
     readonly property alias menu: tabMenu
     readonly property alias field: renameField
 
@@ -42,7 +42,7 @@ Rectangle {
         var name = renameField.text
         renaming = false
         if (save && name !== (modelData.displayName || ""))
-            editor.manageTimeline(timelineId, "rename", name)
+            Program.editor.manageTimeline(timelineId, "rename", name)
     }
 
     TextMetrics {
@@ -69,7 +69,7 @@ Rectangle {
         width: Math.max(0, tab.width - 26)
         height: tab.height
         enabled: tab.editable && !tab.renaming
-        onClicked: editor.switchTimeline(tab.timelineId)
+        onClicked: Program.editor.switchTimeline(tab.timelineId)
         onDoubleClicked: tab.beginRename()
     }
 
@@ -104,7 +104,7 @@ Rectangle {
 
     // A press anywhere else in the window ends the rename with the name typed.
     Connections {
-        target: editor
+        target: Program.editor
         enabled: tab.renaming
         function onEditorPointerPressed(x, y) {
             var window = renameField.Window.window
@@ -151,7 +151,7 @@ Rectangle {
             objectName: "timelineNew"
             text: qsTr("新建")
             enabled: Look.canAddTimeline(tab.timelineCount)
-            onTriggered: editor.addTimeline()
+            onTriggered: Program.editor.addTimeline()
         }
 
         DarkMenuItem {
@@ -165,20 +165,20 @@ Rectangle {
             objectName: "timelineDuplicate"
             text: qsTr("复制")
             enabled: Look.canAddTimeline(tab.timelineCount)
-            onTriggered: editor.manageTimeline(tab.timelineId, "duplicate")
+            onTriggered: Program.editor.manageTimeline(tab.timelineId, "duplicate")
         }
 
         DarkMenuItem {
             objectName: "timelineDelete"
             text: qsTr("删除")
             enabled: Look.canDeleteTimeline(tab.timelineCount)
-            onTriggered: editor.manageTimeline(tab.timelineId, "delete")
+            onTriggered: Program.editor.manageTimeline(tab.timelineId, "delete")
         }
 
         DarkMenuItem {
             objectName: "timelinePin"
             text: tab.modelData.pinned === true ? qsTr("取消置顶") : qsTr("置顶")
-            onTriggered: editor.manageTimeline(tab.timelineId, "pin")
+            onTriggered: Program.editor.manageTimeline(tab.timelineId, "pin")
         }
     }
 }
