@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,8 +69,18 @@ class SpeechJobs : public SpeechServiceTest {
 protected:
     void TearDown() override
     {
+        const qsizetype managers = applicationManagers();
         opened.reset();
+        // A job still running when the editor goes is cancelled through a network manager of
+        // the application's, which goes once the peer has answered: let it finish while the
+        // peer is still there, so no request is left in flight at exit.
+        waitUntil([&] { return applicationManagers() <= managers; }, 10000);
         SpeechServiceTest::TearDown();
+    }
+
+    static qsizetype applicationManagers()
+    {
+        return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly).size();
     }
 
     void open(const Project& project, const QString& name = QStringLiteral("trip"))
