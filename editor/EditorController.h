@@ -484,15 +484,9 @@ public:
     // when it ends.
     void setupClipExports();
 
-    // ---- Resting members: features still to come ----
-    // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
-    // empty list), never a plausible answer that changes what a press does. The change that
-    // builds a feature replaces its members here.
-    // The clip menu's entries for the members below: an entry whose member is not built stays
-    // disabled. The change that builds a member answers true for its name here.
-    Q_INVOKABLE bool clipActionAvailable(const QString& action) const;
-    // Subtitle recognition: one task per source clip, two running at a time, each keeping its
-    // clip busy until its cues are written or it ends. The properties are re-read after every
+    // ---- Subtitle recognition ----
+    // One task per source clip, two running at a time, each keeping its clip busy until its cues
+    // are written or it ends. The properties are re-read after every
     // edit, selection change and operation change.
     Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY subtitleTasksChanged)
     Q_PROPERTY(bool canRecognizeTimelineSubtitles READ canRecognizeTimelineSubtitles NOTIFY subtitleTasksChanged)
@@ -943,7 +937,7 @@ public:
     // stay where they are.
     Q_INVOKABLE bool deleteAssets(const QVariantList& indices);
     // The library's verbs on the assets at `indices`; the missing texts of the shorter forms are
-    // empty. The one-map form among the resting members is the resource library's.
+    // empty. The one-map form, declared with the resource library, is the resource library's.
     Q_INVOKABLE bool libraryAction(
         const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder);
     Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices, const QString& value);

@@ -19,7 +19,7 @@ const QHash<QString, QSet<QByteArray>>& table()
             {"setAudioSettings", "resetAudioSettings", "restoreClipAudio", "toggleAudioKeyframes", "audioKeyframeAt",
                 "audioPresetCatalog", "transitionAt", "selectTransition", "changeTransition", "removeTransition",
                 "localTextPresets", "saveTextPreset", "libraryDropPlan", "endLibraryPreview", "libraryAction",
-                "clipActionAvailable", "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
+                "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
                 "canRecognizeClipSubtitles", "recognizeSubtitles", "undo", "redo", "selectAsset", "beginClipTransform",
                 "endClipTransform", "pauseForPropertyEdit", "clipBusy", "cancelSelectedOperations", "setPreviewQuality",
                 "togglePlayback", "seekTimeline", "seek", "previewAtAxis", "endAxisPreview", "scrubPlayhead",

@@ -349,12 +349,4 @@ void EditorController::finishRelink(
     emit taskCompleted(translated(QStringLiteral("媒体重新链接完成")));
 }
 
-bool EditorController::clipActionAvailable(const QString& action) const
-{
-    return action == QLatin1String("mention") || action == QLatin1String("setClipLabelColor")
-        || action == QLatin1String("createCompound") || action == QLatin1String("dissolveCompound")
-        || action == QLatin1String("exportSelection") || action == QLatin1String("exportSelectedAudio")
-        || action == QLatin1String("applyLut");
-}
-
 } // namespace tesk

@@ -277,7 +277,6 @@ TEST(LabelColorCommand, LabelsFollowTheColourFormsAndTheLocks)
     project.track(false, 0).locked = true;
     OpenedEditor editor(project);
     SignalRecorder spy(editor.editor.get());
-    EXPECT_TRUE(editor->clipActionAvailable("setClipLabelColor"));
 
     EXPECT_FALSE(editor->setClipLabelColor("a", "#ff8800")) << "its lane is locked";
     ASSERT_TRUE(editor->setClipLabelColor("s", "#FF8800"));

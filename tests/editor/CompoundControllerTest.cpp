@@ -44,14 +44,11 @@ struct CompoundEditor : OpenedEditor {
     }
 };
 
-TEST(CompoundEdits, TheVerbsAndMenuEntriesAreAvailable)
+TEST(CompoundEdits, TheVerbsAreAvailable)
 {
     CompoundEditor f;
     for (const char* verb : {"compound", "dissolve"})
         EXPECT_TRUE(f->selectionActionAvailable(QString::fromLatin1(verb))) << verb;
-    for (const char* name : {"createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio"})
-        EXPECT_TRUE(f->clipActionAvailable(QString::fromLatin1(name))) << name;
-    EXPECT_FALSE(f->clipActionAvailable(QStringLiteral("nonsense")));
 }
 
 TEST(CompoundEdits, CreatingIsOneUndoStepThatSelectsTheCompoundInThePlaceOfTheClips)

@@ -628,7 +628,6 @@ QtObject {
     // Read inside bindings, so these answer without recording: a test's answer, else unavailable.
     function canRecognizeClipSubtitles(id, audio) { return answers.canRecognizeClipSubtitles === true }
     function musicStemOptions() { return answers.musicStemOptions || [] }
-    function clipActionAvailable(action) { return (answers.clipActionAvailable || []).indexOf(action) >= 0 }
 
     // The agent: a test sets its state; calls are recorded, and an answer that is a function
     // plays the agent's part (it may change the state) and gives the call's result.

@@ -52,7 +52,6 @@ Item {
             editor.reset()
             editor.assets = root.library
             editor.libraryFolders = root.folders
-            editor.answers = { clipActionAvailable: ["mention"] }
             browser = createTemporaryObject(browserComponent, root, { x: 20, y: 20 })
             verify(browser !== null)
             waitForRendering(browser)

@@ -313,8 +313,6 @@ Item {
             editor.selectionInfo = data.info
             editor.toolCapabilities = data.caps
             editor.answer("selectionActionAvailable", true)
-            editor.answer("clipActionAvailable", ["exportSelection", "exportSelectedAudio", "applyLut",
-                                                   "createCompound", "dissolveCompound"])
             editor.exportJob.running = data.exporting === true
             openMenu(data.audio)
             for (var name in data.shown)
@@ -326,16 +324,16 @@ Item {
             }
         }
 
-        function test_restingActionsStayDisabled() {
+        // Entries the controller answers for stay disabled while it refuses them.
+        function test_refusedActionsStayDisabled() {
             clipWindow()
             editor.selectionInfo = { count: 1, videoCount: 1, audioCount: 0, grouped: false }
             editor.toolCapabilities = { editable: true, compound: true }
             openMenu(false)
-            var entries = ["copyTimelineClips", "deleteTimelineClips", "createCompound", "dissolveCompound",
-                           "exportSelectedClips", "mentionTimelineClip", "clipLabelColor-1", "recognizeClipSubtitles"]
+            var entries = ["copyTimelineClips", "deleteTimelineClips", "recognizeClipSubtitles"]
             for (var i = 0; i < entries.length; ++i)
                 verify(!menuEntry(entries[i]).enabled, entries[i])
-            verify(!lutEntry().enabled)
+            verify(menuEntry("createCompound").enabled, "an editable selection can be made a compound")
         }
 
         function subMenuEntry(menu, name) {
@@ -370,7 +368,6 @@ Item {
             editor.clipLabelColors = { c1: "#637bc2" }
             editor.selectionInfo = { count: 1, videoCount: 1, audioCount: 0 }
             editor.toolCapabilities = { editable: true }
-            editor.answer("clipActionAvailable", ["setClipLabelColor"])
             openMenu(false)
             compare(menuEntry("clipLabelColor-2").border.color, Qt.color("white"))
             verify(menuEntry("clipLabelColor-0").border.color !== Qt.color("white"))

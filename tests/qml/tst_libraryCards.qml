@@ -452,7 +452,6 @@ Item {
         }
 
         function test_theCardMenuActsOnTheCardItWasOpenedFor() {
-            editor.answers = { clipActionAvailable: ["mention"] }
             editor.resourceCatalogue = rows("sticker", 4)
             var gallery = makeGallery({ kind: "sticker" })
             mouseClick(item(gallery, "resourceCardArea-sticker-2"), 20, 20, Qt.RightButton)

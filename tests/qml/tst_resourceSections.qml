@@ -392,7 +392,6 @@ Item {
             mouseClick(item(sections, "resourceCardArea-s-rain"), 20, 20, Qt.RightButton)
             tryVerify(function() { return menu.opened })
             compare(menu.objectName, "resourceMenu-s-rain")
-            editor.answer("clipActionAvailable", ["mention"])
             menu.close()
         }
 

@@ -1063,7 +1063,6 @@ FocusScope {
             objectName: "mentionLibraryAsset"
             text: qsTr("在剪辑助手中提及")
             layoutVisible: browser.assetOnlySingle
-            enabled: Program.editor.clipActionAvailable("mention")
             onTriggered: Program.editor.agent.mention("asset", String(browser.selectedAsset.id || ""),
                                               String(browser.selectedAsset.name || ""))
         }

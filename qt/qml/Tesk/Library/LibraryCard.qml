@@ -174,7 +174,6 @@ Rectangle {
         DarkMenuItem {
             objectName: "libraryCardMention-" + card.entryId
             text: qsTr("在剪辑助手中提及")
-            enabled: Program.editor.clipActionAvailable("mention")
             onTriggered: Program.editor.agent.mention("import", card.entryId, card.title)
         }
 

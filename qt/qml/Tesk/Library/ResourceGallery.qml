@@ -1151,7 +1151,6 @@ Item {
         DarkMenuItem {
             objectName: "resourceMention-" + resourceMenu.resourceId
             text: qsTr("在剪辑助手中提及")
-            enabled: Program.editor.clipActionAvailable("mention")
             onTriggered: Program.editor.agent.mention(resourceMenu.importCard ? "import" : "resource", resourceMenu.resourceId,
                                               String(resourceMenu.card ? resourceMenu.card.row.title || "" : ""))
         }

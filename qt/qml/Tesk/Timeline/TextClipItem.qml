@@ -210,7 +210,6 @@ Rectangle {
             DarkMenuItem {
                 objectName: "mentionTextClip"
                 text: qsTr("在剪辑助手中提及")
-                enabled: Program.editor.clipActionAvailable("mention")
                 onTriggered: Program.editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
             }
 
@@ -240,7 +239,7 @@ Rectangle {
                             color: modelData === "" ? Tone.fieldHover : modelData
                             border.color: (current || "") === modelData ? "white" : "#73808d"
                             border.width: 1
-                            enabled: !menu.locked && Program.editor.clipActionAvailable("setClipLabelColor")
+                            enabled: !menu.locked
                             opacity: enabled ? 1 : 0.45
 
                             Text {
@@ -308,7 +307,7 @@ Rectangle {
             DarkMenuItem {
                 objectName: "createTextCompound"
                 text: qsTr("新建复合片段（子草稿）    Alt+G")
-                enabled: !menu.locked && Program.editor.clipActionAvailable("createCompound")
+                enabled: !menu.locked
                 onTriggered: Program.editor.createCompound()
             }
 

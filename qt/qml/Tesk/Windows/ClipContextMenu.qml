@@ -102,7 +102,7 @@ DarkMenu {
                     color: modelData === "" ? Tone.fieldHover : modelData
                     border.color: current !== undefined && current === modelData ? "white" : Tone.color("#73808d")
                     border.width: 1
-                    enabled: menu.editable && Program.editor.clipActionAvailable("setClipLabelColor")
+                    enabled: menu.editable
                     opacity: enabled ? 1 : 0.45
 
                     Text {
@@ -127,7 +127,6 @@ DarkMenu {
     DarkMenuItem {
         objectName: "mentionTimelineClip"
         text: qsTr("在剪辑助手中提及")
-        enabled: Program.editor.clipActionAvailable("mention")
         onTriggered: menu.mention()
     }
 
@@ -287,7 +286,7 @@ DarkMenu {
     DarkMenuItem {
         objectName: "createCompound"
         text: qsTr("新建复合片段（子草稿）    Alt+G")
-        enabled: menu.editable && Program.editor.clipActionAvailable("createCompound")
+        enabled: menu.editable
         onTriggered: Program.editor.createCompound()
     }
 
@@ -295,7 +294,7 @@ DarkMenu {
         objectName: "dissolveCompound"
         text: qsTr("解除复合片段    Alt+Shift+G")
         layoutVisible: menu.capabilities.compound === true
-        enabled: menu.editable && Program.editor.clipActionAvailable("dissolveCompound")
+        enabled: menu.editable
         onTriggered: Program.editor.dissolveCompound()
     }
 
@@ -328,7 +327,7 @@ DarkMenu {
         objectName: "exportSelectedClips"
         text: qsTr("导出所选片段…")
         layoutVisible: !menu.targetAudio
-        enabled: !Program.editor.exportJob.running && Program.editor.clipActionAvailable("exportSelection")
+        enabled: !Program.editor.exportJob.running
         onTriggered: menu.dialogs.selectionExport.open()
     }
 
@@ -337,7 +336,6 @@ DarkMenu {
         text: qsTr("导出所选音频…")
         layoutVisible: menu.info.audioCount === 1 && menu.info.videoCount === 0
         enabled: !Program.editor.busy && !Program.editor.recording && !Program.editor.exportJob.running && !menu.targetMissing
-                 && Program.editor.clipActionAvailable("exportSelectedAudio")
         onTriggered: menu.dialogs.selectionAudioExport.open()
     }
 
@@ -359,7 +357,6 @@ DarkMenu {
         objectName: "clipLutMenu"
         title: "LUT"
         enabled: menu.editable && menu.info.videoCount === 1 && menu.info.audioCount === 0
-                 && Program.editor.clipActionAvailable("applyLut")
 
         DarkMenuItem {
             objectName: "removeClipLut"
