@@ -24,18 +24,15 @@ struct Track {
     QList<Ramp> ramps;
 };
 
-Track trackOf(const QJsonObject& document, const QString& property)
+Track trackOf(const KeyframeTrack& keys, double plain)
 {
-    const QJsonArray keys = document.value(QLatin1String("keys")).toObject().value(property).toArray();
     if (keys.isEmpty())
-        return {document.value(property).toDouble(0), {}};
-    Track track{keys.first().toObject().value(QLatin1String("value")).toDouble(0), {}};
-    for (qsizetype i = 1; i < keys.size(); ++i) {
-        const QJsonObject a = keys.at(i - 1).toObject();
-        const QJsonObject b = keys.at(i).toObject();
-        const double aTime = a.value(QLatin1String("time")).toDouble(0);
-        const double dv = b.value(QLatin1String("value")).toDouble(0) - a.value(QLatin1String("value")).toDouble(0);
-        const double dt = (b.value(QLatin1String("time")).toDouble(0) - aTime) / 1000.0;
+        return {plain, {}};
+    Track track{keys.numbers.first(), {}};
+    for (qsizetype i = 1; i < keys.times.size(); ++i) {
+        const double aTime = double(keys.times.at(i - 1));
+        const double dv = keys.numbers.at(i) - keys.numbers.at(i - 1);
+        const double dt = (double(keys.times.at(i)) - aTime) / 1000.0;
         // A pair without a change or without a positive duration adds nothing.
         if (dv == 0 || !(dt > 0))
             continue;
@@ -44,11 +41,15 @@ Track trackOf(const QJsonObject& document, const QString& property)
     return track;
 }
 
-} // namespace
-
-QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time)
+// A document's keys, as stored; times of keys are whole milliseconds in every checked document.
+Track trackOf(const QJsonObject& document, const QString& property)
 {
-    const Track track = trackOf(document, property);
+    return trackOf(keyframeTrack(property, document.value(QLatin1String("keys")).toObject().value(property).toArray()),
+        document.value(property).toDouble(0));
+}
+
+QString expressionOf(const Track& track, const QString& time)
+{
     QString text = generalNumber(track.first);
     for (const Ramp& ramp : track.ramps) {
         text += QStringLiteral("+(") + generalNumber(ramp.change) + QStringLiteral(")*clip((") + time
@@ -58,13 +59,34 @@ QString linearKeyframeExpression(const QJsonObject& document, const QString& pro
     return text;
 }
 
-double linearKeyframeValue(const QJsonObject& document, const QString& property, double seconds)
+double valueOf(const Track& track, double seconds)
 {
-    const Track track = trackOf(document, property);
     double value = track.first;
     for (const Ramp& ramp : track.ramps)
         value += ramp.change * std::clamp((seconds - ramp.start) / ramp.duration, 0.0, 1.0);
     return value;
+}
+
+} // namespace
+
+QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time)
+{
+    return expressionOf(trackOf(document, property), time);
+}
+
+double linearKeyframeValue(const QJsonObject& document, const QString& property, double seconds)
+{
+    return valueOf(trackOf(document, property), seconds);
+}
+
+QString linearKeyframeExpression(const KeyframeTrack& keys, double plain, const QString& time)
+{
+    return expressionOf(trackOf(keys, plain), time);
+}
+
+double linearKeyframeValue(const KeyframeTrack& keys, double plain, double seconds)
+{
+    return valueOf(trackOf(keys, plain), seconds);
 }
 
 } // namespace tesk

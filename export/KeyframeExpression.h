@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/KeyframeTracks.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -14,5 +16,9 @@ QString linearKeyframeExpression(const QJsonObject& document, const QString& pro
 // The number that expression gives at `seconds` in the keys' time base, for sizes that must be
 // known before ffmpeg runs.
 double linearKeyframeValue(const QJsonObject& document, const QString& property, double seconds);
+
+// The same for a track read once: `plain` stands where the track holds no keys.
+QString linearKeyframeExpression(const KeyframeTrack& keys, double plain, const QString& time);
+double linearKeyframeValue(const KeyframeTrack& keys, double plain, double seconds);
 
 } // namespace tesk

@@ -11,7 +11,6 @@
 #include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
-#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 

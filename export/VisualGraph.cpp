@@ -8,14 +8,11 @@
 #include "model/Project.h"
 #include "model/VisualLook.h"
 #include "model/settings/MediaRange.h"
-#include "model/settings/Schema.h"
-#include "model/settings/VisualSettings.h"
+#include "model/settings/PictureKeyframes.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "render/VisualBlend.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSize>
 #include <algorithm>
 #include <cmath>
@@ -25,66 +22,43 @@ namespace tesk {
 
 namespace {
 
-const QLatin1String keysKey("keys");
-
-bool keyed(const QJsonObject& document, const QString& property)
-{
-    return !document.value(keysKey).toObject().value(property).toArray().isEmpty();
-}
-
-// Largest magnitude a keyframed or plain property reaches (keys hold the extremes of a
-// linear track).
-double largest(const QJsonObject& document, const QString& property)
-{
-    double value = std::abs(document.value(property).toDouble(0));
-    const QJsonArray keys = document.value(keysKey).toObject().value(property).toArray();
-    if (!keys.isEmpty())
-        value = 0;
-    for (const QJsonValue& key : keys)
-        value = std::max(value, std::abs(key.toObject().value(QLatin1String("value")).toDouble(0)));
-    return value;
-}
+// What the graph draws of a clip: its look and its keyframes, read once from its settings.
+struct Picture {
+    VisualLook look;
+    PictureKeyframes keys;
+};
 
 // A baked clip keeps its place, length, opacity and blend mode; the rest is in its picture.
-void neutralise(Clip& clip)
+void neutralise(Clip& clip, Picture& picture)
 {
-    const QJsonObject old = clip.transform.visual;
-    QJsonObject visual;
-    for (const char* key : {"blendEnabled", "blendMode", "opacity"}) {
-        if (old.contains(QLatin1String(key)))
-            visual.insert(QLatin1String(key), old.value(QLatin1String(key)));
-    }
-    const QJsonObject keys = old.value(keysKey).toObject();
-    if (keys.contains(QLatin1String("opacity")))
-        visual.insert(keysKey, QJsonObject{{QStringLiteral("opacity"), keys.value(QLatin1String("opacity"))}});
+    Picture kept;
+    kept.look.opacity = picture.look.opacity;
+    kept.look.blendEnabled = picture.look.blendEnabled;
+    kept.look.blendMode = picture.look.blendMode;
+    kept.keys.opacity = picture.keys.opacity;
+    kept.keys.any = !kept.keys.opacity.isEmpty();
+    picture = kept;
     clip.transform = ClipTransform{};
-    clip.transform.visual = visual;
     clip.reversed = false;
     clip.timing = {};
 }
 
-// One corner's radius at `time`: its own value or keys, else the shared radius.
-QString cornerRadius(const QJsonObject& document, const char* name, const QString& time)
+// One corner's radius at `time` (the index in `VisualLook::corners`): its own value or keys,
+// else the shared radius.
+QString cornerRadius(const Picture& picture, size_t corner, const QString& time)
 {
-    const QString property = QLatin1String(name);
-    const bool own = document.contains(property) || keyed(document, property);
-    return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
+    if (picture.keys.ownCorners[corner])
+        return linearKeyframeExpression(picture.keys.corners[corner], picture.look.corners[corner], time);
+    return linearKeyframeExpression(picture.keys.radius, picture.look.radius, time);
 }
 
-QString roundedCornerRadius(const QJsonObject& document, const QString& time)
+enum Corner : size_t { TopLeft, TopRight, BottomRight, BottomLeft };
+
+QString roundedCornerRadius(const Picture& picture, const QString& time)
 {
     return QStringLiteral("min(if(lt(X,W/2),if(lt(Y,H/2),(%1),(%2)),if(lt(Y,H/2),(%3),(%4))),min(W,H)/2)")
-        .arg(cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusBL", time),
-            cornerRadius(document, "radiusTR", time), cornerRadius(document, "radiusBR", time));
-}
-
-bool cornersKeyed(const QJsonObject& document)
-{
-    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
-        if (keyed(document, QLatin1String(name)))
-            return true;
-    }
-    return false;
+        .arg(cornerRadius(picture, TopLeft, time), cornerRadius(picture, BottomLeft, time),
+            cornerRadius(picture, TopRight, time), cornerRadius(picture, BottomRight, time));
 }
 
 // A per-pixel pass over a yuva420p picture that changes only its alpha.
@@ -105,12 +79,14 @@ QString alphaScale(const QString& factor, const QString& tag)
         .arg(tag, factor);
 }
 
-// The largest corner radius the document reaches, plain or keyed.
-double largestRadius(const QJsonObject& document)
+// The largest corner radius the clip reaches, plain or keyed.
+double largestRadius(const Picture& picture)
 {
-    double radius = 0;
-    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"})
-        radius = std::max(radius, largest(document, QLatin1String(name)));
+    double radius = largestMagnitude(picture.keys.radius, picture.look.radius);
+    for (size_t c = 0; c < 4; ++c) {
+        if (picture.keys.ownCorners[c])
+            radius = std::max(radius, largestMagnitude(picture.keys.corners[c], picture.look.corners[c]));
+    }
     return radius;
 }
 
@@ -128,7 +104,7 @@ double fittedShorterSide(const Asset& asset, int width, int height)
 // no larger than the turns and sizes the keys reach there. The fitted picture is never larger
 // than the canvas.
 QSize turnedFrame(
-    const QJsonObject& document, const Clip& clip, double rate, int width, int height, qint64 fromMs, qint64 toMs)
+    const Picture& picture, const Clip& clip, double rate, int width, int height, qint64 fromMs, qint64 toMs)
 {
     const qint64 length = toMs - fromMs;
     const qint64 samples = std::clamp<qint64>(qint64(std::ceil(double(length) * rate / 1000.0)), 1, 2000);
@@ -137,9 +113,11 @@ QSize turnedFrame(
     for (qint64 i = 0; i <= samples; ++i) {
         const double seconds
             = (double(clip.inMs) + double(fromMs) + double(length) * double(i) / double(samples)) / 1000.0;
-        const double angle = linearKeyframeValue(document, QStringLiteral("rotation"), seconds) * M_PI / 180.0;
-        const double sx = std::abs(linearKeyframeValue(document, QStringLiteral("scaleX"), seconds)) * width;
-        const double sy = std::abs(linearKeyframeValue(document, QStringLiteral("scaleY"), seconds)) * height;
+        const VisualLook& look = picture.look;
+        const PictureKeyframes& keys = picture.keys;
+        const double angle = linearKeyframeValue(keys.rotation, look.rotation, seconds) * M_PI / 180.0;
+        const double sx = std::abs(linearKeyframeValue(keys.scaleX, look.scaleX, seconds)) * width;
+        const double sy = std::abs(linearKeyframeValue(keys.scaleY, look.scaleY, seconds)) * height;
         const double c = std::abs(std::cos(angle));
         const double s = std::abs(std::sin(angle));
         w = std::max(w, sx * c + sy * s);
@@ -156,6 +134,7 @@ constexpr qint64 maxTurnRanges = 32;
 struct Layer {
     Clip clip;
     Asset asset;
+    Picture picture;
     QString path;
     bool baked = false;
     int index = 0;
@@ -186,10 +165,10 @@ QSize fittedSize(const Asset& asset, int width, int height)
 // stream, its pieces joined in time and shaped and laid once. Each layer of its own holds its
 // own frames in every filter that draws new ones until the export ends, which made the memory
 // grow by a few decoded pictures per clip.
-bool runnable(const Layer& layer, const QJsonObject& document)
+bool runnable(const Layer& layer)
 {
     return !layer.baked && !layer.asset.stillImage && !layer.range.reversed && layer.frames >= 2
-        && document.value(keysKey).toObject().isEmpty() && largestRadius(document) <= 0;
+        && !layer.picture.keys.any && largestRadius(layer.picture) <= 0;
 }
 
 } // namespace
@@ -227,7 +206,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const Asset* asset = project.asset(original.assetId);
         if (!asset)
             continue;
-        Layer layer{original, *asset, {}, false, index, {}, 0, -1, 0};
+        Layer layer{original, *asset, {visualLook(original.transform), pictureKeyframes(original.transform.visual)}, {},
+            false, index, {}, 0, -1, 0};
         const QString bakedPath = baked.clips.value(original.id);
         if (!bakedPath.isEmpty()) {
             layer.baked = true;
@@ -235,7 +215,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             layer.asset.width = project.canvasWidth;
             layer.asset.height = project.canvasHeight;
             layer.asset.stillImage = false;
-            neutralise(layer.clip);
+            neutralise(layer.clip, layer.picture);
         }
         if (!layer.clip.enabled || !project.track(false, layer.clip.lane).visible)
             continue;
@@ -276,14 +256,13 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         qsizetype end = first + 1;
         const Layer& lead = layers.at(first);
         const QSize size = fittedSize(lead.asset, project.canvasWidth, project.canvasHeight);
-        if (size.isValid() && runnable(lead, transformJson(lead.clip.transform))) {
+        if (size.isValid() && runnable(lead)) {
             while (end < layers.size()) {
                 const Layer& next = layers.at(end);
                 const Layer& last = layers.at(end - 1);
                 if (next.clip.lane != lead.clip.lane || next.startFrame != last.startFrame + last.frames
                     || !(next.clip.transform == lead.clip.transform)
-                    || fittedSize(next.asset, project.canvasWidth, project.canvasHeight) != size
-                    || !runnable(next, transformJson(next.clip.transform)))
+                    || fittedSize(next.asset, project.canvasWidth, project.canvasHeight) != size || !runnable(next))
                     break;
                 ++end;
             }
@@ -381,11 +360,13 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             chain = piece(layer) + QLatin1Char(',');
         }
 
-        const QJsonObject document = transformJson(clip.transform);
+        const Picture& picture = layer.picture;
+        const VisualLook& look = picture.look;
+        const PictureKeyframes& keys = picture.keys;
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
         // Per-frame filters (scale, rotate, eq) count t from the clip's first frame, as geq counts T.
-        const auto perFrame = [&](const QString& property) {
-            return linearKeyframeExpression(document, property, QStringLiteral("(t+") + in + QLatin1Char(')'));
+        const auto perFrame = [&](const KeyframeTrack& track, double plain) {
+            return linearKeyframeExpression(track, plain, QStringLiteral("(t+") + in + QLatin1Char(')'));
         };
         const qint64 startFrame = qint64(std::round(double(project.startOf(index)) * rate / 1000.0));
         const QString start = generalNumber(double(startFrame) / rate);
@@ -400,40 +381,38 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                 + generalNumber(double(startFrame + fromFrame - 1) / rate) + QStringLiteral("/TB");
         };
         // The overlay's t is timeline time; the layer's own clock starts at its first frame.
-        const auto onTimeline = [&](const QString& property) {
+        const auto onTimeline = [&](const KeyframeTrack& track, double plain) {
             return linearKeyframeExpression(
-                document, property, QStringLiteral("(t-") + start + QLatin1Char('+') + in + QLatin1Char(')'));
+                track, plain, QStringLiteral("(t-") + start + QLatin1Char('+') + in + QLatin1Char(')'));
         };
 
         const QString pv = QStringLiteral("[pv%1]").arg(k);
         chain += fit + QStringLiteral(",setsar=1,format=yuva420p");
         // Everything below works in yuva420p, converted once before any per-frame size change (a
         // conversion after one would keep the first frame's size).
-        if (largestRadius(document) > 0) {
+        if (const double radius = largestRadius(picture); radius > 0) {
             const QString time = QStringLiteral("(T+") + in + QLatin1Char(')');
             const qint64 frames = qint64(std::ceil(double(clip.length()) * rate / 1000.0)) + 1;
-            if (!cornersKeyed(document)) {
-                chain
-                    += roundedCornerCut(roundedCornerRadius(document, time), frames, F, QStringLiteral("pc%1").arg(k));
+            if (!keys.cornersKeyed()) {
+                chain += roundedCornerCut(roundedCornerRadius(picture, time), frames, F, QStringLiteral("pc%1").arg(k));
             } else if (fittedShorterSide(layer.asset, project.canvasWidth, project.canvasHeight) >= 8) {
                 chain += keyedRoundedCornerCut(
-                    {cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusTR", time),
-                        cornerRadius(document, "radiusBL", time), cornerRadius(document, "radiusBR", time)},
-                    int(std::ceil(largestRadius(document))), QStringLiteral("pk%1").arg(k));
+                    {cornerRadius(picture, TopLeft, time), cornerRadius(picture, TopRight, time),
+                        cornerRadius(picture, BottomLeft, time), cornerRadius(picture, BottomRight, time)},
+                    int(std::ceil(radius)), QStringLiteral("pk%1").arg(k));
             } else {
                 // A picture of a few pixels: the tiles would not fit, and the whole test is cheap.
-                chain += alphaPass(roundedCornerTest(roundedCornerRadius(document, time)));
+                chain += alphaPass(roundedCornerTest(roundedCornerRadius(picture, time)));
             }
         }
-        if (clip.transform.mirror)
+        if (look.mirror)
             chain += QStringLiteral(",hflip");
 
         // Opacity before size and turn: the alpha scales with the picture, and the pass runs on
         // frames of one size.
-        const VisualLook look = visualLook(clip.transform);
         const bool blending = look.blendEnabled;
-        if (blending && keyed(document, QStringLiteral("opacity"))) {
-            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(QStringLiteral("opacity"))),
+        if (blending && !keys.opacity.isEmpty()) {
+            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(keys.opacity, look.opacity)),
                 QStringLiteral("po%1").arg(k));
         } else if (blending) {
             const double opacity = look.opacity;
@@ -442,23 +421,22 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                     + QLatin1Char('\'');
         }
 
-        const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
+        const bool scaleKeyed = !keys.scaleX.isEmpty() || !keys.scaleY.isEmpty();
         QString sizing;
         if (scaleKeyed) {
             // A size that changes every frame rebuilds the scaler every frame, and with it its pool of
             // slice threads, which costs more than the scaling: one thread keeps the rebuild cheap.
             sizing = QStringLiteral(
                 ",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame:threads=1")
-                         .arg(perFrame(QStringLiteral("scaleX")), perFrame(QStringLiteral("scaleY")));
-        } else if (clip.transform.scaleX != 1.0 || clip.transform.scaleY != 1.0) {
+                         .arg(perFrame(keys.scaleX, look.scaleX), perFrame(keys.scaleY, look.scaleY));
+        } else if (look.scaleX != 1.0 || look.scaleY != 1.0) {
             sizing = QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
-                         .arg(generalNumber(clip.transform.scaleX), generalNumber(clip.transform.scaleY));
+                         .arg(generalNumber(look.scaleX), generalNumber(look.scaleY));
         }
 
-        const bool rotationKeyed = keyed(document, QStringLiteral("rotation"));
-        const bool rotated = rotationKeyed || std::abs(clip.transform.rotation) > 0.00001;
-        const bool moving = scaleKeyed || rotationKeyed || keyed(document, QStringLiteral("x"))
-            || keyed(document, QStringLiteral("y"));
+        const bool rotationKeyed = !keys.rotation.isEmpty();
+        const bool rotated = rotationKeyed || std::abs(look.rotation) > 0.00001;
+        const bool moving = keys.moving();
         // overlay cuts a place to whole pixels, down to an even one on a yuv420p canvas: a layer
         // moved right or down would sit up to two pixels short of where the monitor paints it,
         // most visibly where it leaves the canvas. The nearest even place halves the error and
@@ -466,7 +444,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const QString place
             = QStringLiteral("overlay=x='2*round(((W-w)/2+(%1))/2)':y='2*round(((H-h)/2+(%2))/2)'%3:eof_action=pass:"
                              "repeatlast=0:format=auto")
-                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
+                  .arg(onTimeline(keys.x, look.x), onTimeline(keys.y, look.y),
                       moving ? QStringLiteral(":eval=frame") : QString());
         const QString mode = look.shownBlendMode();
         const QString blend = visualBlendExpression(mode);
@@ -478,10 +456,10 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
         if (rotated && (rotationKeyed || scaleKeyed)) {
             const QString angle = rotationKeyed
-                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
-                : generalNumber(M_PI * clip.transform.rotation / 180.0);
+                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(keys.rotation, look.rotation))
+                : generalNumber(M_PI * look.rotation / 180.0);
             const auto turn = [&](qint64 fromFrame, qint64 toFrame) {
-                const QSize frame = turnedFrame(document, clip, rate, project.canvasWidth, project.canvasHeight,
+                const QSize frame = turnedFrame(picture, clip, rate, project.canvasWidth, project.canvasHeight,
                     qint64(std::floor(double(fromFrame) * 1000.0 / rate)),
                     std::min(clip.length(), qint64(std::ceil(double(toFrame) * 1000.0 / rate))));
                 return QStringLiteral("rotate=a=%1:ow=%2:oh=%3:c=black@0")
@@ -521,7 +499,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                 continue;
             }
         } else if (rotated) {
-            const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
+            const QString angle = generalNumber(M_PI * look.rotation / 180.0);
             chain += sizing
                 + QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
         } else {

@@ -342,6 +342,12 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
     keyedCorner.radius = 20;
     keyedCorner.visual = QJsonObject{{QStringLiteral("radiusTR"), 50},
         {QStringLiteral("keys"), QJsonObject{{QStringLiteral("radiusTL"), track({{0, 10}, {2000, 100}})}}}};
+    // The shared radius grows by its keys; the top right corner holds a square radius of its own.
+    ClipTransform keyedSharedRadius;
+    keyedSharedRadius.scaleX = 0.6;
+    keyedSharedRadius.scaleY = 0.6;
+    keyedSharedRadius.visual = QJsonObject{{QStringLiteral("radiusTR"), 0},
+        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("radius"), track({{0, 10}, {2000, 90}})}}}};
     ClipTransform roundedCorners;
     roundedCorners.scaleX = 0.6;
     roundedCorners.scaleY = 0.6;
@@ -355,6 +361,7 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
         {"rounded corners without keys", roundedCorners, {15}},
         {"keyed radius growing into a pill", keyedPill, {15, 45, 59}},
         {"keyed top left radius beside fixed corners", keyedCorner, {30}},
+        {"keyed shared radius beside a square corner of its own", keyedSharedRadius, {45}},
     };
     for (const Row& row : rows) {
         project.clips.clear();

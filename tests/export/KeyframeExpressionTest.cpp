@@ -96,4 +96,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, LinearKeyframeExpression,
             R"({"y":3,"keys":{"x":[{"time":0,"value":1},{"time":9,"value":2}]}})", "y", "t", "3"}),
     [](const auto& info) { return std::string(info.param.reason); });
 
+// A track read once: the plain value stands only where the track holds no keys.
+TEST(LinearKeyframeTrack, ThePlainValueStandsOnlyWithoutKeys)
+{
+    const KeyframeTrack none = keyframeTrack(QStringLiteral("x"), {});
+    EXPECT_EQ(linearKeyframeExpression(none, 12.5, QStringLiteral("t")), QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(linearKeyframeValue(none, -3, 7), -3);
+
+    const KeyframeTrack ramp = keyframeTrack(
+        QStringLiteral("x"), QJsonDocument::fromJson(R"([{"time":1000,"value":20},{"time":3000,"value":60}])").array());
+    EXPECT_EQ(linearKeyframeExpression(ramp, 99, QStringLiteral("t")), QStringLiteral("20+(40)*clip((t-(1))/(2),0,1)"));
+    // Before the first key, a quarter of the way, and after the last.
+    EXPECT_DOUBLE_EQ(linearKeyframeValue(ramp, 99, 0), 20);
+    EXPECT_DOUBLE_EQ(linearKeyframeValue(ramp, 99, 1.5), 30);
+    EXPECT_DOUBLE_EQ(linearKeyframeValue(ramp, 99, 9), 60);
+}
+
 } // namespace

@@ -233,6 +233,37 @@ TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
     EXPECT_TRUE(chain.contains(QStringLiteral("lut=a='val*0.5'")));
 }
 
+// A baked picture holds the clip's place, size and corners already: of its keys only the fade
+// is left for the graph to draw.
+TEST_F(VisualGraphTest, ABakedClipKeepsItsKeyedFadeAndNoOtherKey)
+{
+    Clip& clip = add(QStringLiteral("video"), 0, 1000, 0);
+    clip.id = QStringLiteral("baked");
+    clip.transform.visual = QJsonObject{{QStringLiteral("strokeEnabled"), true},
+        {QStringLiteral("keys"),
+            QJsonObject{{QStringLiteral("opacity"), track({{0, 100}, {1000, 0}})},
+                {QStringLiteral("x"), track({{0, -40}, {1000, 40}})},
+                {QStringLiteral("scaleX"), track({{0, 0.5}, {1000, 1}})},
+                {QStringLiteral("radius"), track({{0, 0}, {1000, 30}})}}}};
+    BakedFiles baked;
+    baked.clips.insert(QStringLiteral("baked"), picture);
+    const VisualGraph graph = buildVisualGraph(project, baked);
+    const QString statements = graph.filters.join(QLatin1Char(';'));
+    EXPECT_TRUE(statements.contains(
+        QStringLiteral("alphaextract,eq=contrast='clip((100+(-100)*clip(((t+0)-(0))/(1),0,1))/100,0,1)'")))
+        << statements.toStdString();
+    EXPECT_FALSE(statements.contains(QStringLiteral("eval=frame:threads=1"))) << statements.toStdString();
+    EXPECT_FALSE(statements.contains(QStringLiteral("geq"))) << statements.toStdString();
+    EXPECT_FALSE(statements.contains(QStringLiteral(":eval=frame:eof_action"))) << statements.toStdString();
+    EXPECT_TRUE(statements.contains(QStringLiteral("overlay=x='2*round(((W-w)/2+(0))/2)'")))
+        << statements.toStdString();
+
+    // Without the bake the same clip is drawn by its keys.
+    const QString drawn = buildVisualGraph(project).filters.join(QLatin1Char(';'));
+    EXPECT_TRUE(drawn.contains(QStringLiteral("eval=frame:threads=1"))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral(":eval=frame:eof_action"))) << drawn.toStdString();
+}
+
 // The exported picture of a moving, rounded layer matches the layer painter at two frames.
 TEST_F(VisualGraphTest, KeyframedPositionAndRoundedCornersMatchTheLayerPainter)
 {
