@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -9,7 +10,7 @@ import "AssetLibrary.js" as AssetLibrary
 // sort, type filter, folder tree, grid, selection, drag to the timeline, menus and imports. It
 // holds only view state; every change goes through the editor.
 FocusScope {
-    id: browser
+    id: assetBrowser
 
     objectName: "assetBrowser"
 
@@ -30,8 +31,9 @@ FocusScope {
     readonly property int selectedCount: selectedIndices.length + selectedFolderIds.length
     required property Item dragLayer
     property real timelineScale: 80
-    readonly property bool contextDialogOpen: (subtitlePage.item !== null && subtitlePage.item.editingText === true)
-                                              || nameDialog.visible || importDialog.visible || linkDialog.visible
+    readonly property bool contextDialogOpen: subtitlePage.page !== null
+                                              && (subtitlePage.page as SubtitlePanel).editingText === true
+                                              || nameDialog.visible || importFileDialog.visible || linkDialog.visible
                                               || lutDialog.visible
     readonly property bool deletionMenuOpen: assetMenu.visible || folderMenu.visible
 
@@ -58,20 +60,20 @@ FocusScope {
 
     // A press on the grid or the tree moves the keys to the browser, away from the search field.
     function takeFocus() {
-        search.focus = false
+        searchField.focus = false
         forceActiveFocus()
     }
 
     function clearSearchFocus() {
-        search.deselect()
-        search.focus = false
+        searchField.deselect()
+        searchField.focus = false
     }
 
     function releaseSearchFocus(item, x, y) {
-        if (!search.activeFocus)
+        if (!searchField.activeFocus)
             return
-        var point = item.mapToItem(search, x, y)
-        if (!search.contains(point))
+        var point = item.mapToItem(searchField, x, y)
+        if (!searchField.contains(point))
             clearSearchFocus()
     }
 
@@ -165,8 +167,8 @@ FocusScope {
     }
 
     function popupAt(menu, item, x, y) {
-        var point = item.mapToItem(browser, x, y)
-        menu.popup(browser, point.x, point.y)
+        var point = item.mapToItem(assetBrowser, x, y)
+        menu.popup(assetBrowser, point.x, point.y)
     }
 
     function openAssetMenu(index, item, x, y) {
@@ -267,23 +269,23 @@ FocusScope {
         target: Program.editor
 
         function onAssetsChanged() {
-            var kept = AssetLibrary.prunedIndices(browser.selectedIndices, (Program.editor.assets || []).length)
-            if (kept.length !== browser.selectedIndices.length)
-                browser.selectedIndices = kept
-            if (browser.pendingImports.length > 0 && !Program.editor.busy)
-                Qt.callLater(browser.finishImports)
+            var kept = AssetLibrary.prunedIndices(assetBrowser.selectedIndices, (Program.editor.assets || []).length)
+            if (kept.length !== assetBrowser.selectedIndices.length)
+                assetBrowser.selectedIndices = kept
+            if (assetBrowser.pendingImports.length > 0 && !Program.editor.busy)
+                Qt.callLater(assetBrowser.finishImports)
         }
 
         function onChanged() {
             var folders = Program.editor.libraryFolders || []
-            var kept = AssetLibrary.prunedFolders(browser.selectedFolderIds, folders, browser.folderId)
-            if (kept.length !== browser.selectedFolderIds.length)
-                browser.selectedFolderIds = kept
-            if (browser.folderId !== "" && !AssetLibrary.folderExists(folders, browser.folderId))
-                browser.enterFolder("")
+            var kept = AssetLibrary.prunedFolders(assetBrowser.selectedFolderIds, folders, assetBrowser.folderId)
+            if (kept.length !== assetBrowser.selectedFolderIds.length)
+                assetBrowser.selectedFolderIds = kept
+            if (assetBrowser.folderId !== "" && !AssetLibrary.folderExists(folders, assetBrowser.folderId))
+                assetBrowser.enterFolder("")
             // The batch may announce its assets before it stops being busy.
-            if (browser.pendingImports.length > 0 && !Program.editor.busy)
-                Qt.callLater(browser.finishImports)
+            if (assetBrowser.pendingImports.length > 0 && !Program.editor.busy)
+                Qt.callLater(assetBrowser.finishImports)
         }
     }
 
@@ -297,7 +299,7 @@ FocusScope {
     }
 
     Keys.onPressed: event => {
-        var deleting = event.key === Qt.Key_Delete || (event.key === Qt.Key_Backspace && !search.activeFocus)
+        var deleting = event.key === Qt.Key_Delete || (event.key === Qt.Key_Backspace && !searchField.activeFocus)
         if (deleting && selectedCount > 0 && !Program.editor.busy) {
             removeSelection()
             event.accepted = true
@@ -313,12 +315,12 @@ FocusScope {
         padding: 8
         topPadding: 0
         bottomPadding: 0
-        implicitWidth: buttonText.implicitWidth + 16
+        implicitWidth: buttonLabel.implicitWidth + 16
         focusPolicy: Qt.NoFocus
         font.pixelSize: Tone.px(11)
 
         contentItem: Text {
-            id: buttonText
+            id: buttonLabel
             text: button.text
             font: button.font
             horizontalAlignment: Text.AlignHCenter
@@ -347,14 +349,19 @@ FocusScope {
         }
     }
 
-    component Page: Loader {
+    // A page, made the first time it shows and kept afterwards: a repeater of at most one, whose
+    // page is declared (and bound) in this file.
+    component Page: Repeater {
         property bool shown: false
         property bool visited: false
+        property Item page: null
 
-        anchors.fill: parent
-        visible: shown
-        active: shown || visited
+        // Draws nothing itself: among the pages' items only the shown page is visible.
+        visible: false
+        model: shown || visited ? 1 : 0
         onShownChanged: if (shown) visited = true
+        onItemAdded: (index, made) => page = made
+        onItemRemoved: page = null
         Component.onCompleted: if (shown) visited = true
     }
 
@@ -375,20 +382,20 @@ FocusScope {
             labels: [qsTr("素材"), qsTr("音频"), qsTr("文本"), qsTr("贴纸"), qsTr("转场"), qsTr("字幕"), qsTr("滤镜"),
                      qsTr("调整"), qsTr("代码动画")]
             icons: ["◫", "♫", "T", "◇", "⇄", "▤", "◐", "☷", "▷"]
-            currentIndex: browser.categoryIds.indexOf(browser.categoryIndex)
-            onActivated: index => browser.categoryIndex = browser.categoryIds[index]
+            currentIndex: assetBrowser.categoryIds.indexOf(assetBrowser.categoryIndex)
+            onActivated: index => assetBrowser.categoryIndex = assetBrowser.categoryIds[index]
         }
 
         TabBar {
             id: materialTabs
             objectName: "materialTabs"
-            visible: browser.categoryIndex === 0
+            visible: assetBrowser.categoryIndex === 0
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             spacing: 0
             background: null
-            currentIndex: browser.materialPage
-            onCurrentIndexChanged: browser.materialPage = currentIndex
+            currentIndex: assetBrowser.materialPage
+            onCurrentIndexChanged: assetBrowser.materialPage = currentIndex
 
             InspectorTabButton {
                 objectName: "materialTab-0"
@@ -407,7 +414,7 @@ FocusScope {
         TabBar {
             id: audioTabs
             objectName: "audioLibraryTabs"
-            visible: browser.categoryIndex === 1
+            visible: assetBrowser.categoryIndex === 1
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             spacing: 0
@@ -435,50 +442,68 @@ FocusScope {
 
             Page {
                 id: videoLibraryPage
-                shown: browser.categoryIndex === 0 && browser.materialPage === 1
-                sourceComponent: MediaLibraryPanel {
+                shown: assetBrowser.categoryIndex === 0 && assetBrowser.materialPage === 1
+
+                MediaLibraryPanel {
+                    anchors.fill: parent
+                    visible: videoLibraryPage.shown
                     kind: "video"
                 }
             }
 
             Page {
                 id: audioLibraryPage
-                shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 0
-                sourceComponent: MediaLibraryPanel {
+                shown: assetBrowser.categoryIndex === 1 && audioTabs.currentIndex === 0
+
+                MediaLibraryPanel {
+                    anchors.fill: parent
+                    visible: audioLibraryPage.shown
                     kind: "audio"
                 }
             }
 
             Page {
-                id: textPage
-                shown: browser.categoryIndex === 2
-                sourceComponent: ResourceLibraryPanel {
+                id: textLibraryPage
+                shown: assetBrowser.categoryIndex === 2
+
+                ResourceLibraryPanel {
+                    anchors.fill: parent
+                    visible: textLibraryPage.shown
                     mode: "text"
                 }
             }
 
             Page {
-                id: stickerPage
-                shown: browser.categoryIndex === 3
-                sourceComponent: ResourceLibraryPanel {
+                id: stickerLibraryPage
+                shown: assetBrowser.categoryIndex === 3
+
+                ResourceLibraryPanel {
+                    anchors.fill: parent
+                    visible: stickerLibraryPage.shown
                     mode: "sticker"
                 }
             }
 
             Page {
                 id: transitionPage
-                shown: browser.categoryIndex === 5
-                sourceComponent: ResourceLibraryPanel {
+                shown: assetBrowser.categoryIndex === 5
+
+                ResourceLibraryPanel {
+                    anchors.fill: parent
+                    visible: transitionPage.shown
                     mode: "transition"
                 }
             }
 
             Page {
                 id: filterPage
-                shown: browser.categoryIndex === 7
-                sourceComponent: ScrollView {
+                shown: assetBrowser.categoryIndex === 7
+
+                ScrollView {
                     id: filterScroll
                     objectName: "filterLibraryScroll"
+                    anchors.fill: parent
+                    visible: filterPage.shown
                     contentWidth: availableWidth
                     // Never scrolls sideways: an idle bar would take the presses along the bottom edge.
                     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -496,42 +521,58 @@ FocusScope {
 
             Page {
                 id: codeAnimationPage
-                shown: browser.categoryIndex === 9
-                sourceComponent: CodeAnimationLibrary {}
+                shown: assetBrowser.categoryIndex === 9
+
+                CodeAnimationLibrary {
+                    anchors.fill: parent
+                    visible: codeAnimationPage.shown
+                }
             }
 
             Page {
                 id: musicPage
-                shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 1
-                sourceComponent: MusicGenerationPanel {}
+                shown: assetBrowser.categoryIndex === 1 && audioTabs.currentIndex === 1
+
+                MusicGenerationPanel {
+                    anchors.fill: parent
+                    visible: musicPage.shown
+                }
             }
 
             Page {
                 id: subtitlePage
-                anchors.leftMargin: -8
-                anchors.rightMargin: -8
-                anchors.bottomMargin: -8
-                shown: browser.categoryIndex === 6
-                sourceComponent: SubtitlePanel {}
+                shown: assetBrowser.categoryIndex === 6
+
+                SubtitlePanel {
+                    anchors.fill: parent
+                    anchors.leftMargin: -8
+                    anchors.rightMargin: -8
+                    anchors.bottomMargin: -8
+                    visible: subtitlePage.shown
+                }
             }
 
             Page {
                 id: adjustmentPage
-                shown: browser.categoryIndex === 8
-                sourceComponent: AdjustmentLibraryPanel {}
+                shown: assetBrowser.categoryIndex === 8
+
+                AdjustmentLibraryPanel {
+                    anchors.fill: parent
+                    visible: adjustmentPage.shown
+                }
             }
 
             ColumnLayout {
                 id: mediaPane
                 objectName: "assetMediaPane"
                 anchors.fill: parent
-                visible: browser.mediaShown || !browser.knownCategory
+                visible: assetBrowser.mediaShown || !assetBrowser.knownCategory
                 spacing: 8
 
                 RowLayout {
                     id: libraryToolbar
                     objectName: "libraryToolbar"
-                    visible: browser.categoryIndex === 0
+                    visible: assetBrowser.categoryIndex === 0
                     Layout.fillWidth: true
                     spacing: 4
 
@@ -539,33 +580,33 @@ FocusScope {
                         objectName: "toggleAssetTree"
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("展开 / 收起目录")
-                        onClicked: browser.treeVisible = !browser.treeVisible
+                        onClicked: assetBrowser.treeVisible = !assetBrowser.treeVisible
                     }
 
                     TextField {
-                        id: search
+                        id: searchField
                         objectName: "assetSearch"
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         implicitHeight: 26
-                        text: browser.searchText
+                        text: assetBrowser.searchText
                         placeholderText: qsTr("搜索素材")
                         selectByMouse: true
                         color: Tone.label
                         placeholderTextColor: Tone.mutedDark
                         font.pixelSize: Tone.px(11)
-                        onTextEdited: browser.searchText = text
+                        onTextEdited: assetBrowser.searchText = text
                         background: Rectangle {
                             radius: 6
                             color: Tone.color("#1e2833")
-                            border.color: search.activeFocus ? Tone.accent : Tone.color("#536171")
+                            border.color: searchField.activeFocus ? Tone.accent : Tone.color("#536171")
                         }
                     }
 
                     RoundedButton {
                         objectName: "importLibraryMedia"
                         text: qsTr("导入")
-                        onClicked: importDialog.open()
+                        onClicked: importFileDialog.open()
                     }
 
                     RoundedButton {
@@ -601,8 +642,8 @@ FocusScope {
                     SidebarSurface {
                         id: tree
                         objectName: "assetFolderTree"
-                        visible: browser.categoryIndex === 0 && browser.treeVisible
-                        Layout.preferredWidth: AssetLibrary.treeWidth(browser.treeWidth, browser.width)
+                        visible: assetBrowser.categoryIndex === 0 && assetBrowser.treeVisible
+                        Layout.preferredWidth: AssetLibrary.treeWidth(assetBrowser.treeWidth, assetBrowser.width)
                         Layout.fillHeight: true
 
                         ListView {
@@ -614,20 +655,20 @@ FocusScope {
                             boundsBehavior: Flickable.StopAtBounds
                             // By index, so a change of language renames the root row instead of
                             // making every row anew.
-                            model: browser.treeRows.length
+                            model: assetBrowser.treeRows.length
                             ScrollBar.vertical: ScrollBar {}
 
                             delegate: SidebarEntry {
                                 id: treeRow
 
                                 required property int index
-                                readonly property var modelData: browser.treeRows[index] || ({})
+                                readonly property var modelData: assetBrowser.treeRows[index] || ({})
                                 readonly property string folder: String(modelData.id)
                                 readonly property real indent: modelData.depth * 10
 
                                 objectName: "folderTreeRow-" + folder
                                 width: directory.width
-                                selected: browser.folderId === folder
+                                selected: assetBrowser.folderId === folder
                                 hovered: rowPointer.containsMouse || (rowDrop.acceptable && rowDrop.containsDrag)
 
                                 Item {
@@ -640,7 +681,7 @@ FocusScope {
                                     Text {
                                         anchors.centerIn: parent
                                         text: !treeRow.modelData.children ? ""
-                                              : browser.expandedFolders[treeRow.folder] === true ? "▾" : "▸"
+                                              : assetBrowser.expandedFolders[treeRow.folder] === true ? "▾" : "▸"
                                         color: Tone.color("#d2ddd8")
                                         font.pixelSize: Tone.px(10)
                                     }
@@ -648,7 +689,7 @@ FocusScope {
                                     MouseArea {
                                         anchors.fill: parent
                                         enabled: treeRow.modelData.children === true
-                                        onClicked: browser.toggleExpanded(treeRow.folder)
+                                        onClicked: assetBrowser.toggleExpanded(treeRow.folder)
                                     }
                                 }
 
@@ -680,11 +721,11 @@ FocusScope {
                                     onPressed: mouse => {
                                         dragged = false
                                         pressPoint = Qt.point(mouse.x, mouse.y)
-                                        browser.takeFocus()
+                                        assetBrowser.takeFocus()
                                         if (mouse.button !== Qt.LeftButton || treeRow.folder === "")
                                             return
-                                        browser.chooseFolder(treeRow.folder, false)
-                                        browser.prepareDrag(rowPointer, mouse.x, mouse.y, false, String(treeRow.modelData.name))
+                                        assetBrowser.chooseFolder(treeRow.folder, false)
+                                        assetBrowser.prepareDrag(rowPointer, mouse.x, mouse.y, false, String(treeRow.modelData.name))
                                     }
                                     onPositionChanged: mouse => {
                                         if (!(pressedButtons & Qt.LeftButton) || treeRow.folder === "")
@@ -692,23 +733,23 @@ FocusScope {
                                         if (!dragged && Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) < 6)
                                             return
                                         dragged = true
-                                        browser.moveDrag(rowPointer, mouse.x, mouse.y)
+                                        assetBrowser.moveDrag(rowPointer, mouse.x, mouse.y)
                                     }
                                     onReleased: mouse => {
                                         if (dragged) {
                                             dragged = false
-                                            browser.dropDrag()
+                                            assetBrowser.dropDrag()
                                             return
                                         }
-                                        browser.endDrag()
+                                        assetBrowser.endDrag()
                                         if (mouse.button === Qt.LeftButton)
-                                            browser.enterFolder(treeRow.folder)
+                                            assetBrowser.enterFolder(treeRow.folder)
                                         else if (treeRow.folder !== "")
-                                            browser.openFolderMenu(treeRow.folder, rowPointer, mouse.x, mouse.y)
+                                            assetBrowser.openFolderMenu(treeRow.folder, rowPointer, mouse.x, mouse.y)
                                     }
                                     onCanceled: {
                                         dragged = false
-                                        browser.endDrag()
+                                        assetBrowser.endDrag()
                                     }
                                 }
 
@@ -721,13 +762,13 @@ FocusScope {
                                     anchors.fill: parent
                                     keys: ["tesk-asset", "tesk-folder"]
                                     onEntered: drag => {
-                                        acceptable = browser.canDropFolder(drag.source, treeRow.folder)
+                                        acceptable = assetBrowser.canDropFolder(drag.source, treeRow.folder)
                                         drag.accepted = acceptable
                                     }
                                     onExited: acceptable = false
                                     onDropped: drop => {
                                         acceptable = false
-                                        browser.dropIntoFolder(drop, treeRow.folder)
+                                        assetBrowser.dropIntoFolder(drop, treeRow.folder)
                                     }
                                 }
                             }
@@ -737,11 +778,11 @@ FocusScope {
                     SidebarDivider {
                         objectName: "assetTreeResizeHandle"
                         visible: tree.visible
-                        coordinateItem: browser
+                        coordinateItem: assetBrowser
                         value: tree.width
                         minimum: 72
-                        maximum: browser.width - 110
-                        onResized: value => browser.treeWidth = value
+                        maximum: assetBrowser.width - 110
+                        onResized: value => assetBrowser.treeWidth = value
                     }
 
                     // A grid of cards laid out as lines of a list: a line scrolled out is kept
@@ -759,7 +800,7 @@ FocusScope {
                         Layout.fillHeight: true
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: Math.ceil(browser.rows.length / columns)
+                        model: Math.ceil(assetBrowser.rows.length / columns)
                         reuseItems: true
                         ScrollBar.vertical: ScrollBar {}
 
@@ -780,9 +821,9 @@ FocusScope {
                                     readonly property int position: line.first + index
 
                                     x: index * grid.cellWidth
-                                    visible: position < browser.rows.length
-                                    modelData: position < browser.rows.length ? browser.rows[position] : ({})
-                                    owner: browser
+                                    visible: position < assetBrowser.rows.length
+                                    modelData: position < assetBrowser.rows.length ? assetBrowser.rows[position] : ({})
+                                    owner: assetBrowser
                                     cellWidth: grid.cellWidth
                                     cellHeight: grid.cellHeight
                                 }
@@ -811,18 +852,18 @@ FocusScope {
 
                             onPressed: mouse => {
                                 if (mouse.button === Qt.RightButton) {
-                                    browser.popupAt(browser.selectedFolderIds.length > 0 ? assetMenu : blankMenu,
+                                    assetBrowser.popupAt(assetBrowser.selectedFolderIds.length > 0 ? assetMenu : blankMenu,
                                                     marqueeArea, mouse.x, mouse.y)
                                     return
                                 }
-                                browser.takeFocus()
+                                assetBrowser.takeFocus()
                                 Program.editor.endAssetPreview()
                                 pressPoint = Qt.point(mouse.x, mouse.y)
                                 corner = pressPoint
                                 drawing = false
                                 var additive = (mouse.modifiers & Qt.ControlModifier) !== 0
-                                keptIndices = additive ? browser.selectedIndices.slice() : []
-                                keptFolders = additive ? browser.selectedFolderIds.slice() : []
+                                keptIndices = additive ? assetBrowser.selectedIndices.slice() : []
+                                keptFolders = additive ? assetBrowser.selectedFolderIds.slice() : []
                             }
                             onPositionChanged: mouse => {
                                 if (!(pressedButtons & Qt.LeftButton))
@@ -831,23 +872,23 @@ FocusScope {
                                 if (!drawing && Math.abs(corner.x - pressPoint.x) + Math.abs(corner.y - pressPoint.y) < 5)
                                     return
                                 drawing = true
-                                var chosen = AssetLibrary.marqueeSelection(browser.rows, grid.columns, grid.cellWidth,
+                                var chosen = AssetLibrary.marqueeSelection(assetBrowser.rows, grid.columns, grid.cellWidth,
                                                                            grid.cellHeight,
                                                                            { left: box.x, top: box.y, right: box.x + box.width,
                                                                              bottom: box.y + box.height },
                                                                            keptIndices, keptFolders)
                                 // Most moves cover the same cards: the cards re-read only real changes.
-                                if (!AssetLibrary.sameList(chosen.indices, browser.selectedIndices))
-                                    browser.selectedIndices = chosen.indices
-                                if (!AssetLibrary.sameList(chosen.folderIds, browser.selectedFolderIds))
-                                    browser.selectedFolderIds = chosen.folderIds
+                                if (!AssetLibrary.sameList(chosen.indices, assetBrowser.selectedIndices))
+                                    assetBrowser.selectedIndices = chosen.indices
+                                if (!AssetLibrary.sameList(chosen.folderIds, assetBrowser.selectedFolderIds))
+                                    assetBrowser.selectedFolderIds = chosen.folderIds
                             }
                             onReleased: mouse => {
                                 if (mouse.button !== Qt.LeftButton)
                                     return
                                 if (!drawing) {
-                                    browser.selectedIndices = keptIndices
-                                    browser.selectedFolderIds = keptFolders
+                                    assetBrowser.selectedIndices = keptIndices
+                                    assetBrowser.selectedFolderIds = keptFolders
                                 }
                                 drawing = false
                             }
@@ -875,7 +916,7 @@ FocusScope {
                             visible: grid.count === 0
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: browser.categoryIndex === 0 ? qsTr("将图片、视频或音频文件拖到这里")
+                            text: assetBrowser.categoryIndex === 0 ? qsTr("将图片、视频或音频文件拖到这里")
                                                               : qsTr("此分类暂未提供素材")
                             color: Tone.muted
                             font.pixelSize: Tone.px(12)
@@ -889,15 +930,15 @@ FocusScope {
     DragPreview {
         id: proxy
         objectName: "assetDragPreview"
-        parent: browser.dragLayer ? browser.dragLayer : browser
-        assetIndices: browser.selectedIndices
-        timeScale: browser.timelineScale
+        parent: assetBrowser.dragLayer ? assetBrowser.dragLayer : assetBrowser
+        assetIndices: assetBrowser.selectedIndices
+        timeScale: assetBrowser.timelineScale
     }
 
     AssetSortMenu {
         id: toolbarSortMenu
         objectName: "assetToolbarSortMenu"
-        browser: browser
+        browser: assetBrowser
     }
 
     Popup {
@@ -921,32 +962,32 @@ FocusScope {
             FilterCheck {
                 objectName: "assetTypeFilter-all"
                 text: qsTr("全部")
-                shown: AssetLibrary.showsAll(browser.mediaTypes)
-                onChosen: browser.mediaTypes = AssetLibrary.toggledAll(browser.mediaTypes)
+                shown: AssetLibrary.showsAll(assetBrowser.mediaTypes)
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggledAll(assetBrowser.mediaTypes)
             }
             FilterCheck {
                 objectName: "assetTypeFilter-video"
                 text: qsTr("视频")
-                shown: browser.mediaTypes.indexOf("video") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "video")
+                shown: assetBrowser.mediaTypes.indexOf("video") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "video")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-audio"
                 text: qsTr("音频")
-                shown: browser.mediaTypes.indexOf("audio") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "audio")
+                shown: assetBrowser.mediaTypes.indexOf("audio") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "audio")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-image"
                 text: qsTr("图片")
-                shown: browser.mediaTypes.indexOf("image") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "image")
+                shown: assetBrowser.mediaTypes.indexOf("image") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "image")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-folder"
                 text: qsTr("文件夹")
-                shown: browser.mediaTypes.indexOf("folder") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "folder")
+                shown: assetBrowser.mediaTypes.indexOf("folder") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "folder")
             }
         }
     }
@@ -958,13 +999,13 @@ FocusScope {
         DarkMenuItem {
             objectName: "newLibraryFolder"
             text: qsTr("新建文件夹")
-            onTriggered: Program.editor.libraryAction("folder", [], "", browser.folderId)
+            onTriggered: Program.editor.libraryAction("folder", [], "", assetBrowser.folderId)
         }
 
         AssetSortMenu {
             objectName: "assetSortMenu"
             title: qsTr("排序")
-            browser: browser
+            browser: assetBrowser
         }
 
         DarkMenu {
@@ -974,32 +1015,32 @@ FocusScope {
             AssetCheckEntry {
                 objectName: "assetFilterMenu-all"
                 text: qsTr("全部")
-                shown: AssetLibrary.showsAll(browser.mediaTypes)
-                onChosen: browser.mediaTypes = AssetLibrary.toggledAll(browser.mediaTypes)
+                shown: AssetLibrary.showsAll(assetBrowser.mediaTypes)
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggledAll(assetBrowser.mediaTypes)
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-video"
                 text: qsTr("视频")
-                shown: browser.mediaTypes.indexOf("video") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "video")
+                shown: assetBrowser.mediaTypes.indexOf("video") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "video")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-audio"
                 text: qsTr("音频")
-                shown: browser.mediaTypes.indexOf("audio") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "audio")
+                shown: assetBrowser.mediaTypes.indexOf("audio") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "audio")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-image"
                 text: qsTr("图片")
-                shown: browser.mediaTypes.indexOf("image") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "image")
+                shown: assetBrowser.mediaTypes.indexOf("image") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "image")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-folder"
                 text: qsTr("文件夹")
-                shown: browser.mediaTypes.indexOf("folder") >= 0
-                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "folder")
+                shown: assetBrowser.mediaTypes.indexOf("folder") >= 0
+                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "folder")
             }
         }
 
@@ -1009,7 +1050,7 @@ FocusScope {
             enabled: !Program.editor.busy
             onTriggered: {
                 Program.editor.libraryAction("clearUnused", [])
-                browser.selectedIndices = []
+                assetBrowser.selectedIndices = []
             }
         }
     }
@@ -1022,15 +1063,15 @@ FocusScope {
             objectName: "renameLibraryFolder"
             text: qsTr("重命名文件夹")
             onTriggered: {
-                if (AssetLibrary.folderExists(Program.editor.libraryFolders, browser.contextFolder))
-                    browser.showInput("renameFolder", qsTr("重命名文件夹"), browser.folderName(browser.contextFolder))
+                if (AssetLibrary.folderExists(Program.editor.libraryFolders, assetBrowser.contextFolder))
+                    assetBrowser.showInput("renameFolder", qsTr("重命名文件夹"), assetBrowser.folderName(assetBrowser.contextFolder))
             }
         }
 
         DarkMenuItem {
             objectName: "deleteLibraryFolder"
             text: qsTr("删除")
-            onTriggered: browser.removeSelection()
+            onTriggered: assetBrowser.removeSelection()
         }
 
         MenuSeparator {
@@ -1044,9 +1085,9 @@ FocusScope {
             objectName: "folderFromFolderSelection"
             text: qsTr("根据选中素材创建文件夹")
             onTriggered: {
-                var parentFolder = AssetLibrary.parentOf(Program.editor.libraryFolders || [], browser.contextFolder)
-                Program.editor.createFolderFromItems([], browser.selectedFolderIds,
-                                             parentFolder === null ? browser.folderId : parentFolder)
+                var parentFolder = AssetLibrary.parentOf(Program.editor.libraryFolders || [], assetBrowser.contextFolder)
+                Program.editor.createFolderFromItems([], assetBrowser.selectedFolderIds,
+                                             parentFolder === null ? assetBrowser.folderId : parentFolder)
             }
         }
     }
@@ -1057,41 +1098,41 @@ FocusScope {
         property bool targetMissing: false
 
         objectName: "assetContextMenu"
-        onAboutToShow: targetMissing = browser.assetOnlySingle && browser.selectedAsset.missing === true
+        onAboutToShow: targetMissing = assetBrowser.assetOnlySingle && assetBrowser.selectedAsset.missing === true
 
         DarkMenuItem {
             objectName: "mentionLibraryAsset"
             text: qsTr("在剪辑助手中提及")
-            layoutVisible: browser.assetOnlySingle
-            onTriggered: Program.editor.agent.mention("asset", String(browser.selectedAsset.id || ""),
-                                              String(browser.selectedAsset.name || ""))
+            layoutVisible: assetBrowser.assetOnlySingle
+            onTriggered: Program.editor.agent.mention("asset", String(assetBrowser.selectedAsset.id || ""),
+                                              String(assetBrowser.selectedAsset.name || ""))
         }
 
         DarkMenuItem {
             objectName: "revealLibraryAsset"
             text: qsTr("打开文件所在位置")
-            layoutVisible: browser.assetOnlySingle
-            enabled: browser.assetOnlySingle
-            onTriggered: Program.editor.libraryAction("reveal", browser.selectedIndices)
+            layoutVisible: assetBrowser.assetOnlySingle
+            enabled: assetBrowser.assetOnlySingle
+            onTriggered: Program.editor.libraryAction("reveal", assetBrowser.selectedIndices)
         }
 
         DarkMenu {
             objectName: "libraryAssetLutMenu"
             title: qsTr("LUT")
-            layoutVisible: browser.assetOnlySingle
+            layoutVisible: assetBrowser.assetOnlySingle
 
             AssetCheckEntry {
                 objectName: "libraryAssetLutNone"
                 text: qsTr("无")
-                shown: !browser.selectedAsset.lut
-                onChosen: Program.editor.applyLut(browser.selectedIndices, "", false)
+                shown: !assetBrowser.selectedAsset.lut
+                onChosen: Program.editor.applyLut(assetBrowser.selectedIndices, "", false)
             }
             AssetCheckEntry {
                 objectName: "libraryAssetLutImport"
                 text: qsTr("导入…")
-                shown: !!browser.selectedAsset.lut
+                shown: !!assetBrowser.selectedAsset.lut
                 onChosen: {
-                    browser.contextIndices = browser.selectedIndices.slice()
+                    assetBrowser.contextIndices = assetBrowser.selectedIndices.slice()
                     lutDialog.open()
                 }
             }
@@ -1100,16 +1141,16 @@ FocusScope {
         DarkMenuItem {
             objectName: "renameLibraryAsset"
             text: qsTr("重命名")
-            layoutVisible: browser.assetOnlySingle
-            enabled: browser.assetOnlySingle
-            onTriggered: browser.showInput("rename", qsTr("重命名素材"), String(browser.selectedAsset.name || ""))
+            layoutVisible: assetBrowser.assetOnlySingle
+            enabled: assetBrowser.assetOnlySingle
+            onTriggered: assetBrowser.showInput("rename", qsTr("重命名素材"), String(assetBrowser.selectedAsset.name || ""))
         }
 
         DarkMenuItem {
             objectName: "deleteLibraryAssets"
             text: qsTr("删除")
-            enabled: browser.selectedCount > 0 && !Program.editor.busy
-            onTriggered: browser.removeSelection()
+            enabled: assetBrowser.selectedCount > 0 && !Program.editor.busy
+            onTriggered: assetBrowser.removeSelection()
         }
 
         MenuSeparator {
@@ -1122,19 +1163,19 @@ FocusScope {
         DarkMenuItem {
             objectName: "folderFromAssetSelection"
             text: qsTr("根据选中素材创建文件夹")
-            onTriggered: Program.editor.createFolderFromItems(browser.selectedIndices, browser.selectedFolderIds, browser.folderId)
+            onTriggered: Program.editor.createFolderFromItems(assetBrowser.selectedIndices, assetBrowser.selectedFolderIds, assetBrowser.folderId)
         }
 
         DarkMenuItem {
             objectName: "timelineFromLibrarySelection"
             text: qsTr("根据选中素材新建时间线")
-            layoutVisible: browser.selectedFolderIds.length === 0
-            enabled: browser.selectedFolderIds.length === 0 && browser.selectedIndices.length > 0
-            onTriggered: Program.editor.libraryAction("newTimeline", browser.selectedIndices)
+            layoutVisible: assetBrowser.selectedFolderIds.length === 0
+            enabled: assetBrowser.selectedFolderIds.length === 0 && assetBrowser.selectedIndices.length > 0
+            onTriggered: Program.editor.libraryAction("newTimeline", assetBrowser.selectedIndices)
         }
 
         MenuSeparator {
-            readonly property bool layoutVisible: browser.assetOnlySingle
+            readonly property bool layoutVisible: assetBrowser.assetOnlySingle
 
             objectName: "relinkSeparator"
             visible: layoutVisible
@@ -1148,10 +1189,10 @@ FocusScope {
         DarkMenuItem {
             objectName: "relinkLibraryAsset"
             text: qsTr("链接媒体…")
-            layoutVisible: browser.assetOnlySingle
-            enabled: browser.assetOnlySingle && assetMenu.targetMissing
+            layoutVisible: assetBrowser.assetOnlySingle
+            enabled: assetBrowser.assetOnlySingle && assetMenu.targetMissing
             onTriggered: {
-                browser.contextIndices = browser.selectedIndices.slice()
+                assetBrowser.contextIndices = assetBrowser.selectedIndices.slice()
                 linkDialog.open()
             }
         }
@@ -1168,7 +1209,7 @@ FocusScope {
             nameInput.forceActiveFocus()
             nameInput.selectAll()
         }
-        onAccepted: browser.acceptInput()
+        onAccepted: assetBrowser.acceptInput()
 
         TextField {
             id: nameInput
@@ -1191,13 +1232,13 @@ FocusScope {
     // The same picker as the editor's import: Qt's dialog picks a single file where no native
     // dialog stands behind it.
     FilePickerDialog {
-        id: importDialog
+        id: importFileDialog
         objectName: "assetImportDialog"
         parent: Overlay.overlay
         title: qsTr("导入素材")
         nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
                       qsTr("所有文件 (*)")]
-        onAccepted: browser.importFiles(selectedFiles)
+        onAccepted: assetBrowser.importFiles(selectedFiles)
     }
 
     DarkFileDialog {
@@ -1205,7 +1246,7 @@ FocusScope {
         objectName: "linkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
-        onAccepted: Program.editor.libraryAction("relink", browser.contextIndices, String(selectedFile))
+        onAccepted: Program.editor.libraryAction("relink", assetBrowser.contextIndices, String(selectedFile))
     }
 
     DarkFileDialog {
@@ -1214,7 +1255,7 @@ FocusScope {
         title: qsTr("导入 LUT")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("3D LUT (*.cube)")]
-        onAccepted: Program.editor.applyLut(browser.contextIndices, selectedFile, false)
+        onAccepted: Program.editor.applyLut(assetBrowser.contextIndices, selectedFile, false)
     }
 
     DropArea {
@@ -1227,13 +1268,13 @@ FocusScope {
         z: 100
         keys: ["text/uri-list"]
         onEntered: drag => {
-            acceptable = browser.filesAcceptable(drag)
+            acceptable = assetBrowser.filesAcceptable(drag)
             drag.accepted = acceptable
         }
         onExited: acceptable = false
         onDropped: drop => {
             acceptable = false
-            browser.dropFilesOnPanel(drop)
+            assetBrowser.dropFilesOnPanel(drop)
         }
 
         Rectangle {

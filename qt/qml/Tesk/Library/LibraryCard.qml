@@ -56,14 +56,14 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 7
         anchors.bottomMargin: 29
-        visible: card.thumbnail.toString() !== ""
+        visible: String(card.thumbnail) !== ""
         source: card.thumbnail
         fillMode: Image.PreserveAspectFit
         asynchronous: true
     }
 
     Text {
-        visible: card.thumbnail.toString() === ""
+        visible: String(card.thumbnail) === ""
         anchors.horizontalCenter: parent.horizontalCenter
         y: 12
         text: card.saveCard ? "＋" : card.kind === "local-text" ? "T" : card.kind === "graphic" ? "◇" : "◈"

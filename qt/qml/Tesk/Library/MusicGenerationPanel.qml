@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -59,11 +60,11 @@ Column {
 
     // The non-blank number fields of the mode whose text their validator does not accept.
     function numbersAccepted() {
-        var fields = [seed]
+        var fields = [seedField]
         if (promptMode)
-            fields.push(duration, bpm)
+            fields.push(durationField, bpmField)
         if (mode === "repaint")
-            fields.push(fromTime, toTime)
+            fields.push(fromTimeField, toTimeField)
         return fields.every(function(field) { return field.text.trim() === "" || field.acceptableInput })
     }
 
@@ -74,22 +75,22 @@ Column {
         }
         var built = MusicForm.options({
             mode: mode,
-            caption: caption.text,
-            lyrics: lyrics.text,
-            instrumental: instrumental.checked,
-            thinking: thinking.checked,
-            quality: quality.currentIndex,
-            duration: duration.text,
-            bpm: bpm.text,
-            key: key.text,
-            meter: meter.currentIndex,
-            language: language.currentIndex,
+            caption: captionField.text,
+            lyrics: lyricsField.text,
+            instrumental: instrumentalSwitch.checked,
+            thinking: thinkingSwitch.checked,
+            quality: qualityChoice.currentIndex,
+            duration: durationField.text,
+            bpm: bpmField.text,
+            key: keyField.text,
+            meter: meterChoice.currentIndex,
+            language: languageChoice.currentIndex,
             strength: coverStrength.value,
-            fromTime: fromTime.text,
-            toTime: toTime.text,
+            fromTime: fromTimeField.text,
+            toTime: toTimeField.text,
             trackSelection: trackSelection,
-            track: trackList[track.currentIndex] ? String(trackList[track.currentIndex][0]) : "",
-            seed: seed.text
+            track: trackList[trackChoice.currentIndex] ? String(trackList[trackChoice.currentIndex][0]) : "",
+            seed: seedField.text
         })
         if (built.error) {
             showToast(qsTr("调性格式示例：C major 或 A minor"))
@@ -227,7 +228,7 @@ Column {
                     }
 
                     contentItem: Text {
-                        text: (entry.index === choice.currentIndex ? "✓  " : "    ") + String(modelData)
+                        text: (entry.index === choice.currentIndex ? "✓  " : "    ") + String(entry.modelData)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
@@ -335,7 +336,7 @@ Column {
             }
 
             FormArea {
-                id: caption
+                id: captionField
                 objectName: "musicGenerationPrompt"
                 visible: form.mode !== "extract"
                 height: 70
@@ -343,7 +344,7 @@ Column {
             }
 
             PanelSwitch {
-                id: instrumental
+                id: instrumentalSwitch
                 objectName: "musicInstrumental"
                 width: parent.width
                 visible: form.promptMode
@@ -351,9 +352,9 @@ Column {
             }
 
             FormArea {
-                id: lyrics
+                id: lyricsField
                 objectName: "musicLyrics"
-                visible: MusicForm.lyricsShown(form.mode, instrumental.checked)
+                visible: MusicForm.lyricsShown(form.mode, instrumentalSwitch.checked)
                 height: 84
                 placeholderText: qsTr("歌词（可选）")
             }
@@ -397,7 +398,7 @@ Column {
                 visible: form.mode === "repaint"
 
                 FormField {
-                    id: fromTime
+                    id: fromTimeField
                     objectName: "musicFromTime"
                     width: (parent.width - parent.spacing) / 2
                     text: "0"
@@ -411,16 +412,16 @@ Column {
                     }
                 }
                 FormField {
-                    id: toTime
+                    id: toTimeField
                     objectName: "musicToTime"
                     width: (parent.width - parent.spacing) / 2
                     placeholderText: qsTr("结束（秒）")
-                    validator: fromTime.validator
+                    validator: fromTimeField.validator
                 }
             }
 
             FormChoice {
-                id: track
+                id: trackChoice
                 objectName: "musicTrack"
                 visible: form.trackMode && form.mode !== "complete"
                 labels: form.trackList.map(function(entry) { return entry[1] })
@@ -457,14 +458,14 @@ Column {
                 visible: form.promptMode
 
                 FormField {
-                    id: duration
+                    id: durationField
                     objectName: "musicDuration"
                     width: (parent.width - parent.spacing) / 2
                     placeholderText: qsTr("时长（10–600 秒）")
                     validator: IntValidator { bottom: 10; top: 600 }
                 }
                 FormField {
-                    id: bpm
+                    id: bpmField
                     objectName: "musicBpm"
                     width: (parent.width - parent.spacing) / 2
                     placeholderText: qsTr("速度（30–300 BPM）")
@@ -479,13 +480,13 @@ Column {
                 visible: form.promptMode
 
                 FormField {
-                    id: key
+                    id: keyField
                     objectName: "musicKey"
                     width: (parent.width - parent.spacing) / 2
                     placeholderText: qsTr("调性（如 C major）")
                 }
                 FormChoice {
-                    id: meter
+                    id: meterChoice
                     objectName: "musicMeter"
                     width: (parent.width - parent.spacing) / 2
                     labels: [qsTr("节拍自动"), "2/4", "3/4", "4/4", "6/8"]
@@ -493,14 +494,14 @@ Column {
             }
 
             FormChoice {
-                id: language
+                id: languageChoice
                 objectName: "musicLanguage"
-                visible: form.promptMode && !instrumental.checked
+                visible: form.promptMode && !instrumentalSwitch.checked
                 labels: form.languageNames
             }
 
             PanelSwitch {
-                id: thinking
+                id: thinkingSwitch
                 objectName: "musicThinking"
                 width: parent.width
                 visible: form.mode === "text2music"
@@ -514,16 +515,16 @@ Column {
                 spacing: 6
 
                 FormChoice {
-                    id: quality
+                    id: qualityChoice
                     objectName: "musicQuality"
                     width: (parent.width - parent.spacing) / 2
                     visible: !form.trackMode
                     labels: [qsTr("速度优先"), qsTr("质量优先")]
                 }
                 FormField {
-                    id: seed
+                    id: seedField
                     objectName: "musicSeed"
-                    width: quality.visible ? (parent.width - parent.spacing) / 2 : parent.width
+                    width: qualityChoice.visible ? (parent.width - parent.spacing) / 2 : parent.width
                     placeholderText: qsTr("随机种子（可选）")
                     validator: IntValidator { bottom: 0; top: 2147483647 }
                 }

@@ -14,7 +14,7 @@ ColumnLayout {
     property bool audioMode: false
     property url reference: ""
     property bool consent: false
-    readonly property bool ready: reference.toString() !== "" && consent && !Program.editor.busy
+    readonly property bool ready: String(reference) !== "" && consent && !Program.editor.busy
     // The languages the narration service reads, by code.
     readonly property var languages: [
         { id: "zh", name: qsTr("中文") }, { id: "zh-TW", name: qsTr("繁体中文") }, { id: "en", name: qsTr("英语") },
@@ -56,7 +56,7 @@ ColumnLayout {
     InspectorActionButton {
         objectName: "chooseVoiceReference"
         Layout.fillWidth: true
-        text: form.reference.toString() === "" ? qsTr("选择参考音频") : qsTr("更换参考音频")
+        text: String(form.reference) === "" ? qsTr("选择参考音频") : qsTr("更换参考音频")
         onClicked: referenceDialog.open()
     }
 

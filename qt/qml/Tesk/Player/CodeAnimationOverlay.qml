@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "CanvasOverlays.js" as Overlays
@@ -48,12 +49,12 @@ Item {
             return
         editingNode = node.id
         pendingProperties = properties
-        studio.command({ type: "preview", id: node.id, properties: properties })
+        studio.command({ type: "preview", "id": node.id, properties: properties })
     }
 
     function finish() {
         if (editingNode !== "")
-            studio.command({ type: "patch", id: editingNode, properties: pendingProperties })
+            studio.command({ type: "patch", "id": editingNode, properties: pendingProperties })
         editingNode = ""
         pendingProperties = {}
         studio.finishEdit()

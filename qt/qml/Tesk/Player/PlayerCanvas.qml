@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -33,12 +34,12 @@ Rectangle {
     readonly property var fit: PlayerPicture.fitSize(width, height, aspect)
     readonly property real fitWidth: fit.width
     readonly property real fitHeight: fit.height
-    readonly property alias visualFrame: visualFrame
+    readonly property alias visualFrame: visualFrameItem
     readonly property alias timelineVideo: pictureSource.timelineVideo
     readonly property alias assetVideo: pictureSource.assetVideo
     // The controller under a name the compositor's own `editor` property does not hide.
     readonly property var controller: Program.editor
-    readonly property alias selectionFrame: selectionFrame
+    readonly property alias selectionFrame: selectionFrameItem
 
     // The selected clip's box on the canvas; none while an axis preview or playback runs or a
     // clip edge is trimmed. Read again at every shown time.
@@ -141,7 +142,7 @@ Rectangle {
         rotation: canvas.t.rotation
 
         Item {
-            id: visualFrame
+            id: visualFrameItem
             objectName: "previewVisualFrame"
             width: canvas.fitWidth * canvas.t.scaleX
             height: canvas.fitHeight * canvas.t.scaleY
@@ -200,7 +201,7 @@ Rectangle {
         rotation: canvas.selectedTransform.rotation
 
         Item {
-            id: selectionFrame
+            id: selectionFrameItem
             objectName: "playerSelectionFrame"
             anchors.fill: parent
 
@@ -224,7 +225,7 @@ Rectangle {
                 visible: canvas.matteEditorShown
                 enabled: !Program.editor.busy && !canvas.selectionLocked
                 transform: Scale {
-                    origin.x: selectionFrame.width / 2
+                    origin.x: selectionFrameItem.width / 2
                     xScale: canvas.selectedTransform.mirror ? -1 : 1
                 }
                 page: canvas.inspector.mattePage
@@ -244,7 +245,7 @@ Rectangle {
                 visible: canvas.beautyOverlayShown
                 enabled: !Program.editor.busy && !canvas.selectionLocked
                 transform: Scale {
-                    origin.x: selectionFrame.width / 2
+                    origin.x: selectionFrameItem.width / 2
                     xScale: canvas.selectedTransform.mirror ? -1 : 1
                 }
                 tool: canvas.inspector.beautyTool

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,21 +12,21 @@ Rectangle {
     id: pane
 
     required property var window
-    readonly property alias previewCanvas: previewCanvas
-    readonly property alias pictureViewport: pictureViewport
-    readonly property alias previewViewport: previewViewport
-    readonly property alias previewColumn: previewColumn
-    readonly property alias playerControlBar: playerControlBar
-    readonly property alias qualityMenu: qualityMenu
-    readonly property alias playerZoomPopup: playerZoomPopup
-    readonly property alias ratioMenu: ratioMenu
-    readonly property alias customRatioDialog: customRatioDialog
-    readonly property alias fullscreenHud: fullscreenHud
+    readonly property alias previewCanvas: pictureCanvas
+    readonly property alias pictureViewport: pictureArea
+    readonly property alias previewViewport: previewArea
+    readonly property alias previewColumn: previewLayout
+    readonly property alias playerControlBar: controlBar
+    readonly property alias qualityMenu: qualityChoices
+    readonly property alias playerZoomPopup: zoomPopup
+    readonly property alias ratioMenu: ratioChoices
+    readonly property alias customRatioDialog: ratioDialog
+    readonly property alias fullscreenHud: hudPanel
     // The full-screen controls stay while the pointer is on them, their slider is held or a
     // display menu or the resolution dialog is open.
-    readonly property bool holdsFullscreenControls: fullscreenHud.hovered || fullscreenSeekSlider.pressed
-                                                    || qualityMenu.visible || playerZoomPopup.visible || ratioMenu.visible
-                                                    || customRatioDialog.visible
+    readonly property bool holdsFullscreenControls: hudPanel.hovered || fullscreenSeekSlider.pressed
+                                                    || qualityChoices.visible || zoomPopup.visible || ratioChoices.visible
+                                                    || ratioDialog.visible
     readonly property bool fullscreen: window.playerFullscreen
     readonly property real columnMargin: fullscreen ? 0 : window.height < 700 ? 10 : 18
     readonly property var qualityNames: [qsTr("原画"), qsTr("清晰"), qsTr("流畅"), qsTr("低清")]
@@ -38,7 +39,7 @@ Rectangle {
     // Presses on the player's own controls keep a library asset preview running.
     function keepsAssetPreviewAt(item, x, y) {
         var controls = [playerPlayPause, playerDisplayControls, sourcePreviewSeek, fullscreenSeekSlider,
-                        qualityMenu.contentItem, playerZoomPopup.contentItem, ratioMenu.contentItem]
+                        qualityChoices.contentItem, zoomPopup.contentItem, ratioChoices.contentItem]
         for (var i = 0; i < controls.length; ++i) {
             var control = controls[i]
             if (control && control.visible && control.contains(control.mapFromItem(item, x, y)))
@@ -48,9 +49,9 @@ Rectangle {
     }
 
     function clampPan() {
-        var pan = PlayerView.clampPan(window.playerPanX, window.playerPanY, window.playerZoom, previewCanvas.width,
-                                      previewCanvas.height, previewViewport.width, previewViewport.height,
-                                      previewViewport.rulerLeft, previewViewport.rulerTop)
+        var pan = PlayerView.clampPan(window.playerPanX, window.playerPanY, window.playerZoom, pictureCanvas.width,
+                                      pictureCanvas.height, previewArea.width, previewArea.height,
+                                      previewArea.rulerLeft, previewArea.rulerTop)
         window.playerPanX = pan.x
         window.playerPanY = pan.y
     }
@@ -68,7 +69,7 @@ Rectangle {
                 pane.window.showFullscreenControls()
                 return
             }
-            var inViewport = previewViewport.contains(mapToItem(previewViewport, wheel.x, wheel.y))
+            var inViewport = previewArea.contains(mapToItem(previewArea, wheel.x, wheel.y))
             if (pane.window.playerZoom <= 1 || !inViewport) {
                 wheel.accepted = false
                 return
@@ -85,7 +86,7 @@ Rectangle {
     }
 
     ColumnLayout {
-        id: previewColumn
+        id: previewLayout
         objectName: "previewColumn"
         anchors.fill: parent
         anchors.margins: pane.columnMargin
@@ -126,7 +127,7 @@ Rectangle {
         }
 
         Item {
-            id: previewViewport
+            id: previewArea
 
             readonly property real rulerThickness: pane.fullscreen ? 0 : 26
             readonly property real rulerLeft: rulerThickness
@@ -149,38 +150,38 @@ Rectangle {
 
             ResolutionRuler {
                 objectName: "playerHorizontalRuler"
-                x: previewViewport.rulerLeft
-                width: pictureViewport.width
-                height: previewViewport.rulerThickness
-                origin: previewCanvas.x
-                extent: previewCanvas.width
+                x: previewArea.rulerLeft
+                width: pictureArea.width
+                height: previewArea.rulerThickness
+                origin: pictureCanvas.x
+                extent: pictureCanvas.width
                 resolution: Program.editor.canvasWidth
             }
 
             ResolutionRuler {
                 objectName: "playerVerticalRuler"
                 vertical: true
-                y: previewViewport.rulerTop
-                width: previewViewport.rulerThickness
-                height: pictureViewport.height
-                origin: previewCanvas.y
-                extent: previewCanvas.height
+                y: previewArea.rulerTop
+                width: previewArea.rulerThickness
+                height: pictureArea.height
+                origin: pictureCanvas.y
+                extent: pictureCanvas.height
                 resolution: Program.editor.canvasHeight
             }
 
             Item {
-                id: pictureViewport
+                id: pictureArea
                 objectName: "playerPictureViewport"
-                x: previewViewport.rulerLeft
-                y: previewViewport.rulerTop
-                width: Math.max(0, previewViewport.width - previewViewport.rulerLeft)
-                height: Math.max(0, previewViewport.height - previewViewport.rulerTop)
+                x: previewArea.rulerLeft
+                y: previewArea.rulerTop
+                width: Math.max(0, previewArea.width - previewArea.rulerLeft)
+                height: Math.max(0, previewArea.height - previewArea.rulerTop)
                 clip: true
 
                 PlayerCanvas {
-                    id: previewCanvas
+                    id: pictureCanvas
                     window: pane.window
-                    viewport: pictureViewport
+                    viewport: pictureArea
                 }
             }
 
@@ -196,10 +197,10 @@ Rectangle {
             Accessible.name: qsTr("素材预览进度")
             Layout.fillWidth: true
             Layout.preferredHeight: 20
-            visible: !pane.fullscreen && Program.editor.assetPreviewActive && previewCanvas.media.stillImage !== true
+            visible: !pane.fullscreen && Program.editor.assetPreviewActive && pictureCanvas.media.stillImage !== true
             enabled: visible && Program.editor.sourcePlayer.seekable && to > 0
             from: 0
-            to: Program.editor.sourcePlayer.duration > 0 ? Program.editor.sourcePlayer.duration : previewCanvas.media.duration || 0
+            to: Program.editor.sourcePlayer.duration > 0 ? Program.editor.sourcePlayer.duration : pictureCanvas.media.duration || 0
             onMoved: Program.editor.seekAssetPreview(Math.round(value))
 
             Binding on value {
@@ -209,13 +210,13 @@ Rectangle {
         }
 
         Item {
-            id: playerControlBar
+            id: controlBar
 
             readonly property real leftSpace: Math.max(0, playerPlayPause.x - 8)
             readonly property bool compactMeter: leftSpace < 232
 
             objectName: "playerControlBar"
-            parent: pane.fullscreen ? fullscreenHud : previewColumn
+            parent: pane.fullscreen ? hudPanel : previewLayout
             Layout.fillWidth: true
             Layout.preferredHeight: 36
 
@@ -230,11 +231,11 @@ Rectangle {
             }
             Binding on width {
                 when: pane.fullscreen
-                value: fullscreenHud.width - 28
+                value: hudPanel.width - 28
             }
             Binding on height {
                 when: pane.fullscreen
-                value: fullscreenHud.height - 64
+                value: hudPanel.height - 64
             }
 
             Text {
@@ -242,11 +243,11 @@ Rectangle {
                 objectName: "playerTimelineTime"
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: !pane.fullscreen ? 0 : playerControlBar.width < 500 ? 36 : playerControlBar.width < 780 ? 0 : 10
-                width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - (playerControlBar.compactMeter ? 28 : 90)))
+                anchors.bottomMargin: !pane.fullscreen ? 0 : controlBar.width < 500 ? 36 : controlBar.width < 780 ? 0 : 10
+                width: Math.min(implicitWidth, Math.max(0, controlBar.leftSpace - (controlBar.compactMeter ? 28 : 90)))
                 elide: Text.ElideRight
                 text: Program.editor.assetPreviewActive
-                      ? pane.window.time(Program.editor.sourcePlayer.position) + " / " + pane.window.time(previewCanvas.media.duration || 0)
+                      ? pane.window.time(Program.editor.sourcePlayer.position) + " / " + pane.window.time(pictureCanvas.media.duration || 0)
                       : pane.window.time(Program.editor.previewPosition) + " / " + pane.window.time(Program.editor.timelineDuration)
                 color: pane.window.muted
                 font.family: "Consolas"
@@ -259,8 +260,8 @@ Rectangle {
                 anchors.left: playerTime.right
                 anchors.leftMargin: 6
                 anchors.bottom: playerTime.bottom
-                compact: playerControlBar.compactMeter
-                width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - playerTime.width - 6))
+                compact: controlBar.compactMeter
+                width: Math.min(implicitWidth, Math.max(0, controlBar.leftSpace - playerTime.width - 6))
                 height: 30
                 visible: width >= 17
                 leftLevel: Program.editor.audioLevelLeft
@@ -276,7 +277,7 @@ Rectangle {
                 width: 36
                 height: 36
                 enabled: (Program.editor.editing || Program.editor.assetPreviewActive || Program.editor.timelineDuration > 0) && !Program.editor.busy
-                         && previewCanvas.media.missing !== true
+                         && pictureCanvas.media.missing !== true
                 text: Program.editor.playing ? "Ⅱ" : "▶"
                 font.pixelSize: 22
                 Accessible.name: Program.editor.playing ? qsTr("暂停") : qsTr("播放")
@@ -300,7 +301,7 @@ Rectangle {
                 id: playerDisplayControls
 
                 readonly property real displayScale: pane.fullscreen ? 1
-                    : Math.min(1, Math.max(0.35, (playerControlBar.width / 2 - 24) / Math.max(1, implicitWidth)))
+                    : Math.min(1, Math.max(0.35, (controlBar.width / 2 - 24) / Math.max(1, implicitWidth)))
 
                 objectName: "playerDisplayControls"
                 anchors.right: parent.right
@@ -341,21 +342,21 @@ Rectangle {
                     id: playerQualityButton
                     objectName: "playerQualityButton"
                     text: pane.qualityNames[pane.window.playerQuality] + "⌄"
-                    onClicked: pane.window.openPlayerMenu(qualityMenu, playerQualityButton)
+                    onClicked: pane.window.openPlayerMenu(qualityChoices, playerQualityButton)
                 }
 
                 DisplayButton {
                     id: playerZoomButton
                     objectName: "playerZoomButton"
                     text: Math.round(pane.window.playerZoom * 100) + "%⌄"
-                    onClicked: pane.window.openPlayerMenu(playerZoomPopup, playerZoomButton)
+                    onClicked: pane.window.openPlayerMenu(zoomPopup, playerZoomButton)
                 }
 
                 DisplayButton {
                     id: playerRatioButton
                     objectName: "playerRatioButton"
                     text: pane.window.playerRatioLabel + "⌄"
-                    onClicked: pane.window.openPlayerMenu(ratioMenu, playerRatioButton)
+                    onClicked: pane.window.openPlayerMenu(ratioChoices, playerRatioButton)
                 }
 
                 DisplayButton {
@@ -382,7 +383,7 @@ Rectangle {
     }
 
     Rectangle {
-        id: fullscreenHud
+        id: hudPanel
         objectName: "fullscreenControls"
         visible: pane.fullscreen && pane.window.fullscreenControlsShown
         z: 30
@@ -413,12 +414,12 @@ Rectangle {
             Accessible.name: qsTr("全屏播放进度")
             x: 14
             y: 12
-            width: fullscreenHud.width - 28
+            width: hudPanel.width - 28
             height: 28
             stepSize: 1
             from: 0
             to: Program.editor.assetPreviewActive ? Math.max(0, Program.editor.sourcePlayer.duration) : Program.editor.timelineDuration
-            enabled: to > 0 && !Program.editor.busy && !(Program.editor.assetPreviewActive && previewCanvas.media.stillImage === true)
+            enabled: to > 0 && !Program.editor.busy && !(Program.editor.assetPreviewActive && pictureCanvas.media.stillImage === true)
             onPressedChanged: {
                 pane.window.showFullscreenControls()
                 if (pressed) {
@@ -450,14 +451,14 @@ Rectangle {
     }
 
     PlayerRatioMenu {
-        id: ratioMenu
+        id: ratioChoices
         window: pane.window
         hoverAnchor: playerRatioButton
-        onCustomRequested: customRatioDialog.openWith(Program.editor.canvasWidth, Program.editor.canvasHeight)
+        onCustomRequested: ratioDialog.openWith(Program.editor.canvasWidth, Program.editor.canvasHeight)
     }
 
     CustomResolutionDialog {
-        id: customRatioDialog
+        id: ratioDialog
         window: pane.window
     }
 
@@ -478,16 +479,16 @@ Rectangle {
     Binding {
         target: Program.editor.sourcePlayer
         property: "videoOutput"
-        value: Program.editor.assetPreviewActive && previewCanvas.media.audioOnly === true ? null : previewCanvas.assetVideo
+        value: Program.editor.assetPreviewActive && pictureCanvas.media.audioOnly === true ? null : pictureCanvas.assetVideo
     }
 
     Component.onCompleted: {
         if (Program.editor.player)
-            Program.editor.player.videoOutput = previewCanvas.timelineVideo
+            Program.editor.player.videoOutput = pictureCanvas.timelineVideo
     }
 
     DarkMenu {
-        id: qualityMenu
+        id: qualityChoices
         objectName: "playerQualityMenu"
         hoverAnchor: playerQualityButton
         onClosed: pane.window.showFullscreenControls()
@@ -511,13 +512,13 @@ Rectangle {
                 }
             }
 
-            onObjectAdded: (index, object) => qualityMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => qualityMenu.removeItem(object)
+            onObjectAdded: (index, object) => qualityChoices.insertItem(index, object)
+            onObjectRemoved: (index, object) => qualityChoices.removeItem(object)
         }
     }
 
     Popup {
-        id: playerZoomPopup
+        id: zoomPopup
         objectName: "playerZoomPopup"
         width: 210
         padding: 10
@@ -531,7 +532,7 @@ Rectangle {
         }
 
         PopupHoverGuard {
-            popup: playerZoomPopup
+            popup: zoomPopup
             anchor: playerZoomButton
         }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "PlayerPicture.js" as PlayerPicture
@@ -132,14 +133,15 @@ Item {
         onPressed: mouse => Program.editor.selectTextClip(textLayer.textId, (mouse.modifiers & Qt.ControlModifier) !== 0)
     }
 
-    Loader {
-        anchors.fill: parent
-        z: 1
-        active: !textLayer.canvasItem.window.exportPreviewCapturing && (Program.editor.selectionBounds.count || 0) <= 1
-                && Program.editor.selectedTextIds.length === 1 && Program.editor.selectedTextIds[0] === textLayer.textId
-                && !Program.editor.playing && !Program.editor.assetPreviewActive
+    // The gizmo exists only while this layer alone is selected: a repeater of at most one.
+    Repeater {
+        model: !textLayer.canvasItem.window.exportPreviewCapturing && (Program.editor.selectionBounds.count || 0) <= 1
+               && Program.editor.selectedTextIds.length === 1 && Program.editor.selectedTextIds[0] === textLayer.textId
+               && !Program.editor.playing && !Program.editor.assetPreviewActive ? 1 : 0
 
-        sourceComponent: TransformGizmo {
+        TransformGizmo {
+            anchors.fill: parent
+            z: 1
             objectName: "previewTextGizmo-" + textLayer.textId
             enabled: !Program.editor.busy && Program.editor.selectionInfo.locked !== true
             textClipId: textLayer.textId

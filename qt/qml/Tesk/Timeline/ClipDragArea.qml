@@ -9,7 +9,7 @@ import "TimelineClips.js" as Clips
 MouseArea {
     id: area
 
-    required property Item ghost
+    required property DragPreview ghost
     property int clipIndex: -1
     // Set by text items: the text clip under a point of the area, asked on each press.
     property string textClipId: ""

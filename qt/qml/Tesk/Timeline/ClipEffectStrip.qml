@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import "ClipEffect.js" as Effects
@@ -35,9 +36,9 @@ Item {
 
     // The point of `item` lies on the bar or within 3 px beside it.
     function containsSelectionAt(item, x, y) {
-        if (!shown || !barLoader.item)
+        var bar = shown && barMaker.count > 0 ? barMaker.itemAt(0) : null
+        if (!bar)
             return false
-        var bar = barLoader.item
         var point = bar.mapFromItem(item, x, y)
         return Effects.nearBar(point.x, point.y, bar.width, bar.height)
     }
@@ -54,11 +55,12 @@ Item {
             timelineView.activeEffectStrip = null
     }
 
-    Loader {
-        id: barLoader
-        active: strip.shown
+    // The bar exists only while it shows: a repeater of at most one, bound to this file.
+    Repeater {
+        id: barMaker
+        model: strip.shown ? 1 : 0
 
-        sourceComponent: Rectangle {
+        Rectangle {
             id: bar
 
             objectName: "effectStripBar-" + strip.clipData.id

@@ -12,8 +12,8 @@ Item {
     required property var clipData
     required property int clipIndex
     required property TimelineView timelineView
-    required property Item view
-    required property Item ghost
+    required property Flickable view
+    required property DragPreview ghost
     property bool audioClip: false
     property bool locked: false
     property real pixelsPerSecond: 80

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -14,7 +15,7 @@ Rectangle {
     required property var clipData
     required property var canvas
     required property var timeline
-    required property Item ghost
+    required property DragPreview ghost
     required property real timeScale
     required property bool clipSelected
     readonly property bool selected: clipSelected
@@ -34,11 +35,9 @@ Rectangle {
                                                           colorKind)
     readonly property bool trimmable: !aggregated && !laneLocked && !Program.editor.busy && !operationBusy
     // The menu and the dialog once made, for the tests and the window.
-    readonly property var contextMenu: menuLoader.item
-    readonly property var editDialog: dialogLoader.item
-    readonly property alias dragArea: dragArea
-    // For the loaded parts, where `item` would name the loader's own item.
-    readonly property Item clipItem: item
+    readonly property var contextMenu: made.menuObject
+    readonly property var editDialog: made.dialogObject
+    readonly property alias dragArea: clipDrag
 
     objectName: "textClip-" + clipData.id
     x: TextClip.itemX(changing ? temporaryStart : clipData.start, timeScale)
@@ -53,15 +52,25 @@ Rectangle {
     opacity: TextClip.opacity(ghost.dragging === true, selected, aggregated, clipEnabled)
 
     function openMenu(x, y) {
-        menuLoader.active = true
-        var point = dragArea.mapToItem(Overlay.overlay, x, y)
-        menuLoader.item.popup(Overlay.overlay, point.x, point.y)
+        if (!made.menuObject)
+            made.menuObject = menuComponent.createObject(item)
+        var point = clipDrag.mapToItem(Overlay.overlay, x, y)
+        made.menuObject.popup(Overlay.overlay, point.x, point.y)
     }
 
     function openDialog() {
-        dialogLoader.active = true
-        dialogLoader.item.parent = Overlay.overlay
-        dialogLoader.item.open()
+        if (!made.dialogObject)
+            made.dialogObject = dialogComponent.createObject(item)
+        made.dialogObject.parent = Overlay.overlay
+        made.dialogObject.open()
+    }
+
+    // The menu and the dialog, made the first time they are asked for and owned by the clip.
+    QtObject {
+        id: made
+
+        property var menuObject: null
+        property var dialogObject: null
     }
 
     Text {
@@ -79,7 +88,7 @@ Rectangle {
     }
 
     ClipDragArea {
-        id: dragArea
+        id: clipDrag
         objectName: "textClipDragArea"
         ghost: item.ghost
         textClipId: item.clipData.id
@@ -102,30 +111,29 @@ Rectangle {
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        z: 60
-        active: (clipItem.clipData.markers || []).length > 0
+    // Made only while the clip has markers: a repeater of at most one, bound to this file.
+    Repeater {
+        model: (item.clipData.markers || []).length > 0 ? 1 : 0
 
-        sourceComponent: ClipMarkerStrip {
-            clipData: clipItem.clipData
-            timeScale: clipItem.timeScale
-            locked: clipItem.laneLocked || Program.editor.busy
+        ClipMarkerStrip {
+            z: 60
+            clipData: item.clipData
+            timeScale: item.timeScale
+            locked: item.laneLocked || Program.editor.busy
         }
     }
 
     // Made only while the inspector's effects page can select an effect of the clip.
-    Loader {
-        anchors.fill: parent
-        z: 65
-        active: clipItem.canvas.effectPageActive
+    Repeater {
+        model: item.canvas.effectPageActive ? 1 : 0
 
-        sourceComponent: ClipEffectStrip {
-            clipData: clipItem.clipData
-            timeScale: clipItem.timeScale
-            timelineView: clipItem.canvas.timelineView
-            pageActive: clipItem.canvas.effectPageActive
-            locked: clipItem.laneLocked || clipItem.operationBusy
+        ClipEffectStrip {
+            z: 65
+            clipData: item.clipData
+            timeScale: item.timeScale
+            timelineView: item.canvas.timelineView
+            pageActive: item.canvas.effectPageActive
+            locked: item.laneLocked || item.operationBusy
         }
     }
 
@@ -191,14 +199,13 @@ Rectangle {
         objectName: "textRightTrim"
         owner: item
         trimsLeft: false
-        x: clipItem.width - width
+        x: item.width - width
     }
 
-    Loader {
-        id: menuLoader
-        active: false
+    Component {
+        id: menuComponent
 
-        sourceComponent: DarkMenu {
+        DarkMenu {
             id: menu
 
             readonly property var info: Program.editor.selectionInfo
@@ -210,7 +217,7 @@ Rectangle {
             DarkMenuItem {
                 objectName: "mentionTextClip"
                 text: qsTr("在剪辑助手中提及")
-                onTriggered: Program.editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
+                onTriggered: Program.editor.agent.mention("clip", item.clipData.id, TextClip.mentionLabel(item.clipData))
             }
 
             Item {
@@ -230,7 +237,7 @@ Rectangle {
                         Rectangle {
                             required property string modelData
                             required property int index
-                            readonly property var current: (Program.editor.clipLabelColors || {})[clipItem.clipData.id]
+                            readonly property var current: (Program.editor.clipLabelColors || {})[item.clipData.id]
 
                             objectName: "textClipLabelColor-" + index
                             width: 26
@@ -252,7 +259,7 @@ Rectangle {
 
                             TapHandler {
                                 onTapped: {
-                                    Program.editor.setClipLabelColor(clipItem.clipData.id, parent.modelData)
+                                    Program.editor.setClipLabelColor(item.clipData.id, parent.modelData)
                                     menu.close()
                                 }
                             }
@@ -264,9 +271,9 @@ Rectangle {
             DarkMenuItem {
                 objectName: "editTimelineText"
                 text: qsTr("编辑文字")
-                layoutVisible: !clipItem.graphic
+                layoutVisible: !item.graphic
                 enabled: !menu.locked
-                onTriggered: clipItem.openDialog()
+                onTriggered: item.openDialog()
             }
 
             DarkMenuItem {
@@ -337,11 +344,10 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: dialogLoader
-        active: false
+    Component {
+        id: dialogComponent
 
-        sourceComponent: DarkDialog {
+        DarkDialog {
             id: dialog
 
             property string targetId: ""
@@ -353,8 +359,8 @@ Rectangle {
             standardButtons: Dialog.Ok | Dialog.Cancel
             onAboutToShow: {
                 var selected = Program.editor.selectedText || {}
-                targetId = selected.id ? selected.id : dragArea.textClipId
-                input.text = TextClip.currentText(Program.editor.textClips, targetId, clipItem.clipData.text)
+                targetId = selected.id ? selected.id : clipDrag.textClipId
+                input.text = TextClip.currentText(Program.editor.textClips, targetId, item.clipData.text)
             }
             onOpened: input.forceActiveFocus()
             onAccepted: Program.editor.updateTextClip(targetId, { text: input.text })

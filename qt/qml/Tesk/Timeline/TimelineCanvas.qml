@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -10,20 +11,20 @@ import "TimelineTime.js" as Time
 // per lane, and the pointer tracker above everything. The geometry of rows and lanes lives
 // here so that clip items, the drop area and the drag ghost all share it.
 Item {
-    id: canvas
+    id: timelineCanvas
 
     required property TimelineView timelineView
     readonly property bool empty: timelineView.emptyTimeline
     readonly property real trackOffset: empty ? 0 : 153
     readonly property bool effectPageActive: timelineView.effectPageActive
-    readonly property real minimumScale: Geometry.minimumScale(view.width, timelineView.timelineExtent)
-    readonly property alias view: view
-    readonly property alias wheelArea: wheel
+    readonly property real minimumScale: Geometry.minimumScale(clipView.width, timelineView.timelineExtent)
+    readonly property alias view: clipView
+    readonly property alias wheelArea: wheelTracker
     readonly property alias trackHeaders: headerColumn
     readonly property alias ruler: rulerSlot
     readonly property alias drop: timelineDrop
-    readonly property alias playhead: playhead
-    readonly property alias hoverAxis: hoverAxis
+    readonly property alias playhead: playheadLine
+    readonly property alias hoverAxis: hoverLine
     readonly property alias marqueeArea: marquee
 
     // Rows: text lanes first, then the tracks without unoccupied ends.
@@ -43,7 +44,7 @@ Item {
     readonly property var rowHeights: rows.map(function(row) { return rowHeight(row.audio === true, row.lane) })
     readonly property var rowMetrics: Rows.rowMetrics(rows, rowHeights)
     readonly property real stackedHeight: rowPrefix(rows.length)
-    readonly property real rowsBase: Rows.rowsBase(verticalPadding, view.height, stackedHeight, rows.length)
+    readonly property real rowsBase: Rows.rowsBase(verticalPadding, clipView.height, stackedHeight, rows.length)
     readonly property real firstOccupiedTop: rows.length > 0 ? rowsBase + rowPrefix(0) : 0
     readonly property real firstOccupiedHeight: rows.length > 0 ? rowHeights[0] : videoHeight
 
@@ -56,10 +57,10 @@ Item {
     readonly property var displacedById: Rows.displacedMap(dragPositions)
     // Clip items (and the seams' and markers' items) are made for what lies within one view's
     // width of the visible part, and for the clips a drag or a trim shows there.
-    readonly property real clipRangeFromMs: Geometry.xToTime(view.contentX - view.width, timelineView.timelineExtent,
-                                                             view.contentWidth)
-    readonly property real clipRangeToMs: Geometry.xToTime(view.contentX + 2 * view.width, timelineView.timelineExtent,
-                                                           view.contentWidth)
+    readonly property real clipRangeFromMs: Geometry.xToTime(clipView.contentX - clipView.width, timelineView.timelineExtent,
+                                                             clipView.contentWidth)
+    readonly property real clipRangeToMs: Geometry.xToTime(clipView.contentX + 2 * clipView.width, timelineView.timelineExtent,
+                                                           clipView.contentWidth)
     readonly property var shownPlaces: Rows.shownPlaces(dragPositions, timelineView.clipTrimPreview, false)
     readonly property var shownMusicPlaces: Rows.shownPlaces(dragPositions, timelineView.clipTrimPreview, true)
 
@@ -98,7 +99,7 @@ Item {
     }
 
     function localY(y) {
-        return y - 32 + view.contentY
+        return y - 32 + clipView.contentY
     }
 
     function dropRowAt(y) {
@@ -134,7 +135,7 @@ Item {
         var local = localY(y)
         if (local < top - 12 || local > top + rowHeights[index])
             return fallback
-        var time = (x - trackOffset + view.contentX) / timelineView.pixelsPerSecond * 1000
+        var time = (x - trackOffset + clipView.contentX) / timelineView.pixelsPerSecond * 1000
         if (source.moving)
             time -= source.timeAnchor || 0
         var skip = source.moving ? Program.editor.selectedClipIndices : []
@@ -166,7 +167,7 @@ Item {
         })
         var y = offset === null ? 0 : offset
         if (rows.length === 0)
-            return view.contentY + Math.max(0, (view.height - rowHeight(segment.audio === true, segment.lane)) / 2) + y
+            return clipView.contentY + Math.max(0, (clipView.height - rowHeight(segment.audio === true, segment.lane)) / 2) + y
         return rowsBase + y
     }
 
@@ -176,8 +177,8 @@ Item {
 
     // Seeks to the time under a canvas x, snapped.
     function seekAtX(x) {
-        var local = Geometry.clamp(x - trackOffset, 0, view.width)
-        var time = Math.round((local + view.contentX) / view.contentWidth * timelineView.timelineExtent)
+        var local = Geometry.clamp(x - trackOffset, 0, clipView.width)
+        var time = Math.round((local + clipView.contentX) / clipView.contentWidth * timelineView.timelineExtent)
         Program.editor.seekTimeline(Program.editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
     }
 
@@ -193,14 +194,14 @@ Item {
     // Whether the pointer near the playhead is on a clip's trim zone or fade grip, which then
     // take the press instead of the playhead.
     function pointerOnTrimEdge() {
-        if (Program.editor.toolMode !== "select" || !wheel.containsMouse)
+        if (Program.editor.toolMode !== "select" || !wheelTracker.containsMouse)
             return false
-        var p = wheel.pointer
-        if (p.y < 32 || p.x < trackOffset || Math.abs(p.x - playhead.lineX) > Time.playheadReach)
+        var p = wheelTracker.pointer
+        if (p.y < 32 || p.x < trackOffset || Math.abs(p.x - playheadLine.lineX) > Time.playheadReach)
             return false
-        var x = p.x - trackOffset + view.contentX
-        var y = p.y - 32 + view.contentY
-        var pixelsPerMs = view.contentWidth / timelineView.timelineExtent
+        var x = p.x - trackOffset + clipView.contentX
+        var y = p.y - 32 + clipView.contentY
+        var pixelsPerMs = clipView.contentWidth / timelineView.timelineExtent
         var state = { playing: Program.editor.playing, recording: Program.editor.recording }
         // Only the clips with items can be under the pointer: those near the view.
         var repeaters = [videoClips, musicClips]
@@ -228,17 +229,17 @@ Item {
 
     // Whether the pointer is over a marker on the ruler or a clip below it.
     function pointerOverClip() {
-        var p = wheel.pointer
+        var p = wheelTracker.pointer
         var scale = timelineView.pixelsPerSecond
         if (p.y < 32) {
-            var xs = Program.editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - view.contentX })
+            var xs = Program.editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - clipView.contentX })
             return Time.overMarker(p.x, p.y, xs)
         }
-        var y = p.y - 32 + view.contentY
+        var y = p.y - 32 + clipView.contentY
         for (var i = 0; i < rows.length; ++i) {
             var top = rowsBase + rowPrefix(i)
             if (y >= top && y < top + rowHeights[i]) {
-                var time = (p.x - trackOffset + view.contentX) / scale * 1000
+                var time = (p.x - trackOffset + clipView.contentX) / scale * 1000
                 return Program.editor.timelineClipHit(Math.round(time), rows[i].audio === true, rows[i].lane)
             }
         }
@@ -246,7 +247,7 @@ Item {
     }
 
     function applyInitialFit() {
-        if (!timelineView.initialFitPending || !timelineView.windowShown || Program.editor.busy || view.width <= 0)
+        if (!timelineView.initialFitPending || !timelineView.windowShown || Program.editor.busy || clipView.width <= 0)
             return
         timelineView.initialFitPending = false
         fitAll()
@@ -254,19 +255,19 @@ Item {
     }
 
     function scrollToFirstRow() {
-        view.contentY = Math.max(0, Math.min(view.contentHeight - view.height, firstOccupiedTop))
+        clipView.contentY = Math.max(0, Math.min(clipView.contentHeight - clipView.height, firstOccupiedTop))
     }
 
     function centerFirstTrack() {
-        if (!autoCenterFirstTrack || timelineView.initialFitPending || view.height <= 0)
+        if (!autoCenterFirstTrack || timelineView.initialFitPending || clipView.height <= 0)
             return
-        view.contentY = Rows.centredScrollY(firstOccupiedTop, firstOccupiedHeight, view.height, view.contentHeight)
+        clipView.contentY = Rows.centredScrollY(firstOccupiedTop, firstOccupiedHeight, clipView.height, clipView.contentHeight)
     }
 
     // The anchored scroll runs one turn later, once the content has its new width; a newer zoom
     // replaces it.
     function zoomTo(scale, localX) {
-        var fraction = Geometry.anchorFraction(view.contentX, localX, view.contentWidth)
+        var fraction = Geometry.anchorFraction(clipView.contentX, localX, clipView.contentWidth)
         var next = Geometry.clampScale(scale, minimumScale)
         timelineView.pixelsPerSecond = next
         pendingZoom = { scale: next, fraction: fraction, localX: localX }
@@ -278,22 +279,22 @@ Item {
         pendingZoom = null
         if (!zoom || timelineView.pixelsPerSecond !== zoom.scale)
             return
-        view.contentX = Geometry.anchoredScrollX(zoom.fraction, view.contentWidth, zoom.localX, view.width)
+        clipView.contentX = Geometry.anchoredScrollX(zoom.fraction, clipView.contentWidth, zoom.localX, clipView.width)
     }
 
     function fitAll() {
-        view.contentX = 0
-        zoomTo(Geometry.fitScale(view.width, Program.editor.contentDuration), 0)
+        clipView.contentX = 0
+        zoomTo(Geometry.fitScale(clipView.width, Program.editor.contentDuration), 0)
     }
 
     function constrainView() {
         if (timelineView.pixelsPerSecond < minimumScale)
             timelineView.pixelsPerSecond = minimumScale
-        view.contentX = Geometry.clamp(view.contentX, 0, Math.max(0, view.contentWidth - view.width))
+        clipView.contentX = Geometry.clamp(clipView.contentX, 0, Math.max(0, clipView.contentWidth - clipView.width))
     }
 
     function clampVertical() {
-        view.contentY = Geometry.clamp(view.contentY, 0, Math.max(0, view.contentHeight - view.height))
+        clipView.contentY = Geometry.clamp(clipView.contentY, 0, Math.max(0, clipView.contentHeight - clipView.height))
     }
 
     // Tells the text-clip model which time range and text lanes are near the visible band.
@@ -309,13 +310,13 @@ Item {
             if (rows[i].text !== true)
                 continue
             var top = rowsBase + rowPrefix(i)
-            if (top + rowHeights[i] >= view.contentY - 50 && top <= view.contentY + view.height + 50) {
+            if (top + rowHeights[i] >= clipView.contentY - 50 && top <= clipView.contentY + clipView.height + 50) {
                 first = Math.min(first, rows[i].textLane)
                 last = Math.max(last, rows[i].textLane)
             }
         }
         var scale = timelineView.pixelsPerSecond
-        Program.editor.setTextViewport(Math.floor(view.contentX / scale * 1000), Math.ceil((view.contentX + view.width) / scale * 1000),
+        Program.editor.setTextViewport(Math.floor(clipView.contentX / scale * 1000), Math.ceil((clipView.contentX + clipView.width) / scale * 1000),
                                scale, first, last)
     }
 
@@ -325,8 +326,8 @@ Item {
     }
 
     function trackPointer(x, y) {
-        wheel.trackedPointer = wheel.mapFromItem(timelineView.sceneItem, x, y)
-        wheel.hasTrackedPointer = true
+        wheelTracker.trackedPointer = wheelTracker.mapFromItem(timelineView.sceneItem, x, y)
+        wheelTracker.hasTrackedPointer = true
     }
 
     onRowsChanged: {
@@ -343,7 +344,7 @@ Item {
         if (autoCenterFirstTrack)
             Qt.callLater(centerFirstTrack)
         else if (rowsBaseInitialized && rows.length > 0)
-            view.contentY = Geometry.clamp(view.contentY + delta, 0, Math.max(0, view.contentHeight - view.height))
+            clipView.contentY = Geometry.clamp(clipView.contentY + delta, 0, Math.max(0, clipView.contentHeight - clipView.height))
         previousRowsBase = rowsBase
         rowsBaseInitialized = true
     }
@@ -353,20 +354,20 @@ Item {
         id: textViewportUpdate
         objectName: "textViewportUpdate"
         interval: 16
-        onTriggered: canvas.reportVisibleRange()
+        onTriggered: timelineCanvas.reportVisibleRange()
     }
 
     Connections {
         target: Program.editor
         function onChanged() {
-            canvas.requestVisibleRange()
+            timelineCanvas.requestVisibleRange()
         }
     }
 
     Connections {
-        target: canvas.timelineView
+        target: timelineCanvas.timelineView
         function onPixelsPerSecondChanged() {
-            canvas.requestVisibleRange()
+            timelineCanvas.requestVisibleRange()
         }
     }
 
@@ -377,12 +378,12 @@ Item {
         y: 32
         z: 20
         width: 152
-        height: Math.max(0, canvas.height - 32)
-        visible: !canvas.empty
+        height: Math.max(0, timelineCanvas.height - 32)
+        visible: !timelineCanvas.empty
         clip: true
 
         Repeater {
-            model: canvas.rows
+            model: timelineCanvas.rows
 
             TrackHeader {
                 required property var modelData
@@ -393,10 +394,10 @@ Item {
                 audioTrack: modelData.audio === true
                 lane: modelData.lane
                 occupied: modelData.occupied !== false
-                trackState: canvas.trackState(audioTrack, lane)
-                y: canvas.rowsBase + canvas.rowPrefix(index) - view.contentY
+                trackState: timelineCanvas.trackState(audioTrack, lane)
+                y: timelineCanvas.rowsBase + timelineCanvas.rowPrefix(index) - clipView.contentY
                 width: 152
-                height: canvas.rowHeights[index] || 0
+                height: timelineCanvas.rowHeights[index] || 0
             }
         }
     }
@@ -406,59 +407,59 @@ Item {
         x: 152
         z: 20
         width: 1
-        height: canvas.height
-        visible: !canvas.empty
+        height: timelineCanvas.height
+        visible: !timelineCanvas.empty
         color: Tone.color("#3c4651")
     }
 
     TimelineRuler {
         id: rulerSlot
-        canvas: canvas
-        x: canvas.trackOffset
+        canvas: timelineCanvas
+        x: timelineCanvas.trackOffset
         z: 10
-        width: Math.max(0, canvas.width - canvas.trackOffset)
+        width: Math.max(0, timelineCanvas.width - timelineCanvas.trackOffset)
         height: 32
     }
 
     Flickable {
-        id: view
+        id: clipView
 
         property real lastPlayheadX: 0
 
         objectName: "timelineView"
-        x: canvas.trackOffset
+        x: timelineCanvas.trackOffset
         y: 32
-        width: Math.max(0, canvas.width - canvas.trackOffset)
-        height: Math.max(0, canvas.height - 32)
+        width: Math.max(0, timelineCanvas.width - timelineCanvas.trackOffset)
+        height: Math.max(0, timelineCanvas.height - 32)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: Geometry.contentWidth(width, canvas.timelineView.timelineExtent, canvas.timelineView.pixelsPerSecond)
-        contentHeight: canvas.empty ? height
-                                    : Rows.contentHeight(height, canvas.rowsBase, canvas.stackedHeight, canvas.rows.length,
-                                                         canvas.verticalPadding)
+        contentWidth: Geometry.contentWidth(width, timelineCanvas.timelineView.timelineExtent, timelineCanvas.timelineView.pixelsPerSecond)
+        contentHeight: timelineCanvas.empty ? height
+                                    : Rows.contentHeight(height, timelineCanvas.rowsBase, timelineCanvas.stackedHeight, timelineCanvas.rows.length,
+                                                         timelineCanvas.verticalPadding)
 
         onContentXChanged: {
-            canvas.requestVisibleRange()
-            canvas.timelineView.holdTimelineWork()
+            timelineCanvas.requestVisibleRange()
+            timelineCanvas.timelineView.holdTimelineWork()
         }
         onContentYChanged: {
-            canvas.requestVisibleRange()
-            canvas.timelineView.holdTimelineWork()
+            timelineCanvas.requestVisibleRange()
+            timelineCanvas.timelineView.holdTimelineWork()
         }
         onWidthChanged: {
-            canvas.requestVisibleRange()
-            if (canvas.timelineView.initialFitPending)
-                Qt.callLater(canvas.applyInitialFit)
+            timelineCanvas.requestVisibleRange()
+            if (timelineCanvas.timelineView.initialFitPending)
+                Qt.callLater(timelineCanvas.applyInitialFit)
         }
         onContentHeightChanged: {
-            canvas.requestVisibleRange()
-            Qt.callLater(canvas.clampVertical)
+            timelineCanvas.requestVisibleRange()
+            Qt.callLater(timelineCanvas.clampVertical)
         }
         onHeightChanged: {
-            Qt.callLater(canvas.clampVertical)
-            Qt.callLater(canvas.centerFirstTrack)
+            Qt.callLater(timelineCanvas.clampVertical)
+            Qt.callLater(timelineCanvas.centerFirstTrack)
         }
-        Component.onCompleted: canvas.requestVisibleRange()
+        Component.onCompleted: timelineCanvas.requestVisibleRange()
 
         ScrollBar.horizontal: ScrollBar {
             id: horizontalBar
@@ -471,8 +472,8 @@ Item {
                 acceptedModifiers: Qt.KeyboardModifierMask
                 target: null
                 onWheel: event => {
-                    var x = horizontalBar.mapToItem(wheel, event.x, event.y).x
-                    wheel.handleWheel(event, x, true)
+                    var x = horizontalBar.mapToItem(wheelTracker, event.x, event.y).x
+                    wheelTracker.handleWheel(event, x, true)
                 }
             }
         }
@@ -483,9 +484,9 @@ Item {
 
         TimelineMarquee {
             id: marquee
-            canvas: canvas
-            width: view.contentWidth
-            height: view.contentHeight
+            canvas: timelineCanvas
+            width: clipView.contentWidth
+            height: clipView.contentHeight
         }
 
         Rectangle {
@@ -501,7 +502,7 @@ Item {
         }
 
         Repeater {
-            model: canvas.rows
+            model: timelineCanvas.rows
 
             Rectangle {
                 required property var modelData
@@ -509,9 +510,9 @@ Item {
                 readonly property bool audioRow: modelData.audio === true
 
                 objectName: "trackRowBackground-" + (audioRow ? "audio-" : "video-") + modelData.lane
-                y: canvas.rowsBase + canvas.rowPrefix(index)
-                width: view.contentWidth
-                height: canvas.rowHeights[index] || 0
+                y: timelineCanvas.rowsBase + timelineCanvas.rowPrefix(index)
+                width: clipView.contentWidth
+                height: timelineCanvas.rowHeights[index] || 0
                 visible: modelData.occupied !== false
                 radius: 4
                 color: Tone.color("#252a31")
@@ -529,20 +530,20 @@ Item {
         // Veils hidden rows and hatches locked ones above the clips; each covers the visible part
         // of its row only and follows the scroll position.
         Repeater {
-            model: canvas.rows
+            model: timelineCanvas.rows
 
             TrackStateOverlay {
                 required property var modelData
                 required property int index
                 readonly property bool audioRow: modelData.audio === true
-                readonly property var rowState: canvas.trackState(audioRow, modelData.lane)
+                readonly property var rowState: timelineCanvas.trackState(audioRow, modelData.lane)
 
                 objectName: "trackOverlay-" + (audioRow ? "audio-" : "video-") + modelData.lane
-                x: view.contentX
-                y: canvas.rowsBase + canvas.rowPrefix(index)
+                x: clipView.contentX
+                y: timelineCanvas.rowsBase + timelineCanvas.rowPrefix(index)
                 z: 25
-                width: view.width
-                height: canvas.rowHeights[index] || 0
+                width: clipView.width
+                height: timelineCanvas.rowHeights[index] || 0
                 locked: rowState.locked === true
                 hidden: !audioRow && rowState.visible === false
             }
@@ -552,11 +553,9 @@ Item {
             id: videoTrack
             objectName: "videoTrack"
 
-            // The clip items' own `canvas` property hides the id inside their declaration.
-            readonly property Item owner: canvas
-            y: canvas.rowY(false, 0)
+            y: timelineCanvas.rowY(false, 0)
             z: 5
-            width: view.contentWidth
+            width: clipView.contentWidth
             visible: Program.editor.clipRows.count > 0
 
             Repeater {
@@ -564,15 +563,15 @@ Item {
 
                 model: TimelineRowWindow {
                     rows: Program.editor.clipRows
-                    fromMs: canvas.clipRangeFromMs
-                    toMs: canvas.clipRangeToMs
-                    shownPlaces: canvas.shownPlaces
+                    fromMs: timelineCanvas.clipRangeFromMs
+                    toMs: timelineCanvas.clipRangeToMs
+                    shownPlaces: timelineCanvas.shownPlaces
                 }
 
                 TimelineClipItem {
                     required property var model
 
-                    canvas: videoTrack.owner
+                    canvas: timelineCanvas
                     audioClip: false
                     trackY: videoTrack.y
                     modelData: model.clip
@@ -588,35 +587,31 @@ Item {
 
         // The text lanes' rows, as the text list model loads them around the view.
         Item {
-            id: textTrack
+            id: textLanes
             objectName: "textTrack"
 
-            // The clip items' own `canvas` property hides the id inside their declaration.
-            readonly property Item owner: canvas
             z: 5
-            width: view.contentWidth
+            width: clipView.contentWidth
 
             Repeater {
                 model: Program.editor.timelineTextModel
 
                 TextClipItem {
-                    canvas: textTrack.owner
-                    timeline: view
-                    ghost: textTrack.owner.timelineView.clipGhost
-                    timeScale: textTrack.owner.timelineView.pixelsPerSecond
+                    canvas: timelineCanvas
+                    timeline: clipView
+                    ghost: timelineCanvas.timelineView.clipGhost
+                    timeScale: timelineCanvas.timelineView.pixelsPerSecond
                 }
             }
         }
 
         Item {
-            id: audioTrack
+            id: audioLanes
             objectName: "audioTrack"
 
-            // The clip items' own `canvas` property hides the id inside their declaration.
-            readonly property Item owner: canvas
-            y: canvas.rowY(true, 0)
+            y: timelineCanvas.rowY(true, 0)
             z: 5
-            width: view.contentWidth
+            width: clipView.contentWidth
             visible: Program.editor.musicRows.count > 0
 
             Repeater {
@@ -624,17 +619,17 @@ Item {
 
                 model: TimelineRowWindow {
                     rows: Program.editor.musicRows
-                    fromMs: canvas.clipRangeFromMs
-                    toMs: canvas.clipRangeToMs
-                    shownPlaces: canvas.shownMusicPlaces
+                    fromMs: timelineCanvas.clipRangeFromMs
+                    toMs: timelineCanvas.clipRangeToMs
+                    shownPlaces: timelineCanvas.shownMusicPlaces
                 }
 
                 TimelineClipItem {
                     required property var model
 
-                    canvas: audioTrack.owner
+                    canvas: timelineCanvas
                     audioClip: true
-                    trackY: audioTrack.y
+                    trackY: audioLanes.y
                     modelData: model.clip
                     index: model.row
                     selected: model.selected
@@ -649,9 +644,9 @@ Item {
     Text {
         objectName: "emptyTimelineHint"
         y: 32
-        width: canvas.width
-        height: Math.max(0, canvas.height - 32)
-        visible: canvas.empty && !canvas.dropHovered
+        width: timelineCanvas.width
+        height: Math.max(0, timelineCanvas.height - 32)
+        visible: timelineCanvas.empty && !timelineCanvas.dropHovered
         text: qsTr("将素材拖动到时间线")
         color: Tone.muted
         font.pixelSize: Tone.px(14)
@@ -660,25 +655,25 @@ Item {
     }
 
     TimelineSeams {
-        canvas: canvas
+        canvas: timelineCanvas
         z: 42
     }
 
     TimelineHoverAxis {
-        id: hoverAxis
-        canvas: canvas
+        id: hoverLine
+        canvas: timelineCanvas
         z: 45
     }
 
     TimelinePlayhead {
-        id: playhead
-        canvas: canvas
+        id: playheadLine
+        canvas: timelineCanvas
         z: 50
     }
 
     TimelineDropArea {
         id: timelineDrop
-        canvas: canvas
+        canvas: timelineCanvas
         anchors.fill: parent
         z: 40
     }
@@ -689,8 +684,8 @@ Item {
         z: 60
         x: timelineDrop.guideX
         width: 2
-        height: canvas.height
-        visible: timelineDrop.guideShown && x >= canvas.trackOffset && x < canvas.width
+        height: timelineCanvas.height
+        visible: timelineDrop.guideShown && x >= timelineCanvas.trackOffset && x < timelineCanvas.width
         color: Tone.color("#469cff")
     }
 
@@ -700,14 +695,14 @@ Item {
 
     // Shows the tracker's cursor only when it is not the arrow, so items below keep theirs.
     HoverHandler {
-        enabled: wheel.cursorShape !== Qt.ArrowCursor
+        enabled: wheelTracker.cursorShape !== Qt.ArrowCursor
         blocking: false
-        cursorShape: wheel.cursorShape
+        cursorShape: wheelTracker.cursorShape
     }
 
     TimelineWheelArea {
-        id: wheel
-        canvas: canvas
+        id: wheelTracker
+        canvas: timelineCanvas
         hover: canvasHover
         anchors.fill: parent
         z: 90

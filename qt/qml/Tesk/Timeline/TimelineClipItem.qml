@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -24,8 +25,6 @@ Rectangle {
     required property bool audioClip
     required property real trackY
     readonly property TimelineView timelineView: canvas.timelineView
-    // For the loaded parts, where `item` would name the loader's own item.
-    readonly property Item clipItem: item
     readonly property var view: canvas.view
     readonly property var displayData: canvas.displayClip(modelData, audioClip)
     readonly property var rowState: canvas.trackState(audioClip, modelData.lane)
@@ -155,118 +154,123 @@ Rectangle {
     }
 
     // The trim edges, gain line and fade grips: made only while the clip shows in the view, or
-    // while one of them is held, so that clips kept near the view cost no more than they draw.
-    Loader {
+    // while one of them is held, so that clips kept near the view cost no more than they draw. A
+    // repeater of at most one makes and drops them as a loader would, with its part bound to this
+    // file.
+    Item {
         id: handles
 
         property bool held: false
         // The controls' live values while they exist (their bindings below), else the stored ones.
-        property real gain: clipItem.storedVolume
-        property real fadeIn: clipItem.fades.fadeIn
-        property real fadeOut: clipItem.fades.fadeOut
+        property real gain: item.storedVolume
+        property real fadeIn: item.fades.fadeIn
+        property real fadeOut: item.fades.fadeOut
 
         anchors.fill: parent
         z: 20
-        active: clipItem.shown || held
 
-        sourceComponent: Item {
-            Binding {
-                target: handles
-                property: "held"
-                value: trimArea.heldEdge !== null || fadeControl.dragging || gainControl.pressed
-            }
+        Repeater {
+            model: item.shown || handles.held ? 1 : 0
 
-            Binding {
-                target: handles
-                property: "gain"
-                value: gainControl.displayedVolume
-            }
+            Item {
+                anchors.fill: parent
 
-            Binding {
-                target: handles
-                property: "fadeIn"
-                value: fadeControl.fadeIn
-            }
+                Binding {
+                    target: handles
+                    property: "held"
+                    value: trimArea.heldEdge !== null || fadeControl.dragging || gainControl.pressed
+                }
 
-            Binding {
-                target: handles
-                property: "fadeOut"
-                value: fadeControl.fadeOut
-            }
+                Binding {
+                    target: handles
+                    property: "gain"
+                    value: gainControl.displayedVolume
+                }
 
-            ClipGainControl {
-                id: gainControl
-                objectName: (clipItem.audioClip ? "clipGain-audio-" : "clipGain-video-") + clipItem.index
-                z: 10
-                x: clipItem.visibleStart
-                y: clipItem.bandY
-                width: clipItem.visibleWidth
-                height: clipItem.bandHeight
-                visible: clipItem.hasAudio
-                clipId: clipItem.modelData.id
-                audioClip: clipItem.audioClip
-                locked: clipItem.handlesLocked
-                linearVolume: clipItem.storedVolume
-            }
+                Binding {
+                    target: handles
+                    property: "fadeIn"
+                    value: fadeControl.fadeIn
+                }
 
-            ClipTrimArea {
-                id: trimArea
-                clipData: clipItem.modelData
-                clipIndex: clipItem.index
-                timelineView: clipItem.timelineView
-                view: clipItem.view
-                ghost: clipItem.timelineView.clipGhost
-                audioClip: clipItem.audioClip
-                locked: clipItem.handlesLocked
-                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
-            }
+                Binding {
+                    target: handles
+                    property: "fadeOut"
+                    value: fadeControl.fadeOut
+                }
 
-            ClipFadeControl {
-                id: fadeControl
-                objectName: (clipItem.audioClip ? "clipFade-audio-" : "clipFade-video-") + clipItem.index
-                z: 30
-                x: clipItem.visibleStart
-                y: clipItem.bandY
-                width: clipItem.visibleWidth
-                height: clipItem.bandHeight
-                visible: clipItem.hasAudio
-                clipId: clipItem.modelData.id
-                clipIndex: clipItem.index
-                audioClip: clipItem.audioClip
-                locked: clipItem.handlesLocked
-                stored: clipItem.fades
-                clipLength: clipItem.displayData.length || 0
-                totalWidth: clipItem.width
-                offsetPixels: x
-                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
+                ClipGainControl {
+                    id: gainControl
+                    objectName: (item.audioClip ? "clipGain-audio-" : "clipGain-video-") + item.index
+                    z: 10
+                    x: item.visibleStart
+                    y: item.bandY
+                    width: item.visibleWidth
+                    height: item.bandHeight
+                    visible: item.hasAudio
+                    clipId: item.modelData.id
+                    audioClip: item.audioClip
+                    locked: item.handlesLocked
+                    linearVolume: item.storedVolume
+                }
+
+                ClipTrimArea {
+                    id: trimArea
+                    clipData: item.modelData
+                    clipIndex: item.index
+                    timelineView: item.timelineView
+                    view: item.view
+                    ghost: item.timelineView.clipGhost
+                    audioClip: item.audioClip
+                    locked: item.handlesLocked
+                    pixelsPerSecond: item.timelineView.pixelsPerSecond
+                }
+
+                ClipFadeControl {
+                    id: fadeControl
+                    objectName: (item.audioClip ? "clipFade-audio-" : "clipFade-video-") + item.index
+                    z: 30
+                    x: item.visibleStart
+                    y: item.bandY
+                    width: item.visibleWidth
+                    height: item.bandHeight
+                    visible: item.hasAudio
+                    clipId: item.modelData.id
+                    clipIndex: item.index
+                    audioClip: item.audioClip
+                    locked: item.handlesLocked
+                    stored: item.fades
+                    clipLength: item.displayData.length || 0
+                    totalWidth: item.width
+                    offsetPixels: x
+                    pixelsPerSecond: item.timelineView.pixelsPerSecond
+                }
             }
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        z: 60
-        active: (clipItem.modelData.markers || []).length > 0
+    Repeater {
+        model: (item.modelData.markers || []).length > 0 ? 1 : 0
 
-        sourceComponent: ClipMarkerStrip {
-            clipData: clipItem.modelData
-            timeScale: clipItem.timelineView.pixelsPerSecond
-            locked: clipItem.rowState.locked === true || Program.editor.busy
+        ClipMarkerStrip {
+            z: 60
+            clipData: item.modelData
+            timeScale: item.timelineView.pixelsPerSecond
+            locked: item.rowState.locked === true || Program.editor.busy
         }
     }
 
     // Made only while the inspector's effects page can select an effect of the clip.
-    Loader {
-        anchors.fill: parent
-        z: 65
-        active: !clipItem.audioClip && clipItem.canvas.effectPageActive
+    Repeater {
+        model: !item.audioClip && item.canvas.effectPageActive ? 1 : 0
 
-        sourceComponent: ClipEffectStrip {
-            clipData: clipItem.modelData
-            timeScale: clipItem.timelineView.pixelsPerSecond
-            timelineView: clipItem.timelineView
-            pageActive: clipItem.canvas.effectPageActive
-            locked: clipItem.rowState.locked === true || Program.editor.busy || clipItem.operationBusy
+        ClipEffectStrip {
+            z: 65
+            clipData: item.modelData
+            timeScale: item.timelineView.pixelsPerSecond
+            timelineView: item.timelineView
+            pageActive: item.canvas.effectPageActive
+            locked: item.rowState.locked === true || Program.editor.busy || item.operationBusy
         }
     }
 

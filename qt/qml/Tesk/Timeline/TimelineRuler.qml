@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -16,7 +17,7 @@ Item {
     readonly property real timeScale: view.contentWidth * 1000 / timelineView.timelineExtent
     readonly property var tickSet: Time.ticks(timeScale, view.contentX, width)
     readonly property real majorStep: Time.majorStep(timeScale)
-    readonly property alias markerMenu: markerMenu
+    readonly property alias markerMenu: markerActions
 
     objectName: "timelineRuler"
     clip: true
@@ -124,8 +125,8 @@ Item {
                     marker.temporaryTime = initialTime
                     pressX = mapToItem(ruler, mouse.x, mouse.y).x
                     if (mouse.button === Qt.RightButton) {
-                        markerMenu.markerTime = marker.time
-                        markerMenu.popup()
+                        markerActions.markerTime = marker.time
+                        markerActions.popup()
                     }
                 }
                 onPositionChanged: mouse => {
@@ -174,7 +175,7 @@ Item {
     }
 
     DarkMenu {
-        id: markerMenu
+        id: markerActions
 
         property real markerTime: 0
 
@@ -183,7 +184,7 @@ Item {
         DarkMenuItem {
             objectName: "removeTimelineMarker"
             text: qsTr("移除标记")
-            onTriggered: Program.editor.removeMarker(markerMenu.markerTime)
+            onTriggered: Program.editor.removeMarker(markerActions.markerTime)
         }
 
         DarkMenuItem {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,8 +16,8 @@ Item {
     readonly property var caps: Program.editor.toolCapabilities
     readonly property var settings: Program.editor.timelineSettings
     readonly property bool selectionEditable: editable && caps.selected === true && caps.editable === true
-    readonly property alias toolMenu: toolMenu
-    readonly property alias axisMenu: axisMenu
+    readonly property alias toolMenu: toolChoices
+    readonly property alias axisMenu: axisChoices
 
     objectName: "timelineToolbar"
 
@@ -87,7 +88,7 @@ Item {
                 hint: qsTr("选择工具 · 点击展开")
                 enabled: bar.editable
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: toolMenu.toggleFrom(toolSelector)
+                onClicked: toolChoices.toggleFrom(toolSelector)
 
                 Text {
                     anchors.right: parent.right
@@ -259,7 +260,7 @@ Item {
                         radius: 4
                         color: axisOptions.hovered ? Tone.controlHover : "transparent"
                     }
-                    onClicked: axisMenu.toggleFrom(axisOptions)
+                    onClicked: axisChoices.toggleFrom(axisOptions)
                 }
             }
 
@@ -268,7 +269,7 @@ Item {
     }
 
     DarkMenu {
-        id: toolMenu
+        id: toolChoices
         objectName: "toolChoiceMenu"
 
         // By index, so a change of language renames the entries instead of making them anew.
@@ -298,13 +299,13 @@ Item {
                 }
             }
 
-            onObjectAdded: (index, object) => toolMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => toolMenu.removeItem(object)
+            onObjectAdded: (index, object) => toolChoices.insertItem(index, object)
+            onObjectRemoved: (index, object) => toolChoices.removeItem(object)
         }
     }
 
     DarkMenu {
-        id: axisMenu
+        id: axisChoices
         objectName: "previewAxisMenu"
 
         DarkMenuItem {

@@ -36,7 +36,7 @@ QtObject {
     // Set by the window: the item its pointer reports are measured in, the ghost that carries
     // dragged clips, and what covers or holds the timeline.
     property Item sceneItem: null
-    property Item clipGhost: null
+    property DragPreview clipGhost: null
     property bool windowShown: false
     property bool exportShown: false
     property bool playerFullscreen: false
