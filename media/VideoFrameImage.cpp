@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tesk {
 
@@ -23,6 +24,38 @@ QVideoFrame videoFrameFromImage(const QImage& image, qint64 startUs)
     frame.unmap();
     frame.setStartTime(startUs);
     return frame;
+}
+
+QVideoFrame detachedVideoFrame(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return {};
+    QVideoFrame source = frame;
+    if (!source.map(QVideoFrame::ReadOnly))
+        return {};
+    QVideoFrame copy(source.surfaceFormat());
+    if (!copy.map(QVideoFrame::WriteOnly) || copy.planeCount() != source.planeCount()) {
+        source.unmap();
+        return {};
+    }
+    for (int plane = 0; plane < source.planeCount(); ++plane) {
+        const qsizetype from = source.bytesPerLine(plane);
+        const qsizetype to = copy.bytesPerLine(plane);
+        if (from <= 0 || to <= 0)
+            continue;
+        // Rows may be padded differently on each side: only the shorter row is pixels of both.
+        const qsizetype rows = std::min(source.mappedBytes(plane) / from, copy.mappedBytes(plane) / to);
+        const auto rowBytes = static_cast<std::size_t>(std::min(from, to));
+        for (qsizetype row = 0; row < rows; ++row)
+            std::memcpy(copy.bits(plane) + row * to, std::as_const(source).bits(plane) + row * from, rowBytes);
+    }
+    copy.unmap();
+    source.unmap();
+    copy.setStartTime(frame.startTime());
+    copy.setEndTime(frame.endTime());
+    copy.setRotationAngle(frame.rotationAngle());
+    copy.setMirrored(frame.mirrored());
+    return copy;
 }
 
 } // namespace tesk

@@ -10,4 +10,10 @@ namespace tesk {
 // A null image gives an invalid frame.
 QVideoFrame videoFrameFromImage(const QImage& image, qint64 startUs);
 
+// A frame with the same format, pixels, times and orientation as `frame` whose pixels are its
+// own: a decoder's frame keeps the decoder's whole frame pool alive for as long as it is shown,
+// this copy keeps only itself. An invalid frame, or one whose pixels cannot be read, gives an
+// invalid frame.
+QVideoFrame detachedVideoFrame(const QVideoFrame& frame);
+
 } // namespace tesk

@@ -67,6 +67,9 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QOb
     m_mixRefreshTimer.setSingleShot(true);
     m_mixRefreshTimer.setInterval(120);
     m_mixRefreshTimer.setTimerType(Qt::CoarseTimer);
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(kRestPlayersAfterMs);
+    m_restTimer.setTimerType(Qt::VeryCoarseTimer);
     m_warmPlayer->setVideoSink(&m_warmSink);
 }
 
@@ -97,6 +100,7 @@ void Transport::attach(TransportHost& host, TransportMix& mix, ScrubPreview& fra
     connect(&m_previewLoadTimeout, &QTimer::timeout, this,
         [this] { failPreview(QStringLiteral("预览加载超时，请检查素材或选择其他片段。")); });
     connect(&m_seekSettleTimer, &QTimer::timeout, this, &Transport::mediaLoaded);
+    connect(&m_restTimer, &QTimer::timeout, this, &Transport::restPlayers);
 
     connect(m_mix, &TransportMix::prepared, this, &Transport::onMixPrepared);
     connect(m_mix, &TransportMix::outputStarted, this, &Transport::onOutputStarted);
@@ -132,7 +136,7 @@ void Transport::detach()
 {
     for (QObject* sender : std::initializer_list<QObject*>{m_mix, m_frames, m_firstTimelinePlayer.get(),
              m_secondTimelinePlayer.get(), m_sourcePlayer.get(), &m_warmSink, &m_playbackTick, &m_auditionTimer,
-             &m_previewLoadTimeout, &m_seekSettleTimer, &m_mixRefreshTimer}) {
+             &m_previewLoadTimeout, &m_seekSettleTimer, &m_mixRefreshTimer, &m_restTimer}) {
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
     }
@@ -144,6 +148,8 @@ transport::Step Transport::handle(Event event)
     const transport::Step next = transport::step(m_mode, event);
     if (!next.accepted)
         return next;
+    // Every accepted event may need the players: their rest waits again.
+    m_restTimer.start();
     const Mode left = m_mode;
     if (next.mode != left) {
         m_mode = next.mode;

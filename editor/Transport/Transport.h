@@ -217,6 +217,17 @@ public:
     // Loads the clip after the playhead into the idle timeline player.
     void warmFollowingVideo();
 
+    // Lets the timeline players' media go while the transport rests with its picture on show: a
+    // paused Qt player keeps its decoder, its frame pool and its threads (tens of MiB for one
+    // 1080p clip). The monitor keeps a copy of the frame on show, and the next request opens the
+    // file again behind that frame. Does nothing but wait again while a mode holds the players or
+    // a frame is still on its way. Runs by itself once the players did nothing for
+    // kRestPlayersAfterMs: long enough that reading the inspector or a pause between two edits
+    // does not make the next frame wait for a file to open.
+    void restPlayers();
+    static constexpr int kRestPlayersAfterMs = 30000;
+    QTimer& restTimer() { return m_restTimer; }
+
 signals:
     void modeChanged();
     // Re-announced by the controller under the same names.
@@ -326,6 +337,7 @@ private:
     QTimer m_previewLoadTimeout;
     QTimer m_seekSettleTimer;
     QTimer m_mixRefreshTimer;
+    QTimer m_restTimer;
 };
 
 } // namespace tesk

@@ -56,6 +56,8 @@ struct TransportState {
     // The active player's sink whose frames complete seeks.
     QPointer<QVideoSink> watchedSink;
     QMetaObject::Connection frameWatch;
+    // The file the active player let go at its last rest, while the monitor shows its frame.
+    QString restedPath;
 
     // The warm player: the clip of the preview project it holds, paused at its entry.
     int warmClipIndex = -1;

@@ -2,11 +2,14 @@
 
 #include "editor/Transport/PlayerDecisions.h"
 #include "editor/Transport/PlayerMedia.h"
+#include "media/VideoFrameImage.h"
 #include "model/ProjectTime.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 #include "model/settings/VisualSettings.h"
+#include "platform/HeapRelease.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
 
 #include <QVideoFrame>
 #include <algorithm>
@@ -84,12 +87,17 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
         publishPreview();
         return;
     }
+    m_restTimer.start();
     const bool continuous = playing && !m_state.previewReversed;
     if (continuous && useWarmVideo(asset, sourceMs))
         return;
 
     const QString path = m_host->playedPath(asset);
     const bool same = holdsMedia(*activePlayer(), path);
+    // The player let this file go at a rest while its frame stayed on show: it opens again behind
+    // that frame, as a seek on an open player would.
+    const bool reopening = !same && !m_state.restedPath.isEmpty() && platform::samePath(m_state.restedPath, path);
+    m_state.restedPath.clear();
     if (continuous && m_state.previewReady
         && transport::runsOn(same, activePlayer()->playbackState() == QMediaPlayer::PlayingState,
             m_state.continuesPrevious, activePlayer()->position(), sourceMs)) {
@@ -109,7 +117,7 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
 
     if (!same) {
         m_state.seekPending = false;
-        m_state.previewReady = false;
+        m_state.previewReady = m_state.previewReady && reopening;
     } else if (continuous) {
         m_state.seekPending = false;
     }
@@ -383,6 +391,37 @@ bool Transport::useWarmVideo(const Asset& asset, qint64 sourceMs)
     emit previewChanged();
     emit playheadChanged();
     return true;
+}
+
+void Transport::restPlayers()
+{
+    if (m_mode != Mode::Idle || m_state.previewLoading || m_state.seekPending || seekSettle().isActive()) {
+        if (m_mode == Mode::Idle)
+            m_restTimer.start();
+        return;
+    }
+    if (!warmPlayer()->source().isEmpty()) {
+        clearWarmVideo();
+        warmPlayer()->close();
+    }
+    TransportPlayer& player = *activePlayer();
+    if (player.source().isEmpty())
+        return;
+    QVideoSink* sink = player.videoSink();
+    const QVideoFrame shown = sink ? sink->videoFrame() : QVideoFrame();
+    const QVideoFrame kept = detachedVideoFrame(shown);
+    // A picture that cannot be kept keeps its player: the monitor must not go blank at rest.
+    if (shown.isValid() && !kept.isValid())
+        return;
+    const QString path = player.source().isLocalFile() ? player.source().toLocalFile() : QString();
+    m_state.playerSwitching = true;
+    player.close();
+    m_state.playerSwitching = false;
+    if (sink && kept.isValid())
+        sink->setVideoFrame(kept);
+    m_state.restedPath = path;
+    // The decoder's frame pool is most of what the player held.
+    platform::releaseFreeHeap();
 }
 
 void Transport::clearWarmVideo()

@@ -5,6 +5,7 @@
 #include "TimelineBuilder.h"
 #include "TransportProbe.h"
 #include "editor/Transport/Transport.h"
+#include "media/VideoFrameImage.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
 #include "media/scrub/ScrubPreview.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVideoSink>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -185,6 +188,91 @@ TEST(TransportCommands, ASeekOpensTheClipsFileAndSeeksOnceItIsLoaded)
 
     rig.transport.previewAtAxis(400);
     EXPECT_EQ(rig.players.first->take(), QStringList{QStringLiteral("pause")}) << "the axis takes the monitor";
+}
+
+// A small frame of the player's, at `startMs` of its media.
+QVideoFrame playerFrame(qint64 startMs, QColor colour)
+{
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    return videoFrameFromImage(image, startMs * 1000);
+}
+
+// The active player shows the second clip's frame at 1500 ms: loaded, sought and delivered.
+void showSecondClip(TransportRig& rig, QVideoSink& sink)
+{
+    rig.players.first->setVideoSink(&sink);
+    rig.transport.seekTimeline(1500);
+    rig.players.first->load(10000);
+    sink.setVideoFrame(playerFrame(500, Qt::red));
+    rig.players.first->take();
+}
+
+TEST(TransportCommands, AtRestThePlayerLetsItsFileGoAndTheMonitorKeepsItsFrameUntilTheNextOne)
+{
+    TransportRig rig;
+    const QString path = rig.makeMedia();
+    QVideoSink sink;
+    showSecondClip(rig, sink);
+    const QImage shown = sink.videoFrame().toImage();
+    EXPECT_TRUE(rig.transport.restTimer().isActive()) << "the rest waits from the last request";
+
+    rig.transport.restPlayers();
+    EXPECT_EQ(rig.players.first->take(), QStringList{QStringLiteral("close")});
+    EXPECT_TRUE(rig.players.first->source().isEmpty());
+    ASSERT_TRUE(sink.videoFrame().isValid()) << "the monitor is not blank at rest";
+    EXPECT_EQ(sink.videoFrame().startTime(), 500000);
+    EXPECT_EQ(sink.videoFrame().toImage(), shown);
+    EXPECT_TRUE(rig.transport.previewReady());
+
+    // The next request opens the file again behind the kept frame and seeks to its own time.
+    rig.transport.seekTimeline(1600);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path}));
+    EXPECT_TRUE(rig.transport.previewReady()) << "the kept frame stays on show while the file opens";
+    rig.players.first->load(10000);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("pause"), QStringLiteral("seek 600")}));
+    sink.setVideoFrame(playerFrame(600, Qt::blue));
+
+    // Left alone again, the rest comes by itself.
+    rig.transport.restTimer().setInterval(1);
+    rig.transport.restTimer().start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.players.first->source().isEmpty(); }, 60000));
+    EXPECT_EQ(sink.videoFrame().startTime(), 600000);
+}
+
+TEST(TransportCommands, ThePlayerDoesNotRestWhileSomethingStillNeedsIt)
+{
+    const struct {
+        const char* reason;
+        std::function<void(TransportRig&, QVideoSink&)> hold;
+    } rows[] = {
+        {"the sought frame is still on its way",
+            [](TransportRig& r, QVideoSink& sink) {
+                r.players.first->setVideoSink(&sink);
+                r.transport.seekTimeline(1500);
+                r.players.first->load(10000);
+            }},
+        {"the hover axis shows its frames",
+            [](TransportRig& r, QVideoSink& sink) {
+                showSecondClip(r, sink);
+                r.transport.previewAtAxis(400);
+            }},
+        {"a trim edge is shown",
+            [](TransportRig& r, QVideoSink& sink) {
+                showSecondClip(r, sink);
+                r.transport.handle(transport::Event::TrimShown);
+            }},
+    };
+    for (const auto& row : rows) {
+        TransportRig rig;
+        rig.makeMedia();
+        QVideoSink sink;
+        row.hold(rig, sink);
+        rig.players.first->take();
+        rig.transport.restPlayers();
+        EXPECT_FALSE(rig.players.first->take().contains(QStringLiteral("close"))) << row.reason;
+        EXPECT_FALSE(rig.players.first->source().isEmpty()) << row.reason;
+    }
 }
 
 TEST(TransportCommands, APlayerThatCannotShowTheClipStopsWithItsReason)

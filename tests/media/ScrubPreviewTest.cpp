@@ -8,11 +8,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -532,6 +534,62 @@ TEST(VideoFrameImage, KeepsThePixelsAndTheStart)
     EXPECT_EQ(back.pixel(0, 0), image.pixel(0, 0));
     EXPECT_EQ(back.pixel(1, 2), image.pixel(1, 2));
     EXPECT_FALSE(videoFrameFromImage(QImage(), 0).isValid());
+}
+
+// Bytes of every plane of a mapped frame, row by row without padding.
+QList<QByteArray> planeRows(QVideoFrame frame, int rowBytes0)
+{
+    QList<QByteArray> rows;
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return rows;
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        // Chroma planes of 4:2:0 are half as wide and half as high.
+        const int width = plane == 0 ? rowBytes0 : rowBytes0 / 2;
+        const int height = plane == 0 ? frame.height() : frame.height() / 2;
+        for (int row = 0; row < height; ++row)
+            rows << QByteArray(reinterpret_cast<const char*>(std::as_const(frame).bits(plane))
+                    + qsizetype(row) * frame.bytesPerLine(plane),
+                width);
+    }
+    frame.unmap();
+    return rows;
+}
+
+TEST(VideoFrameImage, ADetachedFrameKeepsEveryPlaneTheTimesAndTheOrientationButNotTheBuffer)
+{
+    QVideoFrame frame(QVideoFrameFormat(QSize(16, 8), QVideoFrameFormat::Format_YUV420P));
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    ASSERT_EQ(frame.planeCount(), 3);
+    for (int plane = 0; plane < 3; ++plane) {
+        for (qsizetype byte = 0; byte < frame.mappedBytes(plane); ++byte)
+            frame.bits(plane)[byte] = uchar((plane * 61 + byte * 7) % 251);
+    }
+    frame.unmap();
+    frame.setStartTime(480000);
+    frame.setEndTime(520000);
+    frame.setRotationAngle(QVideoFrame::Rotation90);
+    frame.setMirrored(true);
+
+    const QVideoFrame copy = detachedVideoFrame(frame);
+    ASSERT_TRUE(copy.isValid());
+    EXPECT_EQ(copy.pixelFormat(), QVideoFrameFormat::Format_YUV420P);
+    EXPECT_EQ(copy.size(), QSize(16, 8));
+    EXPECT_EQ(copy.startTime(), 480000);
+    EXPECT_EQ(copy.endTime(), 520000);
+    EXPECT_EQ(copy.rotationAngle(), QVideoFrame::Rotation90);
+    EXPECT_TRUE(copy.mirrored());
+    const QList<QByteArray> before = planeRows(frame, 16);
+    ASSERT_EQ(before.size(), 8 + 4 + 4);
+    EXPECT_EQ(planeRows(copy, 16), before);
+
+    // The decoder reuses its buffer for the next frame: the copy keeps the old picture.
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    frame.bits(0)[0] = uchar(frame.bits(0)[0] + 1);
+    frame.unmap();
+    EXPECT_EQ(planeRows(copy, 16), before);
+    EXPECT_NE(planeRows(frame, 16), before);
+
+    EXPECT_FALSE(detachedVideoFrame(QVideoFrame()).isValid());
 }
 
 } // namespace
