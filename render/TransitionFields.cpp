@@ -373,6 +373,12 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
     const bool floats = !angle && index != 239;
     QList<float> rowLow(floats ? height : 0);
     QList<float> rowHigh(floats ? height : 0);
+    const int pieces = TransitionField::piecesPerRow(width);
+    QList<float> pieceLow(floats ? qsizetype(pieces) * height : 0);
+    QList<float> pieceHigh(floats ? qsizetype(pieces) * height : 0);
+    // Detach the lists here, so that the bands write into the lists kept.
+    float* pieceLows = pieceLow.data();
+    float* pieceHighs = pieceHigh.data();
     renderRows(field, [&](int row, quint32* line) {
         const double v = (row + 0.5) / height;
         const double y = 2 * v - 1;
@@ -396,10 +402,18 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
             const auto [low, high] = std::minmax_element(values, values + width);
             rowLow[row] = *low;
             rowHigh[row] = *high;
+            for (int k = 0; k < pieces; ++k) {
+                const int from = k * TransitionField::kFieldPiece;
+                const int to = std::min(from + TransitionField::kFieldPiece, width);
+                const auto [pieceMin, pieceMax] = std::minmax_element(values + from, values + to);
+                pieceLows[qsizetype(row) * pieces + k] = *pieceMin;
+                pieceHighs[qsizetype(row) * pieces + k] = *pieceMax;
+            }
         }
     });
-    TransitionField stored{field, rowLow, rowHigh};
-    const int cost = int((field.sizeInBytes() + 2 * rowLow.size() * qsizetype(sizeof(float))) / 1024);
+    TransitionField stored{field, rowLow, rowHigh, pieceLow, pieceHigh};
+    const int cost
+        = int((field.sizeInBytes() + 2 * (rowLow.size() + pieceLow.size()) * qsizetype(sizeof(float))) / 1024);
     QMutexLocker lock(&cache.mutex);
     ++cache.builds;
     cache.fields.insert(key, new TransitionField(stored), cost);
@@ -424,44 +438,53 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band)
 
 void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band)
 {
+    bandsOn(pixelPool(), first, end, width, band);
+}
+
+void runBands(
+    QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context)
+{
     const int height = std::max(end - first, 0);
-    QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
     if (qint64(width) * height < kFieldMinimumPixels || threads < 2) {
         if (height > 0)
-            band(first, end);
+            band(context, first, end);
         return;
     }
     // The rows are cut into several bands of equal pixels per thread, handed out through a
     // counter: a thread that is done early takes the next band, so nobody waits for a slow or
     // late thread, and the caller waits only for bands under way. A task that starts after the
     // last band has been taken finds the counter spent and leaves at once; what it reads lives
-    // as long as the task.
+    // as long as the task. The last band to finish wakes the caller, once.
     struct Shared {
         std::atomic_int next{0};
+        std::atomic_int finished{0};
         QSemaphore done;
         int bands = 0;
         int first = 0;
         int height = 0;
-        const std::function<void(int, int)>* band = nullptr;
+        void (*band)(const void*, int, int) = nullptr;
+        const void* context = nullptr;
     };
     auto shared = std::make_shared<Shared>();
     shared->bands = std::min(height, threads * 4);
     shared->first = first;
     shared->height = height;
-    shared->band = &band;
+    shared->band = band;
+    shared->context = context;
     auto run = [](Shared& work) {
         for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
-            (*work.band)(work.first + int(qint64(k) * work.height / work.bands),
+            work.band(work.context, work.first + int(qint64(k) * work.height / work.bands),
                 work.first + int(qint64(k + 1) * work.height / work.bands));
-            work.done.release();
+            if (work.finished.fetch_add(1) + 1 == work.bands)
+                work.done.release();
         }
     };
     const int helpers = std::min(threads, shared->bands) - 1;
     for (int k = 0; k < helpers; ++k)
         pool.start([shared, run] { run(*shared); });
     run(*shared);
-    shared->done.acquire(shared->bands);
+    shared->done.acquire();
 }
 
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row)
