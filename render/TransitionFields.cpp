@@ -441,6 +441,52 @@ void parallelRows(int first, int end, int width, const std::function<void(int, i
     bandsOn(pixelPool(), first, end, width, band);
 }
 
+namespace {
+
+// The bands of one runBands call, shared by the caller and the helpers it wakes. The rows are
+// cut into several bands of equal pixels per thread, handed out through a counter: a thread that
+// is done early takes the next band, so nobody waits for a slow or late thread, and the caller
+// waits only for bands under way. A helper that starts after the last band has been taken finds
+// the counter spent and leaves at once; what it reads lives as long as the helper. The last band
+// to finish wakes the caller, once.
+struct BandWork {
+    std::atomic_int next{0};
+    std::atomic_int finished{0};
+    // Helpers still to be woken.
+    std::atomic_int asleep{0};
+    QSemaphore done;
+    QThreadPool* pool = nullptr;
+    int bands = 0;
+    int first = 0;
+    int height = 0;
+    void (*band)(const void*, int, int) = nullptr;
+    const void* context = nullptr;
+};
+
+void takeBands(BandWork& work)
+{
+    for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
+        work.band(work.context, work.first + int(qint64(k) * work.height / work.bands),
+            work.first + int(qint64(k + 1) * work.height / work.bands));
+        if (work.finished.fetch_add(1) + 1 == work.bands)
+            work.done.release();
+    }
+}
+
+// Every thread that joins, the caller first, wakes up to two more helpers before it takes bands,
+// so the wake-ups spread over the threads as a tree instead of queueing on the caller.
+void wakeHelpers(const std::shared_ptr<BandWork>& work)
+{
+    for (int k = 0; k < 2 && work->next.load() < work->bands && work->asleep.fetch_sub(1) > 0; ++k) {
+        work->pool->start([work] {
+            wakeHelpers(work);
+            takeBands(*work);
+        });
+    }
+}
+
+} // namespace
+
 void runBands(
     QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context)
 {
@@ -451,40 +497,17 @@ void runBands(
             band(context, first, end);
         return;
     }
-    // The rows are cut into several bands of equal pixels per thread, handed out through a
-    // counter: a thread that is done early takes the next band, so nobody waits for a slow or
-    // late thread, and the caller waits only for bands under way. A task that starts after the
-    // last band has been taken finds the counter spent and leaves at once; what it reads lives
-    // as long as the task. The last band to finish wakes the caller, once.
-    struct Shared {
-        std::atomic_int next{0};
-        std::atomic_int finished{0};
-        QSemaphore done;
-        int bands = 0;
-        int first = 0;
-        int height = 0;
-        void (*band)(const void*, int, int) = nullptr;
-        const void* context = nullptr;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->bands = std::min(height, threads * 4);
-    shared->first = first;
-    shared->height = height;
-    shared->band = band;
-    shared->context = context;
-    auto run = [](Shared& work) {
-        for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
-            work.band(work.context, work.first + int(qint64(k) * work.height / work.bands),
-                work.first + int(qint64(k + 1) * work.height / work.bands));
-            if (work.finished.fetch_add(1) + 1 == work.bands)
-                work.done.release();
-        }
-    };
-    const int helpers = std::min(threads, shared->bands) - 1;
-    for (int k = 0; k < helpers; ++k)
-        pool.start([shared, run] { run(*shared); });
-    run(*shared);
-    shared->done.acquire();
+    auto work = std::make_shared<BandWork>();
+    work->pool = &pool;
+    work->bands = std::min(height, threads * 4);
+    work->first = first;
+    work->height = height;
+    work->band = band;
+    work->context = context;
+    work->asleep = std::min(threads, work->bands) - 1;
+    wakeHelpers(work);
+    takeBands(*work);
+    work->done.acquire();
 }
 
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row)
