@@ -448,19 +448,20 @@ namespace {
 // is done early takes the next band, so nobody waits for a slow or late thread, and the caller
 // waits only for bands under way. A helper that starts after the last band has been taken finds
 // the counter spent and leaves at once; what it reads lives as long as the helper. The last band
-// to finish wakes the caller, once.
+// to finish wakes the caller, once. The counters every thread writes sit on lines of their own,
+// apart from the values every band reads.
 struct BandWork {
-    std::atomic_int next{0};
-    std::atomic_int finished{0};
-    // Helpers still to be woken.
-    std::atomic_int asleep{0};
-    QSemaphore done;
     QThreadPool* pool = nullptr;
     int bands = 0;
     int first = 0;
     int height = 0;
     void (*band)(const void*, int, int) = nullptr;
     const void* context = nullptr;
+    alignas(64) std::atomic_int next{0};
+    alignas(64) std::atomic_int finished{0};
+    // Helpers still to be woken.
+    alignas(64) std::atomic_int asleep{0};
+    QSemaphore done;
 };
 
 void takeBands(BandWork& work)

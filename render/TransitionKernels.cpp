@@ -483,79 +483,86 @@ void RevealFrame::row(int y, quint32* out, double* f) const
     revealRow(rule, in, out, f, width);
 }
 
+// Runs rows(frame, first, end, bits, stride) over bands of the rows of `target` for one reveal
+// frame prepared on this thread.
+template <typename Rows>
+void revealBands(QImage& target, const QImage& picture, int index, double p, TransitionFieldCache& fields,
+    QThreadPool& pool, const Rows& rows)
+{
+    const RevealFrame frame(picture, index, p, fields);
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    bandsOn(pool, 0, frame.view.height, frame.view.width,
+        [&](int first, int end) { rows(frame, first, end, bits, stride); });
+}
+
 } // namespace
 
 void revealLayer(
     QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
 {
-    const RevealFrame frame(picture, index, p, fields);
-    const bool stored = frame.fieldSource == FieldSource::Stored;
-    const int width = frame.view.width;
-    // Detach once on this thread so that the bands write into one buffer.
-    uchar* bits = layer.bits();
-    const qsizetype stride = layer.bytesPerLine();
-    bandsOn(pool, 0, frame.view.height, width, [&](int first, int end) {
-        // One row of field values, kept by the band between its rows.
-        std::vector<double> values(stored ? 0 : size_t(width));
-        for (int y = first; y < end; ++y)
-            frame.row(y, reinterpret_cast<quint32*>(bits + stride * y), values.data());
-    });
+    revealBands(layer, picture, index, p, fields, pool,
+        [](const RevealFrame& frame, int first, int end, uchar* bits, qsizetype stride) {
+            // One row of field values, kept by the band between its rows.
+            std::vector<double> values(frame.fieldSource == FieldSource::Stored ? 0 : size_t(frame.view.width));
+            for (int y = first; y < end; ++y)
+                frame.row(y, reinterpret_cast<quint32*>(bits + stride * y), values.data());
+        });
 }
 
 void revealOver(
     QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
 {
-    const RevealFrame frame(picture, index, p, fields);
-    const bool stored = frame.fieldSource == FieldSource::Stored;
-    const int width = frame.view.width;
-    uchar* bits = canvas.bits();
-    const qsizetype stride = canvas.bytesPerLine();
-    bandsOn(pool, 0, frame.view.height, width, [&](int first, int end) {
-        // The fields computed per row switch a whole row into the band's own line first.
-        std::vector<double> values(stored ? 0 : size_t(width));
-        std::vector<quint32> line(stored ? 0 : size_t(width));
-        // A stored field switches a crossing piece into a line that stays in the nearest cache,
-        // which is then drawn.
-        quint32 switched[kRevealPiece];
-        for (int y = first; y < end; ++y) {
-            quint32* under = reinterpret_cast<quint32*>(bits + stride * y);
-            if (!stored) {
-                frame.row(y, line.data(), values.data());
-                sourceOverRow(under, line.data(), width);
-                continue;
-            }
-            const quint32* in = frame.view.row(y);
-            const float low = frame.field.rowLow.at(y);
-            const float high = frame.field.rowHigh.at(y);
-            switch (storedRowSide(frame.bounds, low, high)) {
-            case RowSide::Clear:
-                continue;
-            case RowSide::Copy:
-                sourceOverRow(under, in, width);
-                continue;
-            case RowSide::Crossing:
-                break;
-            }
-            const float* values = frame.storedRow(y);
-            const qsizetype pieces = TransitionField::piecesPerRow(width);
-            const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
-            const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
-            for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
-                const int count = std::min(kRevealPiece, width - from);
-                switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
+    revealBands(canvas, picture, index, p, fields, pool,
+        [](const RevealFrame& frame, int first, int end, uchar* bits, qsizetype stride) {
+            const bool stored = frame.fieldSource == FieldSource::Stored;
+            const int width = frame.view.width;
+            // The fields computed per row switch a whole row into the band's own line first.
+            std::vector<double> computed(stored ? 0 : size_t(width));
+            std::vector<quint32> line(stored ? 0 : size_t(width));
+            // A stored field switches a crossing piece into a line that stays in the nearest cache,
+            // which is then drawn.
+            quint32 switched[kRevealPiece];
+            for (int y = first; y < end; ++y) {
+                quint32* under = reinterpret_cast<quint32*>(bits + stride * y);
+                if (!stored) {
+                    frame.row(y, line.data(), computed.data());
+                    sourceOverRow(under, line.data(), width);
+                    continue;
+                }
+                const quint32* in = frame.view.row(y);
+                const float low = frame.field.rowLow.at(y);
+                const float high = frame.field.rowHigh.at(y);
+                switch (storedRowSide(frame.bounds, low, high)) {
                 case RowSide::Clear:
-                    break;
+                    continue;
                 case RowSide::Copy:
-                    sourceOverRow(under + from, in + from, count);
-                    break;
+                    sourceOverRow(under, in, width);
+                    continue;
                 case RowSide::Crossing:
-                    switchPiece(frame.rule, frame.bounds, in + from, switched, values + from, count);
-                    sourceOverRow(under + from, switched, count);
                     break;
                 }
+                const float* values = frame.storedRow(y);
+                const qsizetype pieces = TransitionField::piecesPerRow(width);
+                const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
+                const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+                for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
+                    const int count = std::min(kRevealPiece, width - from);
+                    switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
+                    case RowSide::Clear:
+                        break;
+                    case RowSide::Copy:
+                        sourceOverRow(under + from, in + from, count);
+                        break;
+                    case RowSide::Crossing:
+                        switchPiece(frame.rule, frame.bounds, in + from, switched, values + from, count);
+                        sourceOverRow(under + from, switched, count);
+                        break;
+                    }
+                }
             }
-        }
-    });
+        });
 }
 
 void distortLayer(QImage& layer, const QImage& picture, int index, double p)
