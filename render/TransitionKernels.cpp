@@ -483,6 +483,52 @@ void RevealFrame::row(int y, quint32* out, double* f) const
     revealRow(rule, in, out, f, width);
 }
 
+// A hint that the cache line at `address` is read soon; compilers without one skip it.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// How far ahead of the row being drawn over a canvas its later rows are asked for.
+constexpr int kAheadRows = 6;
+constexpr int kAheadLines = 4;
+
+// A reveal drawn over a canvas reads its rows in stretches broken wherever the front or a jump
+// of the field lies, too short for the processor to see a stream in: ask ahead for the start of
+// each stretch of the picture and the canvas, and for the field values of the pieces the front
+// crosses.
+void prefetchStretches(const RevealFrame& frame, int y, const uchar* canvasRow)
+{
+    const qsizetype pieces = TransitionField::piecesPerRow(frame.view.width);
+    const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
+    const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+    const uchar* field = frame.field.image.constScanLine(y);
+    const uchar* in = reinterpret_cast<const uchar*>(frame.view.row(y));
+    const qsizetype rowBytes = qsizetype(frame.view.width) * qsizetype(sizeof(quint32));
+    constexpr qsizetype pieceBytes = kRevealPiece * qsizetype(sizeof(quint32));
+    constexpr qsizetype line = 64;
+    RowSide before = RowSide::Clear;
+    for (qsizetype k = 0; k < pieces; ++k) {
+        const RowSide side = storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k]);
+        const qsizetype from = k * pieceBytes;
+        if (side == RowSide::Crossing) {
+            for (qsizetype at = from; at < std::min(from + pieceBytes, rowBytes); at += line)
+                prefetch(field + at);
+        }
+        if (side != RowSide::Clear && before == RowSide::Clear) {
+            for (qsizetype at = from; at < std::min(from + kAheadLines * line, rowBytes); at += line) {
+                prefetch(in + at);
+                prefetch(canvasRow + at);
+            }
+        }
+        before = side;
+    }
+}
+
 // Runs rows(frame, first, end, bits, stride) over bands of the rows of `target` for one reveal
 // frame prepared on this thread.
 template <typename Rows>
@@ -547,6 +593,8 @@ void revealOver(
                 const qsizetype pieces = TransitionField::piecesPerRow(width);
                 const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
                 const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+                if (y + kAheadRows < frame.view.height)
+                    prefetchStretches(frame, y + kAheadRows, bits + stride * (y + kAheadRows));
                 for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
                     const int count = std::min(kRevealPiece, width - from);
                     switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
