@@ -373,6 +373,12 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
     const bool floats = !angle && index != 239;
     QList<float> rowLow(floats ? height : 0);
     QList<float> rowHigh(floats ? height : 0);
+    const int pieces = TransitionField::piecesPerRow(width);
+    QList<float> pieceLow(floats ? qsizetype(pieces) * height : 0);
+    QList<float> pieceHigh(floats ? qsizetype(pieces) * height : 0);
+    // Detach the lists here, so that the bands write into the lists kept.
+    float* pieceLows = pieceLow.data();
+    float* pieceHighs = pieceHigh.data();
     renderRows(field, [&](int row, quint32* line) {
         const double v = (row + 0.5) / height;
         const double y = 2 * v - 1;
@@ -396,10 +402,18 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
             const auto [low, high] = std::minmax_element(values, values + width);
             rowLow[row] = *low;
             rowHigh[row] = *high;
+            for (int k = 0; k < pieces; ++k) {
+                const int from = k * TransitionField::kFieldPiece;
+                const int to = std::min(from + TransitionField::kFieldPiece, width);
+                const auto [pieceMin, pieceMax] = std::minmax_element(values + from, values + to);
+                pieceLows[qsizetype(row) * pieces + k] = *pieceMin;
+                pieceHighs[qsizetype(row) * pieces + k] = *pieceMax;
+            }
         }
     });
-    TransitionField stored{field, rowLow, rowHigh};
-    const int cost = int((field.sizeInBytes() + 2 * rowLow.size() * qsizetype(sizeof(float))) / 1024);
+    TransitionField stored{field, rowLow, rowHigh, pieceLow, pieceHigh};
+    const int cost
+        = int((field.sizeInBytes() + 2 * (rowLow.size() + pieceLow.size()) * qsizetype(sizeof(float))) / 1024);
     QMutexLocker lock(&cache.mutex);
     ++cache.builds;
     cache.fields.insert(key, new TransitionField(stored), cost);
@@ -424,44 +438,77 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band)
 
 void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band)
 {
+    bandsOn(pixelPool(), first, end, width, band);
+}
+
+namespace {
+
+// The bands of one runBands call, shared by the caller and the helpers it wakes. The rows are
+// cut into several bands of equal pixels per thread, handed out through a counter: a thread that
+// is done early takes the next band, so nobody waits for a slow or late thread, and the caller
+// waits only for bands under way. A helper that starts after the last band has been taken finds
+// the counter spent and leaves at once; what it reads lives as long as the helper. The last band
+// to finish wakes the caller, once. The counters every thread writes sit on lines of their own,
+// apart from the values every band reads.
+struct BandWork {
+    QThreadPool* pool = nullptr;
+    int bands = 0;
+    int first = 0;
+    int height = 0;
+    void (*band)(const void*, int, int) = nullptr;
+    const void* context = nullptr;
+    alignas(64) std::atomic_int next{0};
+    alignas(64) std::atomic_int finished{0};
+    // Helpers still to be woken.
+    alignas(64) std::atomic_int asleep{0};
+    QSemaphore done;
+};
+
+void takeBands(BandWork& work)
+{
+    for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
+        work.band(work.context, work.first + int(qint64(k) * work.height / work.bands),
+            work.first + int(qint64(k + 1) * work.height / work.bands));
+        if (work.finished.fetch_add(1) + 1 == work.bands)
+            work.done.release();
+    }
+}
+
+// Every thread that joins, the caller first, wakes up to two more helpers before it takes bands,
+// so the wake-ups spread over the threads as a tree instead of queueing on the caller.
+void wakeHelpers(const std::shared_ptr<BandWork>& work)
+{
+    for (int k = 0; k < 2 && work->next.load() < work->bands && work->asleep.fetch_sub(1) > 0; ++k) {
+        work->pool->start([work] {
+            wakeHelpers(work);
+            takeBands(*work);
+        });
+    }
+}
+
+} // namespace
+
+void runBands(
+    QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context)
+{
     const int height = std::max(end - first, 0);
-    QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
     if (qint64(width) * height < kFieldMinimumPixels || threads < 2) {
         if (height > 0)
-            band(first, end);
+            band(context, first, end);
         return;
     }
-    // The rows are cut into several bands of equal pixels per thread, handed out through a
-    // counter: a thread that is done early takes the next band, so nobody waits for a slow or
-    // late thread, and the caller waits only for bands under way. A task that starts after the
-    // last band has been taken finds the counter spent and leaves at once; what it reads lives
-    // as long as the task.
-    struct Shared {
-        std::atomic_int next{0};
-        QSemaphore done;
-        int bands = 0;
-        int first = 0;
-        int height = 0;
-        const std::function<void(int, int)>* band = nullptr;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->bands = std::min(height, threads * 4);
-    shared->first = first;
-    shared->height = height;
-    shared->band = &band;
-    auto run = [](Shared& work) {
-        for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
-            (*work.band)(work.first + int(qint64(k) * work.height / work.bands),
-                work.first + int(qint64(k + 1) * work.height / work.bands));
-            work.done.release();
-        }
-    };
-    const int helpers = std::min(threads, shared->bands) - 1;
-    for (int k = 0; k < helpers; ++k)
-        pool.start([shared, run] { run(*shared); });
-    run(*shared);
-    shared->done.acquire(shared->bands);
+    auto work = std::make_shared<BandWork>();
+    work->pool = &pool;
+    work->bands = std::min(height, threads * 4);
+    work->first = first;
+    work->height = height;
+    work->band = band;
+    work->context = context;
+    work->asleep = std::min(threads, work->bands) - 1;
+    wakeHelpers(work);
+    takeBands(*work);
+    work->done.acquire();
 }
 
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row)

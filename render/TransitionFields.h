@@ -22,11 +22,21 @@ double cellHash(int i, int j);
 double threshold(int index, double u, double v, double phase);
 
 // A precomputed field and, for fields of float values, each row's least and greatest value, so
-// that a reveal passes rows wholly on one side of its front without reading them.
+// that a reveal passes rows wholly on one side of its front without reading them, and the same
+// for each piece of kFieldPiece columns (the last piece of a row may be shorter), row after
+// row, so that a reveal drawn over a canvas reads the values of only the pieces its front
+// crosses.
 struct TransitionField {
+    static constexpr int kFieldPiece = 64;
+
     QImage image;
     QList<float> rowLow;
     QList<float> rowHigh;
+    QList<float> pieceLow;
+    QList<float> pieceHigh;
+
+    // Pieces per row for pictures `width` wide.
+    static int piecesPerRow(int width) { return (width + kFieldPiece - 1) / kFieldPiece; }
 };
 
 // Precomputed transition fields by index and picture size (about 48 MiB, least recently used
@@ -56,6 +66,22 @@ bool cachedFieldIndex(int index);
 
 // The pool every transition band runner shares.
 QThreadPool& pixelPool();
+
+// Runs band(context, firstRow, endRow) over rows [first, end) of `width` pixels each on `pool`:
+// in the calling thread for small passes or a one-thread pool, else in four bands per pool
+// thread handed out through a counter, the caller's thread taking bands too. Returns once every
+// band is done; allocates once per pool thread it wakes, whatever the number of bands.
+void runBands(
+    QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context);
+
+// runBands calling band(firstRow, endRow) directly, so a pass hands its loop to the bands
+// without a std::function.
+template <typename Band> void bandsOn(QThreadPool& pool, int first, int end, int width, const Band& band)
+{
+    runBands(
+        pool, first, end, width,
+        [](const void* context, int from, int to) { (*static_cast<const Band*>(context))(from, to); }, &band);
+}
 
 // Runs band(firstRow, endRow) over the image's rows, split over the pool for large images;
 // returns once every band is done. Bands may run on any thread, the caller's among them.

@@ -207,6 +207,95 @@ template <typename Holds> float greatestWith(double front, double guess, Holds h
     return f;
 }
 
+enum class FieldSource { Inline, Angle, Saw, Stored, PerPixel };
+
+// Which way a row or a piece of a row of a stored field goes as a whole, from the least and
+// greatest of its values: wholly past the front (a copy of the picture), wholly before it
+// (clear), or crossing it (pixel by pixel).
+enum class RowSide { Copy, Clear, Crossing };
+
+RowSide storedRowSide(const RevealBounds& bounds, float low, float high)
+{
+    const bool touchesEdge = high > bounds.edgeAbove && low <= bounds.edgeUpTo;
+    const bool touchesFold = high > bounds.foldAbove && low <= bounds.foldUpTo;
+    if (!touchesEdge && !touchesFold) {
+        if (high <= bounds.copyUpTo)
+            return RowSide::Copy;
+        if (low > bounds.clearAbove)
+            return RowSide::Clear;
+    }
+    return RowSide::Crossing;
+}
+
+// Crossing rows go piece by piece: most pieces of a thin front still lie wholly on one side.
+constexpr int kRevealPiece = TransitionField::kFieldPiece;
+
+// The pixels of a crossing piece, one by one. Whole words and masks only, so that the compiler
+// runs it over several pixels at a time; the ramp and fold pixels are few, so they are looked
+// for and redone only in a piece that has some.
+void switchPiece(
+    const RevealRule& rule, const RevealBounds& bounds, const quint32* in, quint32* out, const float* field, int count)
+{
+    const quint32 edge = rule.edge;
+    const float copyUpTo = bounds.copyUpTo;
+    const float clearAbove = bounds.clearAbove;
+    const float edgeAbove = bounds.edgeAbove;
+    const float edgeUpTo = bounds.edgeUpTo;
+    const float foldAbove = bounds.foldAbove;
+    const float foldUpTo = bounds.foldUpTo;
+    quint32 redo = 0;
+    for (int x = 0; x < count; ++x) {
+        const float f = field[x];
+        const quint32 copy = 0u - quint32(f <= copyUpTo);
+        const quint32 clear = 0u - quint32(f > clearAbove);
+        const quint32 onEdge = 0u - (quint32(f > edgeAbove) & quint32(f <= edgeUpTo));
+        const quint32 onFold = 0u - (quint32(f > foldAbove) & quint32(f <= foldUpTo));
+        out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
+        redo |= onFold | (~onEdge & ~copy & ~clear);
+    }
+    if (redo == 0)
+        return;
+    for (int x = 0; x < count; ++x) {
+        const float f = field[x];
+        const bool onEdge = f > edgeAbove && f <= edgeUpTo;
+        const bool onFold = f > foldAbove && f <= foldUpTo;
+        if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
+            out[x] = revealPixel(rule, in[x], double(f));
+    }
+}
+
+// Premultiplied `top` drawn over `under` in source-over, rounded as QPainter's raster engine
+// rounds it (s + d * (255 - alpha of s) / 255), so that a reveal switched straight into a canvas
+// gives the pixels of its layer drawn there. Plain word arithmetic without branches, for the
+// compiler to run over several pixels at a time; pieces whose pixels are all opaque or clear,
+// nearly all of a reveal, need no product: an opaque pixel replaces, a clear one adds nothing.
+void sourceOverRow(quint32* under, const quint32* top, int width)
+{
+    for (int from = 0; from < width; from += kRevealPiece) {
+        const int to = std::min(from + kRevealPiece, width);
+        quint32 partial = 0;
+        quint32 clear = 0;
+        for (int x = from; x < to; ++x) {
+            partial |= ((top[x] >> 24) + 1) & 0xFEu;
+            clear |= quint32(top[x] < 0x01000000u);
+        }
+        if ((partial | clear) == 0) {
+            for (int x = from; x < to; ++x)
+                under[x] = top[x];
+            continue;
+        }
+        if (partial == 0) {
+            for (int x = from; x < to; ++x)
+                under[x] = top[x] + (under[x] & (0u - quint32(top[x] < 0x01000000u)));
+            continue;
+        }
+        for (int x = from; x < to; ++x) {
+            const quint32 s = top[x];
+            under[x] = s + interpolate255(under[x], 255 - (s >> 24), 0, 0);
+        }
+    }
+}
+
 } // namespace
 
 RevealBounds revealBounds(const RevealRule& rule)
@@ -237,65 +326,55 @@ void revealRow(const RevealRule& rule, const quint32* in, quint32* out, const do
 void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const quint32* in, quint32* out,
     const float* field, int width, float low, float high)
 {
-    const bool touchesEdge = high > bounds.edgeAbove && low <= bounds.edgeUpTo;
-    const bool touchesFold = high > bounds.foldAbove && low <= bounds.foldUpTo;
-    if (!touchesEdge && !touchesFold) {
-        if (high <= bounds.copyUpTo) {
-            std::memcpy(out, in, size_t(width) * sizeof(quint32));
-            return;
-        }
-        if (low > bounds.clearAbove) {
-            std::memset(out, 0, size_t(width) * sizeof(quint32));
-            return;
-        }
+    switch (storedRowSide(bounds, low, high)) {
+    case RowSide::Copy:
+        std::memcpy(out, in, size_t(width) * sizeof(quint32));
+        return;
+    case RowSide::Clear:
+        std::memset(out, 0, size_t(width) * sizeof(quint32));
+        return;
+    case RowSide::Crossing:
+        break;
     }
-    // Whole words and masks only, so that the compiler runs it over several pixels at a time;
-    // the ramp and fold pixels are few, so they are looked for and redone chunk by chunk.
-    const quint32 edge = rule.edge;
-    const float copyUpTo = bounds.copyUpTo;
-    const float clearAbove = bounds.clearAbove;
-    const float edgeAbove = bounds.edgeAbove;
-    const float edgeUpTo = bounds.edgeUpTo;
-    const float foldAbove = bounds.foldAbove;
-    const float foldUpTo = bounds.foldUpTo;
-    constexpr int chunk = 64;
-    for (int from = 0; from < width; from += chunk) {
-        const int to = std::min(from + chunk, width);
-        quint32 redo = 0;
-        for (int x = from; x < to; ++x) {
-            const float f = field[x];
-            const quint32 copy = 0u - quint32(f <= copyUpTo);
-            const quint32 clear = 0u - quint32(f > clearAbove);
-            const quint32 onEdge = 0u - (quint32(f > edgeAbove) & quint32(f <= edgeUpTo));
-            const quint32 onFold = 0u - (quint32(f > foldAbove) & quint32(f <= foldUpTo));
-            out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
-            redo |= onFold | (~onEdge & ~copy & ~clear);
-        }
-        if (redo == 0)
-            continue;
-        for (int x = from; x < to; ++x) {
-            const float f = field[x];
-            const bool onEdge = f > edgeAbove && f <= edgeUpTo;
-            const bool onFold = f > foldAbove && f <= foldUpTo;
-            if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
-                out[x] = revealPixel(rule, in[x], double(f));
-        }
-    }
+    for (int from = 0; from < width; from += kRevealPiece)
+        switchPiece(rule, bounds, in + from, out + from, field + from, std::min(kRevealPiece, width - from));
 }
 
-void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields)
+namespace {
+
+// Everything the rows of one reveal frame read, prepared once on the calling thread and then
+// shared read-only by every band.
+struct RevealFrame {
+    RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields);
+
+    // Row y of the layer into `out`, computing the row's field values into `f` (width values)
+    // for the fields that are not stored as one float per pixel.
+    void row(int y, quint32* out, double* f) const;
+
+    const float* storedRow(int y) const { return reinterpret_cast<const float*>(field.image.constScanLine(y)); }
+
+    QImage source;
+    Source view;
+    int index;
+    double s;
+    TransitionField field;
+    FieldSource fieldSource = FieldSource::PerPixel;
+    RevealRule rule;
+    RevealBounds bounds;
+    std::vector<double> t1, t2, t3, t4, columnU;
+};
+
+RevealFrame::RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields)
+    : source(sourceOf(picture))
+    , view(sourceView(source))
+    , index(index)
+    , s(phaseOf(p).s)
+    , field(cachedField(index, source.size(), fields))
 {
-    const QImage source = sourceOf(picture);
-    const Source view = sourceView(source);
     const int width = view.width;
     const int height = view.height;
-    const Phase phase = phaseOf(p);
-    const double s = phase.s;
-    const double b = phase.b;
-    const TransitionField field = cachedField(index, source.size(), fields);
+    const double b = phaseOf(p).b;
     const bool fromField = !field.image.isNull();
-
-    std::vector<double> t1, t2, t3, t4;
     const bool inlineField = index == 90 || index == 91 || index == 92 || index == 97 || index == 149 || index == 204
         || index == 210 || index == 213 || index == 226;
     if (inlineField) {
@@ -348,64 +427,190 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p, Tran
     const double edgeBand = fold ? 0 : edgeRule(index, edge) * b;
     const double foldBand = 0.085 * b;
     const double front = (m + 1) * s - m / 2;
-    std::vector<double> columnU(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x)
-        columnU[size_t(x)] = (x + 0.5) / width;
-    enum class FieldSource { Inline, Angle, Saw, Stored, PerPixel };
-    const FieldSource fieldSource = inlineField ? FieldSource::Inline
-        : !fromField                            ? FieldSource::PerPixel
-        : index == 118                          ? FieldSource::Angle
-        : index == 239                          ? FieldSource::Saw
-                                                : FieldSource::Stored;
+    fieldSource = inlineField ? FieldSource::Inline
+        : !fromField          ? FieldSource::PerPixel
+        : index == 118        ? FieldSource::Angle
+        : index == 239        ? FieldSource::Saw
+                              : FieldSource::Stored;
+    rule = {fold, foldBand, edgeBand, edge, front, m / 2, m};
+    if (fieldSource == FieldSource::Stored) {
+        bounds = revealBounds(rule);
+    } else {
+        columnU.resize(size_t(width));
+        for (int x = 0; x < width; ++x)
+            columnU[size_t(x)] = (x + 0.5) / width;
+    }
+}
 
-    const RevealRule rule{fold, foldBand, edgeBand, edge, front, m / 2, m};
-    const RevealBounds bounds = fieldSource == FieldSource::Stored ? revealBounds(rule) : RevealBounds{};
-
-    // Detach once on this thread so that the bands write into one buffer.
-    uchar* bits = layer.bits();
-    const qsizetype stride = layer.bytesPerLine();
-    parallelBands(layer, [&](int first, int end) {
-        // One row of field values, kept by the band between its rows.
-        std::vector<double> values(fieldSource == FieldSource::Stored ? 0 : size_t(width));
-        double* f = values.data();
-        const double* us = columnU.data();
-        for (int y = first; y < end; ++y) {
-            const quint32* in = view.row(y);
-            quint32* out = reinterpret_cast<quint32*>(bits + stride * y);
-            const double v = (y + 0.5) / height;
-            switch (fieldSource) {
-            case FieldSource::Stored:
-                revealStoredRow(rule, bounds, in, out, reinterpret_cast<const float*>(field.image.constScanLine(y)),
-                    width, field.rowLow.at(y), field.rowHigh.at(y));
-                continue;
-            case FieldSource::Angle: {
-                const uchar* row = field.image.constScanLine(y);
-                const double dy = (2 * v - 1) * (2 * v - 1);
-                for (int x = 0; x < width; ++x) {
-                    double a;
-                    std::memcpy(&a, row + 8 * size_t(x), sizeof a);
-                    const double dx = 2 * us[x] - 1;
-                    f[x] = (0.06 * tri(a + s) + 0.64) * std::sqrt(dx * dx + dy);
-                }
-                break;
-            }
-            case FieldSource::Saw: {
-                const quint32* row = reinterpret_cast<const quint32*>(field.image.constScanLine(y));
-                for (int x = 0; x < width; ++x)
-                    f[x] = (0.15 * fract((row[x] >> 16) / 65535.0 + s) + 0.55) * ((row[x] & 0xFFFFu) / 45000.0);
-                break;
-            }
-            case FieldSource::PerPixel:
-                for (int x = 0; x < width; ++x)
-                    f[x] = threshold(index, us[x], v, s);
-                break;
-            case FieldSource::Inline:
-                inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
-                break;
-            }
-            revealRow(rule, in, out, f, width);
+void RevealFrame::row(int y, quint32* out, double* f) const
+{
+    const int width = view.width;
+    const quint32* in = view.row(y);
+    if (fieldSource == FieldSource::Stored) {
+        revealStoredRow(rule, bounds, in, out, storedRow(y), width, field.rowLow.at(y), field.rowHigh.at(y));
+        return;
+    }
+    const double v = (y + 0.5) / view.height;
+    const double* us = columnU.data();
+    switch (fieldSource) {
+    case FieldSource::Angle: {
+        const uchar* row = field.image.constScanLine(y);
+        const double dy = (2 * v - 1) * (2 * v - 1);
+        for (int x = 0; x < width; ++x) {
+            double a;
+            std::memcpy(&a, row + 8 * size_t(x), sizeof a);
+            const double dx = 2 * us[x] - 1;
+            f[x] = (0.06 * tri(a + s) + 0.64) * std::sqrt(dx * dx + dy);
         }
-    });
+        break;
+    }
+    case FieldSource::Saw: {
+        const quint32* row = reinterpret_cast<const quint32*>(field.image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            f[x] = (0.15 * fract((row[x] >> 16) / 65535.0 + s) + 0.55) * ((row[x] & 0xFFFFu) / 45000.0);
+        break;
+    }
+    case FieldSource::PerPixel:
+        for (int x = 0; x < width; ++x)
+            f[x] = threshold(index, us[x], v, s);
+        break;
+    case FieldSource::Inline:
+        inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
+        break;
+    case FieldSource::Stored:
+        break;
+    }
+    revealRow(rule, in, out, f, width);
+}
+
+// A hint that the cache line at `address` is read soon; compilers without one skip it.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// How far ahead of the row being drawn over a canvas its later rows are asked for.
+constexpr int kAheadRows = 6;
+constexpr int kAheadLines = 4;
+
+// A reveal drawn over a canvas reads its rows in stretches broken wherever the front or a jump
+// of the field lies, too short for the processor to see a stream in: ask ahead for the start of
+// each stretch of the picture and the canvas, and for the field values of the pieces the front
+// crosses.
+void prefetchStretches(const RevealFrame& frame, int y, const uchar* canvasRow)
+{
+    const qsizetype pieces = TransitionField::piecesPerRow(frame.view.width);
+    const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
+    const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+    const uchar* field = frame.field.image.constScanLine(y);
+    const uchar* in = reinterpret_cast<const uchar*>(frame.view.row(y));
+    const qsizetype rowBytes = qsizetype(frame.view.width) * qsizetype(sizeof(quint32));
+    constexpr qsizetype pieceBytes = kRevealPiece * qsizetype(sizeof(quint32));
+    constexpr qsizetype line = 64;
+    RowSide before = RowSide::Clear;
+    for (qsizetype k = 0; k < pieces; ++k) {
+        const RowSide side = storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k]);
+        const qsizetype from = k * pieceBytes;
+        if (side == RowSide::Crossing) {
+            for (qsizetype at = from; at < std::min(from + pieceBytes, rowBytes); at += line)
+                prefetch(field + at);
+        }
+        if (side != RowSide::Clear && before == RowSide::Clear) {
+            for (qsizetype at = from; at < std::min(from + kAheadLines * line, rowBytes); at += line) {
+                prefetch(in + at);
+                prefetch(canvasRow + at);
+            }
+        }
+        before = side;
+    }
+}
+
+// Runs rows(frame, first, end, bits, stride) over bands of the rows of `target` for one reveal
+// frame prepared on this thread.
+template <typename Rows>
+void revealBands(QImage& target, const QImage& picture, int index, double p, TransitionFieldCache& fields,
+    QThreadPool& pool, const Rows& rows)
+{
+    const RevealFrame frame(picture, index, p, fields);
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    bandsOn(pool, 0, frame.view.height, frame.view.width,
+        [&](int first, int end) { rows(frame, first, end, bits, stride); });
+}
+
+} // namespace
+
+void revealLayer(
+    QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
+{
+    revealBands(layer, picture, index, p, fields, pool,
+        [](const RevealFrame& frame, int first, int end, uchar* bits, qsizetype stride) {
+            // One row of field values, kept by the band between its rows.
+            std::vector<double> values(frame.fieldSource == FieldSource::Stored ? 0 : size_t(frame.view.width));
+            for (int y = first; y < end; ++y)
+                frame.row(y, reinterpret_cast<quint32*>(bits + stride * y), values.data());
+        });
+}
+
+void revealOver(
+    QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
+{
+    revealBands(canvas, picture, index, p, fields, pool,
+        [](const RevealFrame& frame, int first, int end, uchar* bits, qsizetype stride) {
+            const bool stored = frame.fieldSource == FieldSource::Stored;
+            const int width = frame.view.width;
+            // The fields computed per row switch a whole row into the band's own line first.
+            std::vector<double> computed(stored ? 0 : size_t(width));
+            std::vector<quint32> line(stored ? 0 : size_t(width));
+            // A stored field switches a crossing piece into a line that stays in the nearest cache,
+            // which is then drawn.
+            quint32 switched[kRevealPiece];
+            for (int y = first; y < end; ++y) {
+                quint32* under = reinterpret_cast<quint32*>(bits + stride * y);
+                if (!stored) {
+                    frame.row(y, line.data(), computed.data());
+                    sourceOverRow(under, line.data(), width);
+                    continue;
+                }
+                const quint32* in = frame.view.row(y);
+                const float low = frame.field.rowLow.at(y);
+                const float high = frame.field.rowHigh.at(y);
+                switch (storedRowSide(frame.bounds, low, high)) {
+                case RowSide::Clear:
+                    continue;
+                case RowSide::Copy:
+                    sourceOverRow(under, in, width);
+                    continue;
+                case RowSide::Crossing:
+                    break;
+                }
+                const float* values = frame.storedRow(y);
+                const qsizetype pieces = TransitionField::piecesPerRow(width);
+                const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
+                const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+                if (y + kAheadRows < frame.view.height)
+                    prefetchStretches(frame, y + kAheadRows, bits + stride * (y + kAheadRows));
+                for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
+                    const int count = std::min(kRevealPiece, width - from);
+                    switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
+                    case RowSide::Clear:
+                        break;
+                    case RowSide::Copy:
+                        sourceOverRow(under + from, in + from, count);
+                        break;
+                    case RowSide::Crossing:
+                        switchPiece(frame.rule, frame.bounds, in + from, switched, values + from, count);
+                        sourceOverRow(under + from, switched, count);
+                        break;
+                    }
+                }
+            }
+        });
 }
 
 void distortLayer(QImage& layer, const QImage& picture, int index, double p)

@@ -46,8 +46,16 @@ void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const q
     const float* field, int width, float low, float high);
 
 // Pixels switch to the picture as the eased phase passes their field value.
-// Large pictures read their fields from `fields`.
-void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields);
+// Large pictures read their fields from `fields` and spread their rows over `pool`.
+void revealLayer(
+    QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
+
+// The layer revealLayer gives, drawn in source-over straight into `canvas` (premultiplied
+// ARGB32, the picture's size) without a layer of its own: rows the front has not reached are
+// left untouched, rows wholly past it take the picture, only crossing rows are switched pixel by
+// pixel. The canvas comes out as QPainter drawing revealLayer's layer over it leaves it.
+void revealOver(
+    QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
 
 // The picture fades in while sampled at displaced positions or recoloured (121, 164, 170..179).
 void distortLayer(QImage& layer, const QImage& picture, int index, double p);

@@ -695,6 +695,33 @@ void PainterRoute::paint(int index)
 
 } // namespace
 
+bool revealIndex(int index)
+{
+    const int category = index / 5;
+    if (index < 0 || index > 249 || (index >= 125 && index <= 129) || index == 121 || index == 164 || category == 34
+        || category == 35)
+        return false;
+    static constexpr int revealCategories[] = {5, 6, 15, 16, 17, 18, 19, 21, 22, 23, 29, 30, 38, 39, 40, 41, 42, 43};
+    const bool revealCategory = category < 44
+        && std::find(std::begin(revealCategories), std::end(revealCategories), category) != std::end(revealCategories);
+    return index == 1 || revealCategory || index == 122 || index == 123 || index == 124 || category > 44;
+}
+
+void drawTransitionOver(QImage& canvas, const QImage& picture, int index, double phase, EffectScratch& scratch,
+    TransitionFieldCache& fields, QThreadPool& pool)
+{
+    if (revealIndex(index) && phase > 0 && phase < 1 && !picture.isNull()
+        && canvas.format() == QImage::Format_ARGB32_Premultiplied && canvas.size() == picture.size()) {
+        transition::revealOver(canvas, picture, index, phase, fields, pool);
+        return;
+    }
+    const QImage layer = transitionLayer(picture, index, phase, false, scratch, fields);
+    if (layer.isNull() || canvas.isNull())
+        return;
+    QPainter painter(&canvas);
+    painter.drawImage(0, 0, layer);
+}
+
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut)
 {
     EffectScratch scratch;
@@ -726,11 +753,8 @@ QImage transitionLayer(
         transition::distortLayer(layer, picture, index, phase);
         return layer;
     }
-    static constexpr int revealCategories[] = {5, 6, 15, 16, 17, 18, 19, 21, 22, 23, 29, 30, 38, 39, 40, 41, 42, 43};
-    const bool revealCategory = category < 44
-        && std::find(std::begin(revealCategories), std::end(revealCategories), category) != std::end(revealCategories);
-    if (index == 1 || revealCategory || index == 122 || index == 123 || index == 124 || category > 44) {
-        transition::revealLayer(layer, picture, index, phase, fields);
+    if (revealIndex(index)) {
+        transition::revealLayer(layer, picture, index, phase, fields, pixelPool());
         return layer;
     }
     if (category == 31 || (category == 7 && variant != 0)) {

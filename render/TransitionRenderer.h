@@ -18,6 +18,17 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
 QImage transitionLayer(
     const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch, TransitionFieldCache& fields);
 
+// True for the indices whose layer switches each pixel between the picture and clear by a
+// field the phase's front passes (wipes, shapes, sweeps, stripes, noise and waves).
+bool revealIndex(int index);
+
+// The layer of transitionLayer(picture, index, phase, false, scratch, fields) drawn over
+// `canvas` in source-over at the origin, as QPainter draws it. The reveals onto a premultiplied
+// canvas of the picture's size switch their pixels straight into the canvas on `pool`, so the
+// frame is touched once and no layer is made; every other case draws the layer.
+void drawTransitionOver(QImage& canvas, const QImage& picture, int index, double phase, EffectScratch& scratch,
+    TransitionFieldCache& fields, QThreadPool& pool);
+
 // One 144 x 144 frame of the library's preview of a transition: a day landscape giving way to
 // a night one; steps 0..4 hold the start, 34 and above the end.
 QImage transitionSample(int index, int step);

@@ -37,10 +37,13 @@ void BM_SourceOverPairBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SourceOverPairBaseline)->Unit(benchmark::kMillisecond);
 
-// One transition frame as the monitor draws it: the layer over a copy of the outgoing picture.
-// The argument is the pool size: 1 thread gives one band, 16 threads share 64 bands. Without
-// `blend` only the layer is made.
-void transitionFrame(benchmark::State& state, int index, bool blend = true)
+// How a transition frame is made: the layer alone, the layer drawn over a copy of the outgoing
+// picture with QPainter, or the transition drawn straight over the copy.
+enum class Route { Layer, DrawnLayer, Over };
+
+// One transition frame over a copy of the outgoing picture. The argument is the pool size: 1
+// thread gives one band, 16 threads share 64 bands.
+void transitionFrame(benchmark::State& state, int index, Route route)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
     const QImage incoming = picture(Qt::red, Qt::darkGreen);
@@ -53,15 +56,21 @@ void transitionFrame(benchmark::State& state, int index, bool blend = true)
     transitionLayer(incoming, index, 0.4, false, scratch, fields); // the first frame fills the field cache
     double phase = 0.3;
     for (auto _ : state) {
-        const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields);
-        if (blend) {
+        if (route == Route::Over) {
             QImage frame = outgoing.copy();
-            QPainter painter(&frame);
-            painter.drawImage(0, 0, layer);
-            painter.end();
+            drawTransitionOver(frame, incoming, index, phase, scratch, fields, pool);
             benchmark::DoNotOptimize(frame.constBits());
+        } else {
+            const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields);
+            if (route == Route::DrawnLayer) {
+                QImage frame = outgoing.copy();
+                QPainter painter(&frame);
+                painter.drawImage(0, 0, layer);
+                painter.end();
+                benchmark::DoNotOptimize(frame.constBits());
+            }
+            benchmark::DoNotOptimize(layer.constBits());
         }
-        benchmark::DoNotOptimize(layer.constBits());
         phase = phase > 0.7 ? 0.3 : phase + 0.01;
     }
     pool.setMaxThreadCount(threads);
@@ -69,21 +78,30 @@ void transitionFrame(benchmark::State& state, int index, bool blend = true)
 
 void BM_TransitionCrossfade(benchmark::State& state)
 {
-    transitionFrame(state, 0);
+    transitionFrame(state, 0, Route::DrawnLayer);
 }
 BENCHMARK(BM_TransitionCrossfade)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cached-field reveal drawn straight over the outgoing picture, against the pair baseline.
 void BM_TransitionCachedFieldReveal(benchmark::State& state)
 {
-    transitionFrame(state, 242);
+    transitionFrame(state, 242, Route::Over);
 }
 BENCHMARK(BM_TransitionCachedFieldReveal)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame through a layer of its own that QPainter then draws, for a caller that places
+// the layer itself.
+void BM_TransitionCachedFieldRevealDrawnLayer(benchmark::State& state)
+{
+    transitionFrame(state, 242, Route::DrawnLayer);
+}
+BENCHMARK(BM_TransitionCachedFieldRevealDrawnLayer)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cached-field reveal's layer alone, without the frame's copy and blend around it: how its
 // bands scale with the pool.
 void BM_TransitionCachedFieldRevealLayer(benchmark::State& state)
 {
-    transitionFrame(state, 242, false);
+    transitionFrame(state, 242, Route::Layer);
 }
 BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 

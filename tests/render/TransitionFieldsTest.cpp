@@ -1,5 +1,7 @@
 #include "render/TransitionFields.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -137,6 +139,47 @@ TEST(FieldFor, SecondCallIsTheCachedImage)
     EXPECT_EQ(elsewhere.builds, 1u);
 }
 
+// Each row's and each piece's bounds hold every value of the row or piece and are reached, with
+// a width that leaves a short last piece.
+TEST(FieldFor, RowAndPieceBoundsHoldTheirValues)
+{
+    TransitionFieldCache cache;
+    const int width = 330;
+    const int height = 241;
+    const TransitionField field = cachedField(242, QSize(width, height), cache);
+    ASSERT_FALSE(field.image.isNull());
+    const int pieces = TransitionField::piecesPerRow(width);
+    ASSERT_EQ(pieces, 6);
+    ASSERT_EQ(field.rowLow.size(), height);
+    ASSERT_EQ(field.pieceLow.size(), qsizetype(pieces) * height);
+    ASSERT_EQ(field.pieceHigh.size(), qsizetype(pieces) * height);
+    for (int y = 0; y < height; ++y) {
+        const float* values = reinterpret_cast<const float*>(field.image.constScanLine(y));
+        for (int k = 0; k < pieces; ++k) {
+            const int from = k * TransitionField::kFieldPiece;
+            const int to = std::min(from + TransitionField::kFieldPiece, width);
+            const float low = field.pieceLow.at(qsizetype(y) * pieces + k);
+            const float high = field.pieceHigh.at(qsizetype(y) * pieces + k);
+            bool lowSeen = false;
+            bool highSeen = false;
+            for (int x = from; x < to; ++x) {
+                ASSERT_GE(values[x], low) << x << "," << y;
+                ASSERT_LE(values[x], high) << x << "," << y;
+                lowSeen = lowSeen || values[x] == low;
+                highSeen = highSeen || values[x] == high;
+            }
+            EXPECT_TRUE(lowSeen && highSeen) << "piece " << k << " of row " << y;
+            EXPECT_GE(low, field.rowLow.at(y));
+            EXPECT_LE(high, field.rowHigh.at(y));
+        }
+    }
+    // The fields not stored as one float per pixel keep no bounds.
+    const TransitionField angle = cachedField(118, QSize(width, height), cache);
+    ASSERT_FALSE(angle.image.isNull());
+    EXPECT_TRUE(angle.rowLow.isEmpty());
+    EXPECT_TRUE(angle.pieceLow.isEmpty());
+}
+
 TEST(FieldFor, StorageLimits)
 {
     TransitionFieldCache cache;
@@ -177,6 +220,37 @@ TEST(ParallelBands, SplitsLargeImagesIntoEqualBandsOverThePool)
     pool.setMaxThreadCount(8);
     EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 32);
     pool.setMaxThreadCount(threads);
+}
+
+// A pass given a pool of its own cuts its rows into four bands per thread of that pool, over
+// the rows it names and no others.
+TEST(ParallelBands, BandsRunOnTheGivenPool)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    std::mutex mutex;
+    std::vector<int> visits(300, 0);
+    int bands = 0;
+    bandsOn(pool, 17, 280, 400, [&](int first, int end) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++bands;
+        for (int y = first; y < end; ++y)
+            ++visits[size_t(y)];
+    });
+    EXPECT_EQ(bands, 12);
+    for (int y = 0; y < 300; ++y)
+        EXPECT_EQ(visits[size_t(y)], y >= 17 && y < 280 ? 1 : 0) << y;
+    // Too few pixels for bands: the caller runs the pass alone.
+    const QThread* caller = QThread::currentThread();
+    bands = 0;
+    bandsOn(pool, 0, 10, 400, [&](int first, int end) {
+        ++bands;
+        EXPECT_EQ(QThread::currentThread(), caller);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(end, 10);
+    });
+    EXPECT_EQ(bands, 1);
+    pool.waitForDone();
 }
 
 } // namespace

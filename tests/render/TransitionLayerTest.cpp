@@ -3,6 +3,7 @@
 
 #include "RenderTestImages.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,20 @@ QImage incomingPicture(QSize size)
     QPainter painter(&image);
     painter.fillRect(size.width() / 3, 0, size.width() / 3, size.height(), QColor(250, 200, 40));
     painter.fillRect(0, size.height() / 2, size.width(), 7, QColor(0, 180, 120));
+    return image;
+}
+
+// A picture whose alpha runs from clear to opaque across it, so the canvas under a revealed
+// pixel shows through by degrees.
+QImage translucentPicture(QSize size)
+{
+    QImage image = transparentCanvas(size.width(), size.height());
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height() / 3.0);
+    gradient.setColorAt(0, QColor(250, 30, 10, 0));
+    gradient.setColorAt(0.6, QColor(20, 240, 90, 140));
+    gradient.setColorAt(1, QColor(40, 60, 255, 255));
+    painter.fillRect(image.rect(), gradient);
     return image;
 }
 
@@ -257,6 +272,72 @@ TEST(TransitionLayer, ScratchKeptBetweenFramesGivesTheSameLayers)
             EXPECT_EQ(next, transitionLayer(incoming, index, 0.6, false)) << index << " " << size.width();
         }
     }
+}
+
+// A transition drawn straight over a canvas leaves it as QPainter drawing the layer over it does,
+// byte for byte: every kind of field (stored, angle, saw, inline, per pixel), edge colours and
+// folds, indices that draw a layer, opaque and translucent pictures, heights that cut the bands
+// unevenly, one thread and sixteen.
+TEST(TransitionOver, DrawsWhatTheLayerDrawnOverTheCanvasGives)
+{
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    EffectScratch scratch;
+    TransitionFieldCache fields;
+    for (const QSize size : {QSize(320, 241), QSize(333, 250), QSize(64, 37)}) {
+        const QImage canvas = outgoingPicture(size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QImage& picture : {incomingPicture(size), translucentPicture(size)}) {
+            for (const int index :
+                {29, 242, 248, 233, 118, 239, 90, 92, 226, 25, 30, 85, 231, 236, 191, 1, 0, 5, 50, 121, 170}) {
+                for (const double phase : {0.0, 0.31, 0.62, 1.0}) {
+                    QImage expected = canvas.copy();
+                    QPainter painter(&expected);
+                    painter.drawImage(0, 0, transitionLayer(picture, index, phase, false, scratch, fields));
+                    painter.end();
+                    for (const int count : {1, 16}) {
+                        pool.setMaxThreadCount(count);
+                        QImage actual = canvas.copy();
+                        drawTransitionOver(actual, picture, index, phase, scratch, fields, pool);
+                        EXPECT_EQ(actual, expected)
+                            << index << " at " << phase << ", " << size.width() << "x" << size.height() << ", " << count
+                            << " threads, alpha " << qAlpha(picture.pixel(0, 0));
+                    }
+                    pool.setMaxThreadCount(threads);
+                }
+            }
+        }
+    }
+    // The reveal changes the canvas between its ends, so the comparisons above saw pixels switch.
+    QImage middle = outgoingPicture(QSize(320, 241)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage before = middle.copy();
+    drawTransitionOver(middle, incomingPicture(QSize(320, 241)), 242, 0.5, scratch, fields, pool);
+    EXPECT_NE(middle, before);
+    EXPECT_NE(middle, incomingPicture(QSize(320, 241)));
+}
+
+// A canvas the reveal cannot switch in place (another format, another size) is drawn on through
+// the layer, as QPainter draws it.
+TEST(TransitionOver, OtherCanvasesTakeTheLayer)
+{
+    EffectScratch scratch;
+    TransitionFieldCache fields;
+    const QImage picture = translucentPicture(QSize(320, 241));
+    for (const QImage& canvas : {outgoingPicture(QSize(320, 241)).convertToFormat(QImage::Format_RGB32),
+             outgoingPicture(QSize(400, 300)).convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
+        QImage expected = canvas.copy();
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, transitionLayer(picture, 242, 0.45, false));
+        painter.end();
+        QImage actual = canvas.copy();
+        drawTransitionOver(actual, picture, 242, 0.45, scratch, fields, pixelPool());
+        EXPECT_EQ(actual, expected) << canvas.format();
+        EXPECT_NE(actual, canvas);
+    }
+    // A null picture leaves the canvas as it is.
+    QImage canvas = outgoingPicture(QSize(320, 241)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage before = canvas.copy();
+    drawTransitionOver(canvas, QImage(), 242, 0.45, scratch, fields, pixelPool());
+    EXPECT_EQ(canvas, before);
 }
 
 } // namespace
