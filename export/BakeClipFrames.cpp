@@ -13,32 +13,38 @@ ClipFrames::ClipFrames(const Clip& clip, QSize canvas, RenderCaches& caches)
     , m_canvas(canvas)
     , m_caches(caches)
     , m_perFrame(evaluatedPerFrame(clip.transform.visual))
+    , m_effects(clipEffectEntries(clip.transform.visual.value(QLatin1String("clipEffects"))))
 {
-    const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
-    m_effects = !effects.isEmpty();
-    if (m_effects)
-        m_effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
     if (m_perFrame) {
-        m_placement = placementKeyframes(clip.transform.visual);
-        m_perFrame = !m_placement;
+        m_motion = lookKeyframes(clip.transform.visual);
+        m_perFrame = !m_motion;
     }
-    if (!m_perFrame) {
-        m_placed = evaluatedTransform(clip.transform, clip.inMs, canvas.width(), canvas.height());
-        m_look = layerLook(m_placed);
-    }
+    if (m_motion)
+        m_storedLook = layerLook(clip.transform);
+    else if (!m_perFrame)
+        m_look = layerLook(evaluatedTransform(clip.transform, clip.inMs, canvas.width(), canvas.height()));
 }
 
 QImage ClipFrames::paint(const QImage& picture, qint64 t)
 {
     if (picture.isNull())
         return transparentCanvas(m_canvas);
-    if (m_perFrame)
-        m_look = layerLook(evaluatedTransform(m_clip.transform, m_clip.inMs + t, m_canvas.width(), m_canvas.height()));
-    else if (m_placement)
-        m_placement->apply(m_look.placement, m_placed, m_clip.inMs + t);
+    const qint64 keyTime = m_clip.inMs + t;
+    if (m_perFrame) {
+        m_look = layerLook(evaluatedTransform(m_clip.transform, keyTime, m_canvas.width(), m_canvas.height()));
+    } else if (m_motion) {
+        m_look = m_storedLook;
+        ClipTransform moved = m_clip.transform;
+        m_motion->apply(m_look, moved, keyTime, m_canvas.width(), m_canvas.height());
+    }
     const qint64 mediaTime = m_clip.reversed ? m_clip.outMs - t - 1 : m_clip.inMs + t;
-    const double opacity
-        = m_effects ? visualLook(evaluatedTransform(m_effectsOnly, m_clip.inMs + t, 1920, 1080)).opacity / 100.0 : 1.0;
+    // The effects' own fade, from full opacity: the clip's opacity is the composite's.
+    double opacity = 1.0;
+    if (!m_effects.isEmpty()) {
+        EffectMotion fade;
+        applyClipEffects(fade, m_effects, keyTime, 1920, 1080);
+        opacity = fade.opacity / 100.0;
+    }
     // A page's picture of the whole canvas is mostly written as it came.
     if (opacity == 1.0 && drawsUnchanged(m_look.placement, picture, m_canvas))
         return picture;

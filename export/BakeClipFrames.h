@@ -18,9 +18,9 @@ struct RenderCaches;
 namespace bake {
 
 // The clip's look through its bake: built once when nothing in its settings changes over time,
-// moved by its keyframes when they key only its placement and opacity, else evaluated at each
-// frame's time; its clip effects fade it by their own keyframes, which the
-// layer's written picture holds (the clip's own opacity and blending are the composite's).
+// moved by its typed keyframes, beat pulses, tracked masks and clip effects where they carry all
+// that does, else evaluated at each frame's time; its clip effects fade it by their own timing,
+// which the layer's written picture holds (the clip's own opacity and blending are the composite's).
 class ClipFrames {
 public:
     ClipFrames(const Clip& clip, QSize canvas, RenderCaches& caches);
@@ -36,12 +36,11 @@ private:
     LayerPaintCache m_cache;
     bool m_perFrame = false;
     LayerLook m_look;
-    // Keyframes that move only the placement and opacity: they move the look built once.
-    std::optional<PlacementKeyframes> m_placement;
-    ClipTransform m_placed;
-    // The clip's effects alone, evaluated at each frame for their fade.
-    ClipTransform m_effectsOnly;
-    bool m_effects = false;
+    // The typed motion of timed settings, which moves the look of the stored settings.
+    std::optional<LookKeyframes> m_motion;
+    LayerLook m_storedLook;
+    // The clip's effects, read once, for their fade at each frame.
+    QList<ClipEffectEntry> m_effects;
 };
 
 } // namespace bake

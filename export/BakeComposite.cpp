@@ -59,11 +59,12 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
         qint32 index = -1;
     };
     std::map<int, Stream> streams;
-    // A clip whose settings nothing changes over time keeps one look for the whole run.
+    // A clip whose settings nothing changes over time keeps one look for the whole run; one whose
+    // typed motion carries all that changes moves the look of its stored settings at each frame.
     struct Row {
         bool perFrame = false;
-        // Keyframes that move only the placement and opacity move the look built once.
-        std::optional<PlacementKeyframes> placement;
+        std::optional<LookKeyframes> motion;
+        LayerLook storedLook;
         ClipTransform evaluated;
         LayerLook look;
     };
@@ -73,10 +74,12 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
         Row& row = rows[size_t(k)];
         row.perFrame = evaluatedPerFrame(clip.transform.visual);
         if (row.perFrame) {
-            row.placement = placementKeyframes(clip.transform.visual);
-            row.perFrame = !row.placement;
+            row.motion = lookKeyframes(clip.transform.visual);
+            row.perFrame = !row.motion;
         }
-        if (!row.perFrame) {
+        if (row.motion) {
+            row.storedLook = layerLook(clip.transform);
+        } else if (!row.perFrame) {
             row.evaluated = evaluatedTransform(clip.transform, clip.inMs, width, height);
             row.look = layerLook(row.evaluated);
         }
@@ -100,8 +103,10 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             if (row.perFrame) {
                 row.evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
                 row.look = layerLook(row.evaluated);
-            } else if (row.placement) {
-                row.placement->apply(row.look.placement, row.evaluated, t - s + clip.inMs);
+            } else if (row.motion) {
+                row.look = row.storedLook;
+                row.evaluated = clip.transform;
+                row.motion->apply(row.look, row.evaluated, t - s + clip.inMs, width, height);
             }
             PreparedLayer layer;
             layer.look = &row.look;

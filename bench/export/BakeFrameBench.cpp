@@ -1,7 +1,8 @@
 // The clip bake's work per frame beyond painting: a graded, chroma-keyed, masked clip with a
 // keyframed position and a clip effect, so that its look is evaluated at every frame's time and
 // its effects' fade read (the pixel work stays that of one look), painted onto the layer's transparent canvas
-// ("BakeFrame", the bake's own frame painter) against the same frames painted from a look prepared once ("PaintOnly").
+// ("BakeFrame", the bake's own frame painter) against the same frames painted from a look prepared once ("PaintOnly"),
+// and against the settings document evaluated at every frame ("EvaluatedDocument", the bake before its typed tracks).
 // The argument is the canvas width (16:9).
 #include "export/BakeClipFrames.h"
 #include "export/BakeSteps.h"
@@ -88,5 +89,26 @@ void BM_BakeFramePaintOnly(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BakeFramePaintOnly)->Arg(640)->Arg(1920)->Unit(benchmark::kMillisecond);
+
+// The frames painted from the settings document evaluated at each frame's time, and the effects'
+// fade evaluated from a document of their own, as the bake did before its typed tracks.
+void BM_BakeFrameEvaluatedDocument(benchmark::State& state)
+{
+    const Clip baked = clip();
+    const QSize size = canvasOf(state);
+    RenderCaches caches;
+    LayerPaintCache cache;
+    ClipTransform effectsOnly;
+    effectsOnly.visual.insert("clipEffects", baked.transform.visual.value("clipEffects"));
+    frames(state, [&](const QImage& picture, qint64 t) {
+        const LayerLook look = layerLook(evaluatedTransform(baked.transform, t, size.width(), size.height()));
+        QImage canvas = bake::transparentCanvas(size);
+        QPainter painter(&canvas);
+        painter.setOpacity(visualLook(evaluatedTransform(effectsOnly, t, 1920, 1080)).opacity / 100.0);
+        paintVisualLayer(&painter, picture, look, size, QSize(), &cache, caches, false, t);
+        return canvas;
+    });
+}
+BENCHMARK(BM_BakeFrameEvaluatedDocument)->Arg(640)->Arg(1920)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,8 @@
 // "SettingsPerFrame" is the way the monitor worked before: the evaluated transform turned back
 // into a settings document, cut to the effect keys and read into a look on every frame. The
 // "Keyed" pair gives every layer a keyframed grade amount, so both sides evaluate the settings
-// at the frame's time.
+// at the frame's time; "TypedMotion" gives the keyed layers the motion the layer list prepares, so
+// the frame's time moves the prepared look by typed tracks.
 #include "media/monitor/MonitorEffects.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
@@ -55,7 +56,8 @@ LayerLook lookThroughSettings(const MonitorLayer& layer, const QJsonObject& visu
     return settingsLook(filtered);
 }
 
-QList<MonitorLayer> layers(bool keyed)
+// With `typed`, each keyed layer carries the motion the layer list prepares once per change.
+QList<MonitorLayer> layers(bool keyed, bool typed = false)
 {
     QList<MonitorLayer> list;
     for (int i = 0; i < kLayers; ++i) {
@@ -78,14 +80,18 @@ QList<MonitorLayer> layers(bool keyed)
         layer.rawVisual = visual;
         layer.transform.visual = visual;
         layer.look = layerLook(evaluatedTransform(layer.transform, 0, 1920, 1080));
+        if (keyed && typed) {
+            layer.motion = layerMotion(layer.transform, QSize(1920, 1080));
+            layer.look = layer.motion->look;
+        }
         list.append(layer);
     }
     return list;
 }
 
-template <typename Look> void tick(benchmark::State& state, bool keyed, const Look& lookOf)
+template <typename Look> void tick(benchmark::State& state, bool keyed, const Look& lookOf, bool typed = false)
 {
-    const QList<MonitorLayer> list = layers(keyed);
+    const QList<MonitorLayer> list = layers(keyed, typed);
     QList<bool> perFrame;
     for (const MonitorLayer& layer : list)
         perFrame.append(evaluatedPerFrame(layer.rawVisual));
@@ -129,5 +135,17 @@ void BM_MonitorTickPreparedLooks(benchmark::State& state)
     });
 }
 BENCHMARK(BM_MonitorTickPreparedLooks)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The keyed layers moved by the typed tracks the layer list prepared, as the monitor's layers are.
+void BM_MonitorTickTypedMotion(benchmark::State& state)
+{
+    tick(
+        state, true,
+        [](const MonitorLayer& layer, bool perFrame, qint64 position) {
+            return layerEffectLook(layer, layer.rawVisual, perFrame && !layer.motion, position);
+        },
+        true);
+}
+BENCHMARK(BM_MonitorTickTypedMotion)->Unit(benchmark::kMicrosecond);
 
 } // namespace

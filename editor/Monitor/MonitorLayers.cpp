@@ -39,8 +39,8 @@ bool timedSettings(const QJsonObject& visual)
 
 void setLook(MonitorLayer& layer, ClipTransform evaluated)
 {
-    layer.effectsActive = !evaluated.visual.value(QStringLiteral("fxPasses")).toArray().isEmpty();
     layer.look = layerLook(evaluated);
+    layer.effectsActive = !layer.look.effects.passes.isEmpty();
     layer.transform = std::move(evaluated);
 }
 
@@ -104,11 +104,13 @@ void MonitorLayerCache::placeInTime(
     if (!row.timed)
         return;
     const qint64 keyTime = clip.inMs + clipTime;
-    if (!row.placement) {
+    layer.keyTime = keyTime;
+    if (!row.motion) {
         setLook(layer, evaluatedTransform(clip.transform, keyTime, shown.canvasWidth, shown.canvasHeight));
         return;
     }
-    row.placement->apply(layer.look.placement, layer.transform, keyTime);
+    row.motion->keyframes.apply(layer.look, layer.transform, keyTime, shown.canvasWidth, shown.canvasHeight);
+    layer.effectsActive = !layer.look.effects.passes.isEmpty();
 }
 
 bool MonitorLayerCache::sameSource(const Project& shown) const
@@ -157,12 +159,17 @@ void MonitorLayerCache::prepare(const Project& shown)
         row.layer = baseLayer(shown, clip, *asset);
         if (row.layer.liveSpeed)
             row.speed = ClipSpeed(clip.timing);
-        // Placement and opacity keys leave the rest of the evaluated document as it is at any
-        // time: each tick only moves the fields they key.
+        // Each tick moves the look of the stored settings by their typed tracks, without
+        // evaluating the settings document again.
         if (row.timed)
-            row.placement = placementKeyframes(visual);
-        if (!row.timed || row.placement)
+            row.motion = layerMotion(clip.transform, QSize(shown.canvasWidth, shown.canvasHeight));
+        if (row.motion) {
+            row.layer.look = row.motion->look;
+            row.layer.transform = clip.transform;
+            row.layer.motion = row.motion;
+        } else if (!row.timed) {
             setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
+        }
         m_rows.append(std::move(row));
     }
     std::stable_sort(m_rows.begin(), m_rows.end(),

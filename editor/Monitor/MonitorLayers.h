@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace tesk {
@@ -36,11 +37,11 @@ private:
         bool candidate = false;
     };
     struct Row {
-        // Evaluated again at every time: keyframes, tracking, beat pulses, clip effects, motion.
+        // Changes at every time: keyframes, tracking, beat pulses, clip effects, text motion.
         bool timed = false;
-        // Timed only by keyframes of placement fields and opacity: the prepared look is moved by
-        // them instead of evaluating the settings document again.
-        std::optional<PlacementKeyframes> placement;
+        // The typed motion of timed settings, which moves the prepared look to each time; null
+        // where it does not carry them all, and the settings are evaluated at each time instead.
+        std::shared_ptr<const LayerMotion> motion;
         int clip = 0;
         qint64 start = 0;
         // The clip's speed settings, read once for the media time of every tick.

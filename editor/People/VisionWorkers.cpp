@@ -211,8 +211,14 @@ void addLiveVisionSources(
         };
         if (!previews.isEmpty()) {
             const auto preview = previews.constFind(ClipOperationRegistry::keyOf(timelineId, layer.id));
-            if (preview != previews.constEnd())
+            if (preview != previews.constEnd()) {
                 put(portraitKey, *preview);
+                // The matte the effect pool draws reads the preview from the layer's look; a moving
+                // layer's look is then moved to its time again.
+                layer.look.matte = matteLook(layer.transform.visual);
+                if (layer.motion)
+                    layer.motion->keyframes.applyEffects(layer.look, layer.keyTime);
+            }
         }
         if (!layer.rawVisual.value(QLatin1String("visionData")).toString().isEmpty())
             put(revisionKey, trackingRevision);

@@ -117,13 +117,24 @@ LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, 
 {
     const bool live = layer.liveSpeed;
     LayerLook look;
-    if (perFrame && framePosition >= 0 && !visual.isEmpty() && !live) {
-        qint64 time = framePosition;
-        if (layer.still) {
-            time = layer.position;
-        } else if (layer.reversed) {
-            time = layer.inPoint + layer.outPoint - 1 - framePosition;
-        }
+    qint64 time = framePosition;
+    if (layer.still) {
+        time = layer.position;
+    } else if (layer.reversed) {
+        time = layer.inPoint + layer.outPoint - 1 - framePosition;
+    }
+    if (layer.motion && framePosition >= 0 && !live) {
+        // The prepared tracks move the layer's own look to the frame's time.
+        look.grade = layer.look.grade;
+        look.matte = layer.look.matte;
+        look.beauty = layer.look.beauty;
+        look.effects = layer.look.effects;
+        if (layer.motion->keyframes.movesEffects())
+            layer.motion->keyframes.applyEffects(look, time);
+        // Effects not running at the layer's time count as none, as in the settings the monitor keeps.
+        if (!layer.effectsActive)
+            look.effects.passes.clear();
+    } else if (perFrame && framePosition >= 0 && !visual.isEmpty() && !live) {
         ClipTransform neutral;
         neutral.visual = visual;
         const ClipTransform evaluated = evaluatedTransform(neutral, time, 1920, 1080);

@@ -47,9 +47,10 @@ QJsonObject effectStructure(const QJsonObject& visual);
 bool hasPaintedSelection(const QJsonArray& strokes);
 
 // The effect look of a layer for the frame at `framePosition` (source ms, -1 for none): the grade,
-// matte, beauty and effect looks of the layer's own look, or, when `perFrame` (its settings, as
-// the monitor counts them in `visual`, change with time), of `visual` evaluated at the frame's
-// time; without the speed map under live speed. Its placement stays neutral: the layer painter
+// matte, beauty and effect looks of the layer's own look, moved to the frame's time by the layer's
+// prepared motion where it has one, or else, when `perFrame` (its settings, as the monitor counts
+// them in `visual`, change with time), of `visual` evaluated at the frame's time; without the
+// speed map under live speed. Its placement stays neutral: the layer painter
 // places the picture.
 LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition);
 

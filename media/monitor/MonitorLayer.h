@@ -2,12 +2,29 @@
 
 #include "model/LayerLook.h"
 #include "model/Project.h"
+#include "model/settings/KeyframeTracks.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QSize>
 #include <QString>
+#include <memory>
 
 namespace tesk {
+
+// How a layer's settings move it with time, prepared once per change of the clip by whoever lists
+// the layers: the clip's transform as stored, its look, the typed keyframes that move both to a
+// moment, and the canvas the placement is expressed in. Shared by the layers of every moment.
+struct LayerMotion {
+    ClipTransform stored;
+    LayerLook look;
+    LookKeyframes keyframes;
+    QSize canvas;
+};
+
+// The motion of a clip's stored transform on `canvas`; null where its settings do not change with
+// time or their typed tracks do not carry all that does.
+std::shared_ptr<const LayerMotion> layerMotion(const ClipTransform& stored, QSize canvas);
 
 // One layer the monitor composes at the preview position, as the editor prepares it: the clip's
 // source, where in it the frame lies, and how it looks at that moment.
@@ -34,9 +51,14 @@ struct MonitorLayer {
     QJsonObject codeAnimation;
     // The clip's own settings document, as stored.
     QJsonObject rawVisual;
-    // The clip's transform evaluated at the time, and its look.
+    // The clip's transform at the time, and its look. Where `motion` moves them, the transform's
+    // placement is the moment's and its document the stored one.
     ClipTransform transform;
     LayerLook look;
+    // The prepared motion of a layer whose settings change with time, or null; `keyTime` is the
+    // moment on the clip's keyframe clock.
+    std::shared_ptr<const LayerMotion> motion;
+    qint64 keyTime = 0;
     // The source time cut-out tracking reads (the unmapped media time).
     qint64 cutoutFrameTime = 0;
     // Clip effects are active at the time.
@@ -52,7 +74,8 @@ struct MonitorLayer {
 using MonitorLayers = QList<MonitorLayer>;
 
 // The flat settings of a layer's evaluated transform that effect and grading passes read: the
-// transform's document over the effect defaults, without keyframes. The cut-out frame time travels
+// transform's document over the effect defaults, without keyframes; a moving layer's settings
+// evaluated at its moment (the form shown on request, not drawn from). The cut-out frame time travels
 // beside them (`cutoutFrameTime`, `layerEffectFrameTime`).
 QJsonObject monitorLayerSettings(const MonitorLayer& layer);
 

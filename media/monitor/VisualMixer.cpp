@@ -1,7 +1,6 @@
 #include "media/monitor/VisualMixer.h"
 
 #include "media/monitor/MonitorHost.h"
-#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 
@@ -257,9 +256,9 @@ void VisualMixer::sync()
             }
             layer.rawVisual = input;
             ++layer.visualVersion;
-            // Keys of placement and opacity alone change no effect look: the layer's own look
-            // holds its effects at every time.
-            layer.perFrame = evaluatedPerFrame(input) && !placementKeyframes(input);
+            // A layer with a prepared motion is moved by it; keys of placement and opacity alone
+            // change no effect look, the layer's own look holds its effects at every time.
+            layer.perFrame = evaluatedPerFrame(input) && !description.motion;
             layer.clipEffects = !input.value(QStringLiteral("clipEffects")).toArray().isEmpty();
             layer.effectsKnown = true;
             layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);
@@ -426,13 +425,16 @@ void VisualMixer::prepareEffects(const QString& id)
     // Without clip effects or live speed a change of placement alone changes no effect.
     if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
         && layer.preparedVersion == layer.visualVersion && layer.preparedCanvas == canvas
-        && ((!live && !layer.clipEffects) || layer.preparedTransform == layer.description.transform))
+        && ((!live && !layer.clipEffects)
+            || (layer.preparedTransform == layer.description.transform
+                && layer.preparedPasses == layer.description.look.effects)))
         return;
     layer.preparedImageKey = layer.image.cacheKey();
     layer.preparedPosition = layer.framePosition;
     layer.preparedVersion = layer.visualVersion;
     layer.preparedCanvas = canvas;
     layer.preparedTransform = layer.description.transform;
+    layer.preparedPasses = layer.description.look.effects;
 
     const LayerLook look = layerEffectLook(layer.description, layer.rawVisual, layer.perFrame, layer.framePosition);
     if (!look.matte.active)

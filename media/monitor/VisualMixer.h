@@ -51,6 +51,8 @@ public:
         QString decoderKey;
         MonitorLayer description;
         ClipTransform preparedTransform;
+        // The clip effects' passes at the prepared time (a moving layer's transform keeps its stored document).
+        EffectsLook preparedPasses;
         // The clip's settings, without clip effects outside their active time, and what is read
         // of them once per change: a count of their changes, whether they change with time and
         // whether they hold clip effects.

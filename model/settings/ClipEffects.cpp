@@ -22,10 +22,9 @@ double smooth(double u)
     return u * u * (3.0 - 2.0 * u);
 }
 
-// The evaluated transform plus the passes requested so far.
+// The moment the effects move plus its size, and the passes requested so far.
 struct EffectState {
-    ClipTransform& t;
-    QJsonArray& passes;
+    EffectMotion& t;
     double width;
     double height;
 
@@ -33,13 +32,14 @@ struct EffectState {
     {
         factor = std::clamp(factor, 0.0, 1.0);
         double base = settings::kOpacityDefault;
-        if (t.visual.value(QLatin1String("blendEnabled")).toBool(true)) {
-            base = t.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault);
+        if (t.blendEnabled) {
+            base = t.opacity;
         } else {
-            t.visual.insert(QLatin1String("blendMode"), QStringLiteral("normal"));
+            t.normalBlend = true;
         }
-        t.visual.insert(QLatin1String("blendEnabled"), true);
-        t.visual.insert(QLatin1String("opacity"), base * factor);
+        t.blendEnabled = true;
+        t.faded = true;
+        t.opacity = base * factor;
     }
     void scale(double factor)
     {
@@ -48,7 +48,8 @@ struct EffectState {
     }
     void pass(qint64 type, double phase)
     {
-        passes.append(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("phase"), phase}});
+        t.passes.append({false, double(type), phase, false});
+        t.passEntries.append(-1);
     }
     // Distance that takes the clip just off the canvas sideways.
     double sideExit() const
@@ -65,7 +66,7 @@ struct EffectState {
 // Built-in effects 0..49.
 bool applyCatalogEffect(EffectState& s, int type, double d, double e)
 {
-    ClipTransform& t = s.t;
+    EffectMotion& t = s.t;
     const double loop = std::sin(2.0 * kPi * d);
     switch (type) {
     case 0:
@@ -171,7 +172,7 @@ bool applyCatalogEffect(EffectState& s, int type, double d, double e)
 // Entrances 50..69 and the matching exits 70..89.
 void applyEntranceExit(EffectState& s, int type, double d)
 {
-    ClipTransform& t = s.t;
+    EffectMotion& t = s.t;
     const bool exit = type >= 70;
     const int k = (type - 50) % 20;
     const double p = exit ? 1.0 - d : d;
@@ -275,7 +276,7 @@ void applyEntranceExit(EffectState& s, int type, double d)
 // Loop motions 90..105 and 178..193: one cycle over the entry's range.
 bool applyLoop(EffectState& s, int type, double d)
 {
-    ClipTransform& t = s.t;
+    EffectMotion& t = s.t;
     const double th = 2.0 * kPi * d;
     const double W = s.width;
     const double H = s.height;
@@ -435,7 +436,7 @@ bool applyLoop(EffectState& s, int type, double d)
 // Simple entrances 250..261 and exits 262..273.
 bool applySimpleMotion(EffectState& s, int type, double d, double e)
 {
-    ClipTransform& t = s.t;
+    EffectMotion& t = s.t;
     switch (type) {
     case 250:
         s.opacity(d);
@@ -597,38 +598,106 @@ bool validClipEffects(const QJsonValue& effects)
     return true;
 }
 
-void evaluateClipEffects(ClipTransform& transform, qint64 timeMs, double width, double height)
+QList<ClipEffectEntry> clipEffectEntries(const QJsonValue& effects)
 {
-    QJsonArray passes;
-    const QJsonArray list = transform.visual.value(QLatin1String("clipEffects")).toArray();
-    EffectState state{transform, passes, width, height};
+    QList<ClipEffectEntry> entries;
+    const QJsonArray list = effects.toArray();
+    entries.reserve(list.size());
     for (const QJsonValue& item : list) {
         const QJsonObject entry = item.toObject();
+        ClipEffectEntry read;
         const QJsonValue enabled = entry.value(QLatin1String("enabled"));
-        if (enabled.isBool() && !enabled.toBool())
+        read.enabled = !enabled.isBool() || enabled.toBool();
+        read.start = entry.value(QLatin1String("start")).toInteger(0);
+        read.end = entry.value(QLatin1String("end")).toInteger(0);
+        read.type = entry.value(QLatin1String("type")).toInteger(0);
+        const auto index = entry.constFind(QLatin1String("transitionIndex"));
+        read.transition = index != entry.constEnd();
+        if (read.transition)
+            read.transitionIndex = *index;
+        read.pushPart = entry.value(QLatin1String("pushPart")).toInteger(0);
+        read.outgoing = entry.value(QLatin1String("outgoing")).toBool(false);
+        entries.append(read);
+    }
+    return entries;
+}
+
+EffectMotion effectMotion(const ClipTransform& transform, double opacity, bool blendEnabled)
+{
+    EffectMotion motion;
+    motion.x = transform.x;
+    motion.y = transform.y;
+    motion.scaleX = transform.scaleX;
+    motion.scaleY = transform.scaleY;
+    motion.rotation = transform.rotation;
+    motion.opacity = opacity;
+    motion.blendEnabled = blendEnabled;
+    return motion;
+}
+
+void placeByMotion(const EffectMotion& motion, ClipTransform& transform)
+{
+    transform.x = motion.x;
+    transform.y = motion.y;
+    transform.scaleX = motion.scaleX;
+    transform.scaleY = motion.scaleY;
+    transform.rotation = motion.rotation;
+}
+
+void applyClipEffects(
+    EffectMotion& motion, const QList<ClipEffectEntry>& entries, qint64 timeMs, double width, double height)
+{
+    EffectState state{motion, width, height};
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ClipEffectEntry& entry = entries.at(i);
+        if (!entry.enabled || !(entry.start <= timeMs && timeMs < entry.end))
             continue;
-        const qint64 start = entry.value(QLatin1String("start")).toInteger(0);
-        const qint64 end = entry.value(QLatin1String("end")).toInteger(0);
-        if (!(start <= timeMs && timeMs < end))
-            continue;
-        const double d = std::clamp((double(timeMs) - double(start)) / (double(end) - double(start)), 0.0, 1.0);
+        const double d
+            = std::clamp((double(timeMs) - double(entry.start)) / (double(entry.end) - double(entry.start)), 0.0, 1.0);
         const double e = smooth(d);
-        if (entry.contains(QLatin1String("transitionIndex"))) {
-            const qint64 pushPart = entry.value(QLatin1String("pushPart")).toInteger(0);
+        if (entry.transition) {
             double phase = d;
-            if (pushPart != 0) {
-                phase = (double(pushPart) - 1.0 + d) / 2.0;
-            } else if (entry.value(QLatin1String("outgoing")).toBool(false)) {
+            if (entry.pushPart != 0) {
+                phase = (double(entry.pushPart) - 1.0 + d) / 2.0;
+            } else if (entry.outgoing) {
                 phase = 1.0 - d;
             }
-            passes.append(
-                QJsonObject{{QStringLiteral("transitionIndex"), entry.value(QLatin1String("transitionIndex"))},
-                    {QStringLiteral("phase"), phase}, {QStringLiteral("pushOut"), pushPart != 0}});
+            motion.passes.append({true, entry.transitionIndex.toDouble(0), phase, entry.pushPart != 0});
+            motion.passEntries.append(i);
             continue;
         }
-        applyEffect(state, entry.value(QLatin1String("type")).toInteger(0), d, e);
+        applyEffect(state, entry.type, d, e);
     }
-    transform.visual.insert(QLatin1String("fxPasses"), passes);
+}
+
+void evaluateClipEffects(ClipTransform& transform, qint64 timeMs, double width, double height)
+{
+    QJsonObject& visual = transform.visual;
+    const QList<ClipEffectEntry> entries = clipEffectEntries(visual.value(QLatin1String("clipEffects")));
+    EffectMotion motion
+        = effectMotion(transform, visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault),
+            visual.value(QLatin1String("blendEnabled")).toBool(true));
+    applyClipEffects(motion, entries, timeMs, width, height);
+    placeByMotion(motion, transform);
+    if (motion.faded) {
+        if (motion.normalBlend)
+            visual.insert(QLatin1String("blendMode"), QStringLiteral("normal"));
+        visual.insert(QLatin1String("blendEnabled"), true);
+        visual.insert(QLatin1String("opacity"), motion.opacity);
+    }
+    QJsonArray passes;
+    for (qsizetype i = 0; i < motion.passes.size(); ++i) {
+        const EffectPass& pass = motion.passes.at(i);
+        const qsizetype entry = motion.passEntries.at(i);
+        if (entry < 0) {
+            passes.append(
+                QJsonObject{{QStringLiteral("type"), qint64(pass.type)}, {QStringLiteral("phase"), pass.phase}});
+        } else {
+            passes.append(QJsonObject{{QStringLiteral("transitionIndex"), entries.at(entry).transitionIndex},
+                {QStringLiteral("phase"), pass.phase}, {QStringLiteral("pushOut"), pass.pushOut}});
+        }
+    }
+    visual.insert(QLatin1String("fxPasses"), passes);
 }
 
 } // namespace tesk

@@ -3,8 +3,11 @@
 // Keyframes read once per change into typed tracks, for those that evaluate a clip at many times
 // (the monitor's layers, the bake's frames).
 
+#include "model/LayerLook.h"
 #include "model/Project.h"
 #include "model/VisualLook.h"
+#include "model/settings/ClipEffects.h"
+#include "model/settings/MaskValues.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -47,25 +50,129 @@ KeyframeTrack keyframeTrack(const QString& property, const QJsonArray& keys);
 // Every non-empty track of a settings document's "keys", in the document's order.
 QList<KeyframeTrack> keyframeTracks(const QJsonObject& visual);
 
-// The keyframes of a clip that move nothing but its placement and opacity: they change a look
-// prepared once, at each time, without evaluating the settings document again.
-struct PlacementKeyframes {
-    enum class Field : quint8 { X, Y, ScaleX, ScaleY, Rotation, Radius, Opacity };
+// How a clip's settings move its look with time, read once per change of the settings: the typed
+// track of every keyframed key of the schema's families (and of the portrait and mask-shape
+// parameters) with the field of the look it sets, the beat pulse, the tracked mask offsets and
+// the clip effects. A moment is then found from the prepared look without evaluating the settings
+// document again.
+class LookKeyframes {
+public:
+    // What a keyframed key sets: a field of one family's look, or nothing the look holds.
+    enum class Target : quint8 {
+        Unread,
+        X,
+        Y,
+        ScaleX,
+        ScaleY,
+        Rotation,
+        Radius,
+        Corner,
+        Opacity,
+        Deform,
+        StrokeType,
+        StrokeColour,
+        StrokeSize,
+        StrokeOpacity,
+        ShadowColour,
+        ShadowOpacity,
+        ShadowBlur,
+        ShadowDistance,
+        ShadowAngle,
+        MatteNumber,
+        MatteColour,
+        OutlineType,
+        OutlineColour,
+        OutlineSize,
+        OutlineOpacity,
+        MaskNumber,
+        MaskChoice,
+        MaskText,
+        GradePercent,
+        GradeAdjustPercent,
+        GradeChoice,
+        GradeTriple,
+        GradeHsl,
+        GradeWheelMode,
+        GradeSharpen,
+        GradeClarity,
+        GradeBeatPulse,
+        GradeBeatStrength,
+    };
     struct Track {
-        Field field = Field::X;
+        Target target = Target::Unread;
+        // The corner, deformation offset, colour channel or HSL range (with its channel in `part`).
+        int index = 0;
+        int part = 0;
+        // What a key of another type reads as: the key's default.
+        double fallback = 0;
+        double MatteLook::*matteNumber = nullptr;
+        QRgb MatteLook::*matteColour = nullptr;
+        MatteOutlineLook MatteLook::*outline = nullptr;
+        float GradeLook::*gradeNumber = nullptr;
+        int GradeLook::*gradeChoice = nullptr;
+        float (GradeLook::*gradeTriple)[3] = nullptr;
+        // A mask shape's parameter: whose list, the shape and the parameter.
+        MaskFamily maskFamily = MaskFamily::Matte;
+        QString shape;
+        double MaskShapeValues::*maskNumber = nullptr;
+        int MaskShapeValues::*maskChoice = nullptr;
+        QString MaskShapeValues::*maskText = nullptr;
         KeyframeTrack keys;
     };
-    QList<Track> tracks;
-    // The corners with a radius of their own, which a keyframed shared radius leaves alone.
-    std::array<bool, 4> ownCorners{};
 
-    // Moves the keyed fields of `look`, and of `transform` (the look's source, which keeps no
-    // opacity field), to their values at `timeMs` on the clip's keyframe clock.
-    void apply(VisualLook& look, ClipTransform& transform, qint64 timeMs) const;
+    // Moves `look` and `transform`, the look and transform of the clip's settings as stored
+    // (`layerLook(transform)`), to the moment `timeMs` on the clip's keyframe clock, on a canvas of
+    // `width` x `height`: to what evaluating the settings at that moment gives.
+    void apply(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const;
+    // Sets the grade, matte, beauty and effects looks of `look` to their values at `timeMs`, from
+    // the look of the stored settings or of any other moment; the placement stays as it is.
+    void applyEffects(LayerLook& look, qint64 timeMs) const;
+    // Something but the placement and opacity changes with time.
+    bool movesEffects() const { return m_movesEffects; }
+    const QList<Track>& tracks() const { return m_tracks; }
+
+private:
+    friend std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
+
+    struct TrackedAxis {
+        MaskFamily family = MaskFamily::Matte;
+        QString shape;
+        bool y = false;
+        KeyframeTrack samples;
+        // The keyframed track of the parameter it moves, or -1; else its stored value.
+        qsizetype keyed = -1;
+        double base = 0;
+    };
+    // The raw numbers behind the grade's fields that two keys make.
+    struct GradeSums {
+        double sharpen = 0;
+        double clarity = 0;
+        double beatPulse = 0;
+        double beatStrength = 50;
+    };
+
+    void applyTracks(LayerLook& look, ClipTransform& transform, GradeSums& sums, qint64 timeMs, bool placement) const;
+    double beatPulseAt(qint64 timeMs) const;
+    void applyTracking(LayerLook& look, qint64 timeMs) const;
+    void finishGrade(GradeLook& grade, const GradeSums& sums, bool sumsMoved) const;
+
+    QList<Track> m_tracks;
+    // Corners with a radius of their own (stored or keyframed), which the shared radius leaves alone.
+    std::array<bool, 4> m_ownCorners{};
+    GradeSums m_sums;
+    bool m_sumsKeyed = false;
+    bool m_movesEffects = false;
+    bool m_beat = false;
+    QList<double> m_beatHits;
+    double m_beatStrength = 0.5;
+    qint64 m_beatStyle = 0;
+    QList<TrackedAxis> m_tracking;
+    QList<ClipEffectEntry> m_effects;
 };
 
-// The placement keyframes of `visual` when they are all that changes in it with time (no other
-// key is keyframed and nothing is tracked, pulsed or in motion); nothing otherwise.
-std::optional<PlacementKeyframes> placementKeyframes(const QJsonObject& visual);
+// The prepared motion of the settings `visual`; nothing when something in them moves that the
+// typed tracks do not carry (text motion, keys outside the look's families, an adjustment layer,
+// which is drawn from its evaluated transform), which is then evaluated from the document.
+std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
 
 } // namespace tesk

@@ -191,6 +191,18 @@ TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime
                 {"keys",
                     QJsonObject{
                         {"opacity", keys({{2000, 100}, {6000, 20}})}, {"strokeSize", keys({{2000, 2}, {6000, 20}})}}}}},
+        {"grade and matte keys, a tracked mask and clip effects",
+            {{"gradeAdjustEnabled", true}, {"chromaEnabled", true}, {"maskEnabled", true},
+                {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+                {"maskTracking", QJsonObject{{"r", QJsonObject{{"x", keys({{2000, -30}, {5000, 30}})}}}}},
+                {"clipEffects",
+                    QJsonArray{QJsonObject{{"id", "a"}, {"type", 0}, {"start", 2500}, {"end", 4000}},
+                        QJsonObject{{"id", "b"}, {"type", 6}, {"start", 3000}, {"end", 5000}}}},
+                {"keys",
+                    QJsonObject{{"gradeContrast", keys({{2000, -50}, {6000, 50}})},
+                        {"chromaStrength", keys({{2000, 0}, {6000, 100}})}, {"x", keys({{2000, 0}, {6000, 90}})}}}}},
+        {"text motion: evaluated in full",
+            {{"textAnimations", QJsonObject()}, {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 50}})}}}}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

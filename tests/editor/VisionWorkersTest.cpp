@@ -278,5 +278,42 @@ TEST(VisionLayers, RunningJobsShowTheirPreviewsAndTrackingRevision)
     EXPECT_FALSE(layers.at(2).transform.visual.contains("beautyTrackingRevision"));
 }
 
+// The portrait matte the effect pool draws is read from the layer's look: a running job's preview
+// reaches it, for a layer of steady settings and for one moved by its keys, whose keyed matte
+// values stay those of its time.
+TEST(VisionLayers, APreviewReachesTheLayersMatteLook)
+{
+    const QJsonObject visual{{"portraitEnabled", true}, {"portraitData", "/v/old"},
+        {"keys",
+            QJsonObject{{"portraitFeather",
+                QJsonArray{QJsonObject{{"time", 0}, {"value", 0}}, QJsonObject{{"time", 1000}, {"value", 80}}}}}}};
+    ClipTransform stored;
+    stored.visual = visual;
+    const std::shared_ptr<const LayerMotion> motion = layerMotion(stored, QSize(1920, 1080));
+    ASSERT_TRUE(motion);
+    MonitorLayer steady;
+    steady.id = QStringLiteral("steady");
+    steady.rawVisual = QJsonObject{{"portraitEnabled", true}, {"portraitData", "/v/old"}};
+    steady.transform.visual = steady.rawVisual;
+    steady.look = layerLook(steady.transform);
+    MonitorLayer moving;
+    moving.id = QStringLiteral("moving");
+    moving.rawVisual = visual;
+    moving.transform = stored;
+    moving.motion = motion;
+    moving.keyTime = 500;
+    moving.look = motion->look;
+    motion->keyframes.apply(moving.look, moving.transform, moving.keyTime, 1920, 1080);
+    ASSERT_EQ(moving.look.matte.portraitFeather, 40);
+    MonitorLayers layers{steady, moving};
+
+    vision::addLiveVisionSources(layers, QStringLiteral("tl"),
+        {{QStringLiteral("tl:steady"), QStringLiteral("/v/a")}, {QStringLiteral("tl:moving"), QStringLiteral("/v/b")}},
+        0);
+    EXPECT_EQ(layers.at(0).look.matte.portraitFolder, QStringLiteral("/v/a"));
+    EXPECT_EQ(layers.at(1).look.matte.portraitFolder, QStringLiteral("/v/b"));
+    EXPECT_EQ(layers.at(1).look.matte.portraitFeather, 40);
+}
+
 } // namespace
 } // namespace tesk

@@ -73,6 +73,61 @@ TEST(BakeClipFrames, KeyedPlacementAndOpacityPaintAsTheEvaluatedLookDoes)
     EXPECT_NE(painted.first(), painted.last()) << "the keys move the layer";
 }
 
+// Keys of the stroke and the grade, a beat pulse, a tracked mask and clip effects move the look of
+// the stored settings by their typed tracks: each frame is the one the settings evaluated at its
+// time paint, faded by the effects alone as their own evaluation fades them.
+TEST(BakeClipFrames, KeyedEffectsPulsesTrackingAndClipEffectsPaintAsTheEvaluatedLookDoes)
+{
+    const QSize size(96, 54);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(20, 40, 160));
+    QPainter(&picture).fillRect(0, 0, size.width() / 3, size.height(), QColor(240, 200, 40));
+    const QJsonArray effects{
+        QJsonObject{{"id", "in"}, {"type", 0}, {"start", 500}, {"end", 1500}},
+        QJsonObject{{"id", "turn"}, {"type", 46}, {"start", 500}, {"end", 2500}},
+    };
+    const QJsonObject visuals[] = {
+        [] {
+            QJsonObject visual = stroke();
+            visual.insert("gradeAdjustEnabled", true);
+            visual.insert("keys",
+                QJsonObject{{"strokeSize", keysOf({{500, 2}, {2500, 14}})},
+                    {"gradeBrightness", keysOf({{1000, -60}, {2000, 60}})}});
+            return visual;
+        }(),
+        QJsonObject{{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{1000, 1600}}, {"gradeBeatStyle", 3},
+            {"gradeBeatStrength", 100}},
+        QJsonObject{{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "c"}, {"type", "circle"}}}},
+            {"mask:c:size", 40},
+            {"maskTracking", QJsonObject{{"c", QJsonObject{{"x", keysOf({{500, -30}, {2500, 30}})}}}}}},
+        QJsonObject{{"clipEffects", effects}, {"keys", QJsonObject{{"opacity", keysOf({{500, 100}, {2500, 40}})}}}},
+    };
+    for (const QJsonObject& visual : visuals) {
+        Clip clip = makeClip(QStringLiteral("a"), 500, 2500);
+        clip.transform.scaleX = clip.transform.scaleY = 0.5;
+        clip.transform.visual = visual;
+        ClipTransform effectsOnly;
+        effectsOnly.visual.insert("clipEffects", visual.value("clipEffects"));
+        RenderCaches caches;
+        bake::ClipFrames frames(clip, size, caches);
+        QList<QImage> painted;
+        for (const qint64 t : {0, 400, 500, 1000, 1499, 1600, 2000}) {
+            painted.append(frames.paint(picture, t));
+            RenderCaches ownCaches;
+            LayerPaintCache cache;
+            QImage expected = bake::transparentCanvas(size);
+            QPainter painter(&expected);
+            painter.setOpacity(visualLook(evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080)).opacity / 100.0);
+            const LayerLook look
+                = layerLook(evaluatedTransform(clip.transform, clip.inMs + t, size.width(), size.height()));
+            paintVisualLayer(&painter, picture, look, size, QSize(), &cache, ownCaches, false, clip.inMs + t);
+            painter.end();
+            EXPECT_EQ(painted.last(), expected) << t;
+        }
+        EXPECT_NE(painted.at(1), painted.at(2)) << "the settings move with time";
+    }
+}
+
 class VisualBakeTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -147,6 +147,62 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     EXPECT_DOUBLE_EQ(size.height(), 607.5);
 }
 
+// A layer the layer list gave a prepared motion: its effect look at a frame's time is the one its
+// stored settings evaluated at that time give, for forward, reversed and still layers, without the
+// settings document; effects not running at the layer's time give no passes.
+TEST(LayerEffectLook, APreparedMotionGivesTheSettingsEvaluatedAtTheFramesTime)
+{
+    const auto ramp = [](double from, double to) {
+        return QJsonArray{QJsonObject{{"time", 1000}, {"value", from}}, QJsonObject{{"time", 5000}, {"value", to}}};
+    };
+    const QJsonObject visual{{"gradeAdjustEnabled", true}, {"chromaEnabled", true}, {"maskEnabled", true},
+        {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+        {"maskTracking", QJsonObject{{"r", QJsonObject{{"y", ramp(-40, 40)}}}}}, {"gradeBeatEnabled", true},
+        {"gradeBeatHits", QJsonArray{2000, 3000}},
+        {"clipEffects", QJsonArray{QJsonObject{{"id", "a"}, {"type", 6}, {"start", 1000}, {"end", 4000}}}},
+        {"keys",
+            QJsonObject{
+                {"gradeContrast", ramp(-50, 50)}, {"chromaStrength", ramp(0, 100)}, {"mask:r:size", ramp(10, 90)}}}};
+    ClipTransform stored;
+    stored.visual = visual;
+    const std::shared_ptr<const LayerMotion> motion = layerMotion(stored, QSize(1920, 1080));
+    ASSERT_TRUE(motion);
+
+    struct Case {
+        const char* name;
+        bool reversed;
+        bool still;
+    };
+    for (const Case& c : {Case{"forward", false, false}, Case{"reversed", true, false}, Case{"still", false, true}}) {
+        SCOPED_TRACE(c.name);
+        MonitorLayer layer;
+        layer.inPoint = 1000;
+        layer.outPoint = 5000;
+        layer.reversed = c.reversed;
+        layer.still = c.still;
+        layer.position = 2345;
+        layer.rawVisual = visual;
+        layer.look = motion->look;
+        layer.effectsActive = true;
+        MonitorLayer evaluated = layer;
+        layer.motion = motion;
+        for (const qint64 position : {1000, 1990, 2000, 2600, 3999, 4999}) {
+            const LayerLook typed = layerEffectLook(layer, visual, false, position);
+            const LayerLook document = layerEffectLook(evaluated, visual, true, position);
+            EXPECT_EQ(typed.grade, document.grade) << position;
+            EXPECT_EQ(typed.matte, document.matte) << position;
+            EXPECT_EQ(typed.effects, document.effects) << position;
+            EXPECT_EQ(typed.placement, VisualLook()) << position;
+        }
+        if (!c.still) {
+            EXPECT_NE(
+                layerEffectLook(layer, visual, false, 1100).grade, layerEffectLook(layer, visual, false, 4900).grade);
+        }
+        layer.effectsActive = false;
+        EXPECT_TRUE(layerEffectLook(layer, visual, false, 2000).effects.passes.isEmpty());
+    }
+}
+
 TEST(LayerEffectWork, FiveFramesDuringARenderGiveTwoRenders)
 {
     LayerEffectWork work;

@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "model/LayerLook.h"
 #include "model/VisualLook.h"
 #include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/Schema.h"
 
 namespace tesk {
 namespace {
@@ -325,69 +328,232 @@ TEST(EvaluatedTransform, TextMotionOnlyWhenItsKeysExist)
     EXPECT_EQ(tracked.visual.value("textAnimationOpacity").toDouble(), 1.0);
 }
 
-// A clip keyed only in its placement and opacity: a look prepared once and moved by the typed
-// tracks is the look of the settings evaluated at each time, across keys, holds and both ends.
-TEST(PlacementKeyframes, MoveAPreparedLookAsEvaluatingTheSettingsDoes)
+QJsonObject with(QJsonObject visual, const QJsonObject& more)
 {
-    struct Case {
-        const char* name;
-        QJsonObject visual;
-    };
-    const Case cases[] = {
-        {"x and y on their own spans",
-            {{"keys", QJsonObject{{"x", twoKeys(2000, 0, 6000, 200)}, {"y", twoKeys(3000, -50, 4000, 80)}}}}},
-        {"opacity fading in over a blend mode",
-            {{"blendMode", "screen"}, {"keys", QJsonObject{{"opacity", twoKeys(2500, 0, 4500, 100)}}}}},
-        {"scale and rotation, one key each",
+    for (auto it = more.constBegin(); it != more.constEnd(); ++it)
+        visual.insert(it.key(), it.value());
+    return visual;
+}
+
+// Every grade section on, a chroma key, an applied cut-out and a ready mask of two shapes, so each
+// family's look reads every key it holds.
+QJsonObject everyFamilyOn()
+{
+    QJsonObject visual{{"cutoutEnabled", true}, {"cutoutApplied", true}, {"chromaEnabled", true}, {"maskEnabled", true},
+        {"portraitEnabled", true},
+        {"maskShapes",
+            QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}, QJsonObject{{"id", "t"}, {"type", "text"}}}},
+        {"gradeMaskEnabled", true}, {"gradeMaskShapes", QJsonArray{QJsonObject{{"id", "g"}, {"type", "circle"}}}}};
+    for (const char* section : {"Smart", "Clone", "Correct", "Lut", "Adjust", "Hsl", "Rgb", "HueCurves", "Wheels"})
+        visual.insert(QStringLiteral("grade") + QLatin1String(section) + QStringLiteral("Enabled"), true);
+    return visual;
+}
+
+// The typed moment and the document's evaluation at `time` agree on the whole look and on the
+// transform's placement; a look prepared at another moment reaches the same effect families.
+void expectSameMoment(const QJsonObject& visual, qint64 time, const ClipTransform& placed = {})
+{
+    ClipTransform stored = placed;
+    stored.visual = visual;
+    const std::optional<LookKeyframes> keyframes = lookKeyframes(visual);
+    ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(visual).toJson().constData();
+    const ClipTransform expected = evaluatedTransform(stored, time, 1920, 1080);
+    const LayerLook want = layerLook(expected);
+    LayerLook look = layerLook(stored);
+    ClipTransform transform = stored;
+    keyframes->apply(look, transform, time, 1920, 1080);
+    ASSERT_EQ(look.placement, want.placement) << "at " << time;
+    ASSERT_EQ(look.grade, want.grade) << "at " << time;
+    ASSERT_EQ(look.matte, want.matte) << "at " << time;
+    ASSERT_EQ(look.beauty, want.beauty) << "at " << time;
+    ASSERT_EQ(look.effects, want.effects) << "at " << time;
+    transform.visual = expected.visual;
+    ASSERT_EQ(transform, expected) << "at " << time;
+
+    LayerLook other = layerLook(evaluatedTransform(stored, time + 777, 1920, 1080));
+    keyframes->applyEffects(other, time);
+    ASSERT_EQ(other.grade, want.grade) << "from another moment, at " << time;
+    ASSERT_EQ(other.matte, want.matte) << "from another moment, at " << time;
+    ASSERT_EQ(other.effects, want.effects) << "from another moment, at " << time;
+}
+
+// Times around every key of the cases: before the first, on each key and beside it, inside the
+// spans, past the last.
+const qint64 kTimes[] = {0, 999, 1000, 1001, 1250, 1500, 1999, 2000, 2001, 2600, 3000, 3001, 4500, 9000};
+
+struct MomentCase {
+    const char* name;
+    QJsonObject visual;
+};
+
+TEST(LookKeyframes, AMomentOfThePreparedLookIsTheEvaluatedSettingsLook)
+{
+    const QJsonObject on = everyFamilyOn();
+    const MomentCase cases[] = {
+        {"placement and opacity, each its own span",
             {{"keys",
-                QJsonObject{{"scaleX", QJsonArray{keyAt(3000, 2)}}, {"scaleY", twoKeys(2000, 0.5, 2600, 1.5)},
-                    {"rotation", QJsonArray{keyAt(4500, 90)}}}}}},
-        {"the shared radius, one corner its own",
-            {{"radiusTR", 30}, {"keys", QJsonObject{{"radius", twoKeys(2000, 0, 6000, 40)}}}}},
-        {"a key without a number holds and reads zero",
-            {{"keys", QJsonObject{{"x", QJsonArray{keyAt(2000, "left"), keyAt(4000, 100), keyAt(5000, 300)}}}}}},
-        {"an empty key list beside a moving one",
-            {{"keys", QJsonObject{{"y", QJsonArray()}, {"opacity", twoKeys(2000, 90, 6000, 10)}}}}},
+                QJsonObject{{"x", twoKeys(1000, 0, 3000, 200)}, {"y", twoKeys(2000, -50, 3000, 80)},
+                    {"scaleX", QJsonArray{keyAt(2000, 2)}}, {"rotation", twoKeys(1000, -10, 2000, 10)},
+                    {"opacity", twoKeys(1000, 0, 2000, 100)}}}}},
+        {"the shared radius beside a corner stored and a corner keyed",
+            {{"radiusTR", 30},
+                {"keys",
+                    QJsonObject{{"radius", twoKeys(1000, 0, 3000, 40)}, {"radiusBL", twoKeys(1000, 5, 2000, 15)}}}}},
+        {"a key without a number holds and reads the default",
+            {{"keys", QJsonObject{{"x", QJsonArray{keyAt(1000, "left"), keyAt(2000, 100), keyAt(3000, 300)}}}}}},
+        {"stroke, shadow and deformation: numbers, held type and blended colours",
+            {{"strokeEnabled", true}, {"shadowEnabled", true}, {"deformEnabled", true},
+                {"keys",
+                    QJsonObject{{"strokeType", twoKeys(1000, 1, 2000, 3)},
+                        {"strokeColor", twoKeys(1000, 0xFF0000, 3000, 0x0000FF)},
+                        {"strokeSize", twoKeys(1000, 2, 3000, 20)}, {"shadowAngle", twoKeys(1000, -90, 2000, 90)},
+                        {"shadowColor", twoKeys(1000, 0x102030, 2000, 0x302010)},
+                        {"deformBRY", twoKeys(1000, 0, 3000, 64)}, {"motionAmount", twoKeys(1000, 0, 2000, 90)}}}}},
+        {"grade amounts, a held choice and the sums two keys make",
+            with(on,
+                {{"gradeClarity", 30},
+                    {"keys",
+                        QJsonObject{{"gradeSaturation", twoKeys(1000, -40, 3000, 60)},
+                            {"gradeSharpen", twoKeys(1000, 0, 2000, 80)}, {"gradeLookMode", twoKeys(1000, 1, 2000, 4)},
+                            {"gradeHsl3Sat", twoKeys(1000, 10, 2000, -10)}, {"gradeGainB", twoKeys(1000, 0, 3000, 50)},
+                            {"gradeWheelMode", twoKeys(1000, 0, 2000, 1)},
+                            {"gradeBeatStrength", twoKeys(1000, 0, 3000, 100)}}}})},
+        {"grade keys while the grade is off change nothing",
+            {{"keys", QJsonObject{{"gradeBrightness", twoKeys(1000, 0, 2000, 80)}}}}},
+        {"the Adjust section's pixel amounts while it is off",
+            with(on,
+                {{"gradeAdjustEnabled", false},
+                    {"keys",
+                        QJsonObject{{"gradeGrain", twoKeys(1000, 0, 2000, 80)},
+                            {"gradeSharpen", twoKeys(1000, 0, 2000, 80)}}}})},
+        {"matte numbers, colours and outlines",
+            with(on,
+                {{"keys",
+                    QJsonObject{{"cutoutX", twoKeys(1000, -100, 3000, 100)},
+                        {"chromaColor", twoKeys(1000, 0x00FF00, 2000, 0x0000FF)},
+                        {"maskOutlineOpacity", twoKeys(1000, 0, 2000, 100)},
+                        {"cutoutOutlineType", twoKeys(1000, 2, 2000, 5)},
+                        {"portraitOutlineColor", twoKeys(1000, 0, 2000, 0xFFFFFF)},
+                        {"portraitFeather", twoKeys(1000, 0, 3000, 60)},
+                        {"maskShadowBlur", twoKeys(1000, 0, 2000, 100)}}}})},
+        {"matte keys while no matte has work change nothing",
+            {{"keys", QJsonObject{{"chromaStrength", twoKeys(1000, 0, 2000, 80)}}}}},
+        {"mask shape parameters of both lists, a text one held",
+            with(on,
+                {{"keys",
+                    QJsonObject{{"mask:r:size", twoKeys(1000, 20, 3000, 80)},
+                        {"mask:t:text", twoKeys(1000, "a", 2000, "b")}, {"mask:t:style", twoKeys(1000, 0, 2000, 2)},
+                        {"gradeMask:g:angle", twoKeys(1000, 0, 2000, 90)},
+                        {"mask:gone:x", twoKeys(1000, 0, 2000, 50)}}}})},
+        {"a beat pulse, swinging, over keyed strength",
+            with(on,
+                {{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{1000, 2040}}, {"gradeBeatStyle", 2},
+                    {"gradeBeatStrength", 80}, {"keys", QJsonObject{{"rotation", twoKeys(1000, 0, 3000, 30)}}}})},
+        {"a beat pulse zooming a plain clip",
+            {{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{1500, 2000}}, {"gradeBeatStyle", 3},
+                {"keys", QJsonObject{{"scaleY", twoKeys(1000, 1, 3000, 2)}}}}},
+        {"tracked masks of both lists over keyed and stored parameters, clamped",
+            with(on,
+                {{"mask:r:y", 150},
+                    {"maskTracking",
+                        QJsonObject{{"r",
+                            QJsonObject{{"x", twoKeys(1000, -20, 3000, 40)}, {"y", twoKeys(1000, 0, 2000, 90)}}}}},
+                    {"gradeMaskTracking", QJsonObject{{"g", QJsonObject{{"x", twoKeys(1500, 10, 2500, -10)}}}}},
+                    {"keys", QJsonObject{{"mask:r:x", twoKeys(1000, 0, 2000, 100)}}}})},
+        {"tracking while the mask is off moves nothing",
+            {{"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+                {"maskTracking", QJsonObject{{"r", QJsonObject{{"x", twoKeys(1000, -20, 3000, 40)}}}}}}},
+        {"clip effects fading a layer whose blending is off, moving it and asking for passes",
+            {{"blendEnabled", false}, {"blendMode", "screen"},
+                {"clipEffects",
+                    QJsonArray{QJsonObject{{"id", "a"}, {"type", 0}, {"start", 1000}, {"end", 3000}},
+                        QJsonObject{{"id", "b"}, {"type", 2}, {"start", 1000}, {"end", 2000}},
+                        QJsonObject{{"id", "c"}, {"type", 65}, {"start", 1500}, {"end", 2500}},
+                        QJsonObject{{"id", "d"}, {"type", 150}, {"start", 0}, {"end", 3001}, {"enabled", false}},
+                        QJsonObject{{"id", "e"}, {"type", 0}, {"start", 1000}, {"end", 2000}, {"transitionIndex", 7},
+                            {"pushPart", 2}}}},
+                {"keys", QJsonObject{{"x", twoKeys(1000, 0, 3000, 300)}}}}},
+        {"clip effects over keyed opacity, graded",
+            with(on,
+                {{"clipEffects",
+                     QJsonArray{QJsonObject{{"id", "a"}, {"type", 47}, {"start", 0}, {"end", 4000}},
+                         QJsonObject{{"id", "b"}, {"type", 40}, {"start", 1000}, {"end", 2000}}}},
+                    {"keys", QJsonObject{{"opacity", twoKeys(1000, 50, 3000, 90)}}}})},
     };
-    for (const Case& c : cases) {
+    ClipTransform placed;
+    placed.x = 40;
+    placed.scaleX = 0.5;
+    placed.rotation = 12;
+    placed.radius = 8;
+    for (const MomentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<PlacementKeyframes> keyframes = placementKeyframes(c.visual);
-        ASSERT_TRUE(keyframes.has_value());
-        ClipTransform stored;
-        stored.visual = c.visual;
-        ClipTransform transform = evaluatedTransform(stored, 0, 1920, 1080);
-        VisualLook look = visualLook(transform);
-        for (qint64 t = 1000; t <= 7000; t += 125) {
-            keyframes->apply(look, transform, t);
-            const ClipTransform expected = evaluatedTransform(stored, t, 1920, 1080);
-            EXPECT_EQ(look, visualLook(expected)) << t;
-            EXPECT_EQ(transform.x, expected.x) << t;
-            EXPECT_EQ(transform.y, expected.y) << t;
-            EXPECT_EQ(transform.scaleX, expected.scaleX) << t;
-            EXPECT_EQ(transform.scaleY, expected.scaleY) << t;
-            EXPECT_EQ(transform.rotation, expected.rotation) << t;
-            EXPECT_EQ(transform.radius, expected.radius) << t;
+        for (const qint64 time : kTimes) {
+            expectSameMoment(c.visual, time);
+            expectSameMoment(c.visual, time, placed);
         }
     }
 }
 
-TEST(PlacementKeyframes, AnythingElseThatMovesLeavesThemToTheWholeEvaluation)
+// Every keyframable key of the schema's families, keyed from one value to another within its
+// bounds, moves the look as the document's evaluation does: no key the look reads is left out.
+TEST(LookKeyframes, EveryKeyframableKeyOfTheSchemaMovesTheLookAsTheDocumentDoes)
+{
+    int keys = 0;
+    for (const settings::SettingTable* table :
+        {&settings::effectSchema(), &settings::matteSchema(), &settings::gradeSchema()}) {
+        for (const settings::SettingRow& row : *table) {
+            if (!row.keyframable)
+                continue;
+            ++keys;
+            QJsonValue from = row.low + (row.high - row.low) * 0.2;
+            QJsonValue to = row.low + (row.high - row.low) * 0.9;
+            if (row.type == settings::SettingType::Choice) {
+                from = row.low;
+                to = row.high;
+            } else if (row.type == settings::SettingType::Color) {
+                from = 0x123456;
+                to = 0xFEDCBA;
+            }
+            const QJsonObject visual = with(everyFamilyOn(),
+                {{"strokeEnabled", true}, {"strokeType", 1}, {"shadowEnabled", true}, {"deformEnabled", true},
+                    {"keys", QJsonObject{{row.key, twoKeys(1000, from, 2000, to)}}}});
+            SCOPED_TRACE(row.key.toStdString());
+            for (const qint64 time : {500, 1000, 1300, 1999, 2000, 2500})
+                expectSameMoment(visual, time);
+        }
+    }
+    EXPECT_GT(keys, 150);
+}
+
+TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
 {
     const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
-    const QJsonObject cases[] = {
-        {{"keys", QJsonObject{{"x", twoKeys(0, 0, 1000, 10)}, {"gradeBrightness", twoKeys(0, 0, 1000, 50)}}}},
-        {{"keys", x}, {"gradeBeatEnabled", true}},
-        {{"keys", x}, {"maskTracking", QJsonObject()}},
-        {{"keys", x}, {"gradeMaskTracking", QJsonObject()}},
-        {{"keys", x}, {"clipEffects", QJsonArray()}},
+    const QJsonObject left[] = {
         {{"keys", x}, {"textAnimations", QJsonObject()}},
         {{"keys", x}, {"textTrackData", QJsonObject()}},
+        {{"keys", x}, {"gradeAdjustmentLayer", true}},
+        {{"keys", QJsonObject{{"textSize", twoKeys(0, 10, 1000, 20)}}}},
+        {{"keys", QJsonObject{{"blendEnabled", twoKeys(0, 1, 1000, 0)}}}},
+        {{"keys", QJsonObject{{"title:a:size", twoKeys(0, 1, 1000, 2)}}}},
     };
-    for (const QJsonObject& visual : cases)
-        EXPECT_FALSE(placementKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
-    EXPECT_TRUE(placementKeyframes({{"keys", x}}).has_value());
-    EXPECT_TRUE(placementKeyframes({}).has_value()) << "nothing moves: an empty set of tracks";
-    EXPECT_TRUE(placementKeyframes({}).value().tracks.isEmpty());
+    for (const QJsonObject& visual : left)
+        EXPECT_FALSE(lookKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
+
+    const std::optional<LookKeyframes> placement = lookKeyframes({{"keys", x}});
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_FALSE(placement->movesEffects());
+    const std::optional<LookKeyframes> unread = lookKeyframes({{"keys", QJsonObject{{"motionAmount", x.value("x")}}}});
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_FALSE(unread->movesEffects());
+    for (const QJsonObject& moving :
+        {QJsonObject{{"keys", QJsonObject{{"gradeTint", x.value("x")}}}}, QJsonObject{{"gradeBeatEnabled", true}},
+            QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"id", "a"}, {"type", 6}, {"start", 0}, {"end", 9}}}}},
+            QJsonObject{
+                {"maskEnabled", true}, {"maskTracking", QJsonObject{{"r", QJsonObject{{"x", x.value("x")}}}}}}}) {
+        const std::optional<LookKeyframes> keyframes = lookKeyframes(moving);
+        ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(moving).toJson().constData();
+        EXPECT_TRUE(keyframes->movesEffects()) << QJsonDocument(moving).toJson().constData();
+    }
 }
 
 } // namespace
