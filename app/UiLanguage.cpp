@@ -189,6 +189,7 @@ UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
 {
     if (isGuiApplication())
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSansDevanagari.ttf"));
+    m_settingsWriter.setMaxThreadCount(1);
     m_english = loadCatalog(QStringLiteral("en"), m_catalogFolder);
     setLanguage(QSettings().value(QLatin1String(languageKey), QStringLiteral("zh")).toString());
     if (QCoreApplication* application = QCoreApplication::instance()) {
@@ -203,6 +204,38 @@ UiLanguage::~UiLanguage()
     // is translating through them.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeTranslator(this);
+    waitForStoredLanguage();
+}
+
+void UiLanguage::waitForStoredLanguage()
+{
+    m_settingsWriter.waitForDone();
+}
+
+void UiLanguage::storeLater(const QString& code)
+{
+    QMutexLocker holding(&m_storeLock);
+    const bool writing = !m_toStore.isEmpty();
+    m_toStore = code;
+    if (!writing)
+        m_settingsWriter.start([this] { storeChosenLanguage(); });
+}
+
+void UiLanguage::storeChosenLanguage()
+{
+    for (;;) {
+        QString code;
+        {
+            QMutexLocker holding(&m_storeLock);
+            code = m_toStore;
+        }
+        QSettings().setValue(QLatin1String(languageKey), code);
+        QMutexLocker holding(&m_storeLock);
+        if (m_toStore == code) {
+            m_toStore.clear();
+            return;
+        }
+    }
 }
 
 void UiLanguage::attach(QQmlEngine* engine)
@@ -232,6 +265,7 @@ void UiLanguage::setLanguage(const QString& code)
     QMap<QString, QString> templates = templatesOf(m_english, catalog);
     std::vector<std::unique_ptr<QTranslator>> qtTables = qtTablesFor(chosen);
     const QString previous = m_language;
+    const bool firstStart = previous.isEmpty();
     {
         QWriteLocker swapping(&m_tablesLock);
         m_language = chosen;
@@ -239,7 +273,11 @@ void UiLanguage::setLanguage(const QString& code)
         m_templates.swap(templates);
         m_qtTables.swap(qtTables);
     }
-    QSettings().setValue(QLatin1String(languageKey), chosen);
+    // The first start writes back before anything else reads the settings.
+    if (firstStart)
+        QSettings().setValue(QLatin1String(languageKey), chosen);
+    else
+        storeLater(chosen);
     applyFont(previous);
     // What installing a translator does, once: Qt passes it on to every window.
     if (QCoreApplication* application = QCoreApplication::instance(); application && m_installed) {

@@ -2,8 +2,10 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QVariantList>
 #include <memory>
@@ -42,7 +44,10 @@ public:
     void attach(QQmlEngine* engine);
 
     QString language() const { return m_language; }
+    // Switches at once; the choice reaches the settings file shortly after, off this thread.
     void setLanguage(const QString& code);
+    // Returns once every chosen language is in the settings file (also done on destruction).
+    void waitForStoredLanguage();
     QVariantList languages() const;
     bool rightToLeft() const { return m_language == QLatin1String("ar"); }
 
@@ -58,6 +63,10 @@ signals:
 
 private:
     void applyFont(const QString& previous);
+    // Hands `code` to the settings writer, starting it unless it is already writing.
+    void storeLater(const QString& code);
+    // Runs on the settings writer: writes the latest choice until no newer one waits.
+    void storeChosenLanguage();
     // `text` for a caller that holds the tables' lock.
     QString lookUp(const QString& source) const;
 
@@ -78,6 +87,12 @@ private:
     // language-change event for every window.
     mutable QReadWriteLock m_tablesLock;
     bool m_installed = false; // among the application's translators
+    // Writes the chosen language to the settings off the GUI thread, one write at a time: a
+    // switch would otherwise wait for the settings file to reach the disk. Quick switches
+    // share one write of the latest choice, held in `m_toStore` until it is written.
+    QMutex m_storeLock;
+    QString m_toStore;
+    QThreadPool m_settingsWriter;
 };
 
 // The codes of the language table, in table order.

@@ -131,25 +131,48 @@ TEST_F(UiLanguageTest, ChangesAreWrittenAndSignalledOnce)
 
     language.setLanguage(QStringLiteral("fr"));
     EXPECT_EQ(spy.count(), 1);
+    language.waitForStoredLanguage();
     EXPECT_EQ(storedLanguage(), QStringLiteral("fr"));
 
     // The current code again: nothing written, nothing emitted.
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("marker"));
     language.setLanguage(QStringLiteral("fr"));
     EXPECT_EQ(spy.count(), 1);
+    language.waitForStoredLanguage();
     EXPECT_EQ(storedLanguage(), QStringLiteral("marker"));
 
     // An unknown code switches to Chinese.
     language.setLanguage(QStringLiteral("klingon"));
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(language.language(), QStringLiteral("zh"));
+    language.waitForStoredLanguage();
     EXPECT_EQ(storedLanguage(), QStringLiteral("zh"));
 
     // While Chinese is active an unknown code does nothing.
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("marker"));
     language.setLanguage(QString());
     EXPECT_EQ(spy.count(), 2);
+    language.waitForStoredLanguage();
     EXPECT_EQ(storedLanguage(), QStringLiteral("marker"));
+}
+
+// Switches in quick succession are written in the order made: the last choice is the one stored,
+// also when the language object ends before anyone waits for the writes.
+TEST_F(UiLanguageTest, TheLastOfQuickSwitchesIsStored)
+{
+    const QStringList codes{QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("ko"),
+        QStringLiteral("en"), QStringLiteral("ar")};
+    {
+        UiLanguage language(fixtures);
+        for (int round = 0; round < 20; ++round) {
+            for (const QString& code : codes)
+                language.setLanguage(code);
+        }
+        language.setLanguage(QStringLiteral("it"));
+    }
+    EXPECT_EQ(storedLanguage(), QStringLiteral("it"));
+    UiLanguage again(fixtures);
+    EXPECT_EQ(again.language(), QStringLiteral("it"));
 }
 
 namespace {

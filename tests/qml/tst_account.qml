@@ -320,7 +320,9 @@ Item {
 
         function init() {
             editor.reset()
-            dialog.emailField.text = ""
+            // The form is made at the dialog's first opening.
+            if (dialog.emailField)
+                dialog.emailField.text = ""
         }
 
         function cleanup() {

@@ -61,7 +61,9 @@ Item {
             panel.revision = null
             panel.expandedDetails = {}
             panel.settingsOpen = false
-            promptField().text = ""
+            // The expanded dock is made the first time it opens.
+            if (promptField())
+                promptField().text = ""
             wait(0)
             editor.reset()
             panel.initialConnectionRequested = false

@@ -43,7 +43,6 @@ const char* const kSingleItems[] = {
     "customTimelineSlot",
     "agentResizeHandle",
     "agentPanel",
-    "agentSendButton",
     "topToastStack",
     "clipDragPreview",
     "keyframeContextMenu",
@@ -164,10 +163,14 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
     EXPECT_EQ(run.editorWindow(), window);
     EXPECT_TRUE(window->property("pixelsPerSecond").isValid());
     EXPECT_TRUE(window->property("playerFullscreen").isValid());
-    EXPECT_NE(window->property("exportDialog").value<QObject*>(), nullptr);
-    EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 1);
+    auto* exportDialog = window->property("exportDialog").value<QObject*>();
+    ASSERT_NE(exportDialog, nullptr);
     EXPECT_EQ(countNamed(window, QStringLiteral("accountLoginDialog")), 1);
     EXPECT_EQ(countNamed(window, QStringLiteral("accountCenterDialog")), 1);
+    // Hidden dialogs and popups hold no body until they first show.
+    for (const char* body :
+        {"accountEmailInput", "accountCenterScroll", "filePickerPath", "trackWidthSlider", "agentSendButton"})
+        EXPECT_EQ(countNamed(window, QString::fromLatin1(body)), 0) << body;
     clipVisuals();
     ASSERT_EQ(visuals.size(), 1);
     EXPECT_TRUE(visuals.first()->inherits("tesk::TimelineClipVisual")) << visuals.first()->metaObject()->className();
@@ -182,4 +185,28 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
     EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(2000 / fps); }, 60000)) << run.editor.playhead();
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 60000)) << run.editor.playhead();
+
+    // The export dialog's body is made while it shows, and only then.
+    EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "open"));
+    ASSERT_TRUE(waitFor([&] { return exportDialog->property("opened").toBool(); }, 60000));
+    EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "close"));
+    ASSERT_TRUE(waitFor([&] { return !exportDialog->property("visible").toBool(); }, 60000));
+    // Deletions deferred outside an event loop wait for one: this test runs none.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return countNamed(window, QStringLiteral("exportFolderButton")) == 0;
+        },
+        60000));
+
+    // The agent's dock is made at its first expansion and kept.
+    QQuickItem* agent = tesk::test::findItem(window->contentItem(), QStringLiteral("agentPanel"));
+    ASSERT_NE(agent, nullptr);
+    agent->setProperty("initialConnectionRequested", true); // no agent to connect to here
+    agent->setProperty("expanded", true);
+    EXPECT_EQ(countNamed(window, QStringLiteral("agentSendButton")), 1);
+    agent->setProperty("expanded", false);
+    EXPECT_EQ(countNamed(window, QStringLiteral("agentSendButton")), 1);
 }

@@ -27,6 +27,7 @@ DarkDialog {
     property bool nicknameExpanded: true
     property bool teskIdExpanded: false
     property var bindingExpanded: ({})
+    property bool made: false
 
     function bindingText(key) {
         var bindings = user.bindings || {}
@@ -41,9 +42,10 @@ DarkDialog {
     }
 
     function copyTeskId() {
-        teskIdField.selectAll()
-        teskIdField.copy()
-        teskIdField.deselect()
+        var field = body.item.teskIdField
+        field.selectAll()
+        field.copy()
+        field.deselect()
     }
 
     objectName: "accountCenterDialog"
@@ -58,8 +60,9 @@ DarkDialog {
     // Each opening starts from the record, which the refresh then brings up to date.
     onAboutToShow: {
         noticeSection = ""
-        nicknameField.reload()
-        teskIdField.reload()
+        made = true
+        body.item.nicknameField.reload()
+        body.item.teskIdField.reload()
         account.refresh()
     }
 
@@ -71,145 +74,155 @@ DarkDialog {
         }
     }
 
-    ScrollView {
-        id: scroller
-        objectName: "accountCenterScroll"
+    // The body is made at the first opening: before that its texts would be laid out again at
+    // every language switch for a dialog nobody has seen.
+    Loader {
+        id: body
         anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
+        active: dialog.made
+        sourceComponent: ScrollView {
+            id: scroller
 
-        ColumnLayout {
-            width: scroller.availableWidth
-            spacing: 12
+            readonly property alias nicknameField: nicknameField
+            readonly property alias teskIdField: teskIdField
 
-            FoldPanel {
-                objectName: "nicknameSection"
-                title: qsTr("昵称")
-                expanded: dialog.nicknameExpanded
-                onHeaderClicked: dialog.nicknameExpanded = !dialog.nicknameExpanded
+            objectName: "accountCenterScroll"
+            clip: true
+            contentWidth: availableWidth
 
-                AccountUserField {
-                    id: nicknameField
-                    objectName: "accountNickname"
-                    account: dialog.account
-                    recordValue: dialog.user.name
-                    maximumLength: 80
-                }
+            ColumnLayout {
+                width: scroller.availableWidth
+                spacing: 12
 
-                AccountDialogButton {
-                    objectName: "saveNickname"
-                    centreLook: true
-                    text: qsTr("保存昵称")
-                    enabled: AccountRules.canSaveNickname(nicknameField.text, dialog.account.busy)
-                    onClicked: {
-                        dialog.noticeSection = "name"
-                        dialog.account.updateProfile("name", nicknameField.text)
-                    }
-                }
-
-                SectionNotice {
-                    objectName: "nicknameNotice"
-                    section: "name"
-                }
-            }
-
-            FoldPanel {
-                objectName: "teskIdSection"
-                title: qsTr("TESK ID")
-                expanded: dialog.teskIdExpanded
-                onHeaderClicked: dialog.teskIdExpanded = !dialog.teskIdExpanded
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
+                FoldPanel {
+                    objectName: "nicknameSection"
+                    title: qsTr("昵称")
+                    expanded: dialog.nicknameExpanded
+                    onHeaderClicked: dialog.nicknameExpanded = !dialog.nicknameExpanded
 
                     AccountUserField {
-                        id: teskIdField
-                        objectName: "centerTeskId"
+                        id: nicknameField
+                        objectName: "accountNickname"
                         account: dialog.account
-                        recordValue: dialog.user.teskId
-                        maximumLength: 20
+                        recordValue: dialog.user.name
+                        maximumLength: 80
                     }
 
                     AccountDialogButton {
-                        objectName: "copyTeskId"
+                        objectName: "saveNickname"
                         centreLook: true
-                        text: qsTr("复制 ID")
-                        onClicked: dialog.copyTeskId()
+                        text: qsTr("保存昵称")
+                        enabled: AccountRules.canSaveNickname(nicknameField.text, dialog.account.busy)
+                        onClicked: {
+                            dialog.noticeSection = "name"
+                            dialog.account.updateProfile("name", nicknameField.text)
+                        }
+                    }
+
+                    SectionNotice {
+                        objectName: "nicknameNotice"
+                        section: "name"
                     }
                 }
-
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("6–20 位字母、数字或下划线，字母开头；每 365 天可修改一次。")
-                    wrapMode: Text.Wrap
-                    color: Tone.color("#aebbc8")
-                    font.pixelSize: Tone.px(11)
-                }
-
-                Text {
-                    objectName: "nextTeskIdChange"
-                    Layout.fillWidth: true
-                    visible: AccountRules.idChangeRefused(dialog.user)
-                    text: qsTr("下次可修改：%1").arg(AccountRules.idChangeDate(dialog.user)
-                                                     .toLocaleString(Qt.locale(Program.i18n.language), Locale.ShortFormat))
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tone.color("#aebbc8")
-                    font.pixelSize: Tone.px(11)
-                }
-
-                AccountDialogButton {
-                    objectName: "saveTeskId"
-                    centreLook: true
-                    text: qsTr("保存 TESK ID")
-                    enabled: AccountRules.canSaveTeskId(dialog.user, dialog.account.busy)
-                    onClicked: {
-                        dialog.noticeSection = "teskId"
-                        dialog.account.updateProfile("teskId", teskIdField.text)
-                    }
-                }
-
-                SectionNotice {
-                    objectName: "teskIdNotice"
-                    section: "teskId"
-                }
-            }
-
-            // By index, so a change of language retitles the sections instead of making them anew.
-            Repeater {
-                model: dialog.bindingKinds.length
 
                 FoldPanel {
-                    id: section
+                    objectName: "teskIdSection"
+                    title: qsTr("TESK ID")
+                    expanded: dialog.teskIdExpanded
+                    onHeaderClicked: dialog.teskIdExpanded = !dialog.teskIdExpanded
 
-                    required property int index
-                    readonly property var modelData: dialog.bindingKinds[index]
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
 
-                    objectName: "bindingSection-" + modelData.key
-                    title: modelData.title
-                    actionText: qsTr("更换绑定")
-                    expanded: dialog.bindingExpanded[modelData.key] === true
-                    onHeaderClicked: dialog.toggleBinding(modelData.key)
-                    onActionClicked: dialog.toggleBinding(modelData.key)
+                        AccountUserField {
+                            id: teskIdField
+                            objectName: "centerTeskId"
+                            account: dialog.account
+                            recordValue: dialog.user.teskId
+                            maximumLength: 20
+                        }
+
+                        AccountDialogButton {
+                            objectName: "copyTeskId"
+                            centreLook: true
+                            text: qsTr("复制 ID")
+                            onClicked: dialog.copyTeskId()
+                        }
+                    }
 
                     Text {
-                        objectName: "bindingValue-" + section.modelData.key
                         Layout.fillWidth: true
-                        text: dialog.bindingText(section.modelData.key)
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        color: Tone.text
-                        font.pixelSize: Tone.px(12)
+                        text: qsTr("6–20 位字母、数字或下划线，字母开头；每 365 天可修改一次。")
+                        wrapMode: Text.Wrap
+                        color: Tone.color("#aebbc8")
+                        font.pixelSize: Tone.px(11)
                     }
 
-                    Loader {
+                    Text {
+                        objectName: "nextTeskIdChange"
                         Layout.fillWidth: true
-                        sourceComponent: section.modelData.key === "email" ? emailBinding : notOpen
+                        visible: AccountRules.idChangeRefused(dialog.user)
+                        text: qsTr("下次可修改：%1").arg(AccountRules.idChangeDate(dialog.user)
+                                                         .toLocaleString(Qt.locale(Program.i18n.language), Locale.ShortFormat))
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tone.color("#aebbc8")
+                        font.pixelSize: Tone.px(11)
+                    }
+
+                    AccountDialogButton {
+                        objectName: "saveTeskId"
+                        centreLook: true
+                        text: qsTr("保存 TESK ID")
+                        enabled: AccountRules.canSaveTeskId(dialog.user, dialog.account.busy)
+                        onClicked: {
+                            dialog.noticeSection = "teskId"
+                            dialog.account.updateProfile("teskId", teskIdField.text)
+                        }
+                    }
+
+                    SectionNotice {
+                        objectName: "teskIdNotice"
+                        section: "teskId"
                     }
                 }
-            }
 
+                // By index, so a change of language retitles the sections instead of making them anew.
+                Repeater {
+                    model: dialog.bindingKinds.length
+
+                    FoldPanel {
+                        id: section
+
+                        required property int index
+                        readonly property var modelData: dialog.bindingKinds[index]
+
+                        objectName: "bindingSection-" + modelData.key
+                        title: modelData.title
+                        actionText: qsTr("更换绑定")
+                        expanded: dialog.bindingExpanded[modelData.key] === true
+                        onHeaderClicked: dialog.toggleBinding(modelData.key)
+                        onActionClicked: dialog.toggleBinding(modelData.key)
+
+                        Text {
+                            objectName: "bindingValue-" + section.modelData.key
+                            Layout.fillWidth: true
+                            text: dialog.bindingText(section.modelData.key)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: Tone.text
+                            font.pixelSize: Tone.px(12)
+                        }
+
+                        Loader {
+                            Layout.fillWidth: true
+                            sourceComponent: section.modelData.key === "email" ? emailBinding : notOpen
+                        }
+                    }
+                }
+
+            }
         }
     }
 

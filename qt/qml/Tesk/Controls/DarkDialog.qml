@@ -34,7 +34,9 @@ Dialog {
             x: 16
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
-            text: dialog.title
+            // Laid out only while shown: a hidden dialog's title would be laid out again at every
+            // language switch.
+            text: dialog.visible ? dialog.title : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -57,7 +59,7 @@ Dialog {
             font.pixelSize: Tone.px(12)
 
             contentItem: Text {
-                text: footerButton.text
+                text: dialog.visible ? footerButton.text : ""
                 font: footerButton.font
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

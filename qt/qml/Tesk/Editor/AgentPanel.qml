@@ -29,6 +29,9 @@ Rectangle {
     readonly property bool stopping: busy
     property bool settingsOpen: false
     property string pendingDeletion: ""
+    readonly property Item promptField: body.item ? body.item.prompt : null
+    // Expanded once: the dock's body stays made from then on.
+    property bool made: false
 
     objectName: "agentPanel"
     radius: 7
@@ -36,8 +39,10 @@ Rectangle {
     border.color: Tone.controlHover
 
     onExpandedChanged: {
-        if (expanded)
+        if (expanded) {
+            made = true
             Qt.callLater(panel.ensureConnection)
+        }
     }
 
     Connections {
@@ -78,9 +83,9 @@ Rectangle {
     }
 
     function setPrompt(text) {
-        prompt.text = text
-        prompt.cursorPosition = prompt.length
-        prompt.forceActiveFocus()
+        promptField.text = text
+        promptField.cursorPosition = promptField.length
+        promptField.forceActiveFocus()
     }
 
     function beginRevision(turn) {
@@ -89,7 +94,7 @@ Rectangle {
             index: turn.messageIndex,
             at: Number(user.at) || 0,
             session: agent.activeSession,
-            previous: revision !== null ? revision.previous : prompt.text
+            previous: revision !== null ? revision.previous : promptField.text
         }
         setPrompt(String(user.text || ""))
     }
@@ -107,10 +112,10 @@ Rectangle {
             cancelRevision()
             return
         }
-        var result = agent.replaceRequest(revision.index, revision.at, prompt.text, keepEdits)
+        var result = agent.replaceRequest(revision.index, revision.at, promptField.text, keepEdits)
         if (!result) {
             revision = null
-            prompt.text = ""
+            promptField.text = ""
         } else if (result === "confirm_keep_edits") {
             keepEditsDialog.open()
         } else {
@@ -125,10 +130,12 @@ Rectangle {
     }
 
     function refreshMentions() {
-        var before = prompt.text.slice(0, prompt.cursorPosition)
+        if (!promptField)
+            return
+        var before = promptField.text.slice(0, promptField.cursorPosition)
         var match = /(?:^|\s)@([^@\n\[\]]{0,80})$/.exec(before)
         if (match) {
-            mentionStart = prompt.cursorPosition - match[1].length - 1
+            mentionStart = promptField.cursorPosition - match[1].length - 1
             mentionMatches = agent.mentionCandidates(match[1]) || []
         } else {
             mentionStart = -1
@@ -138,12 +145,12 @@ Rectangle {
 
     function insertMention(token) {
         expanded = true
-        if (mentionStart >= 0 && mentionStart <= prompt.cursorPosition)
-            prompt.remove(mentionStart, prompt.cursorPosition)
-        prompt.insert(prompt.cursorPosition, token + " ")
+        if (mentionStart >= 0 && mentionStart <= promptField.cursorPosition)
+            promptField.remove(mentionStart, promptField.cursorPosition)
+        promptField.insert(promptField.cursorPosition, token + " ")
         mentionStart = -1
         mentionMatches = []
-        prompt.forceActiveFocus()
+        promptField.forceActiveFocus()
     }
 
     function stamp(ms) {
@@ -183,9 +190,9 @@ Rectangle {
         } else if (revision !== null) {
             submitRevision(false)
         } else {
-            agent.send(prompt.text)
+            agent.send(promptField.text)
             if (agent.running)
-                prompt.text = ""
+                promptField.text = ""
         }
     }
 
@@ -245,494 +252,506 @@ Rectangle {
         onClicked: panel.expanded = !panel.expanded
     }
 
-    ColumnLayout {
-        visible: panel.expanded
+    // The expanded dock is made the first time it opens and kept, with what was typed: before
+    // that its texts would be laid out again at every language switch.
+    Loader {
+        id: body
+
+        // The dock, for the conversation view whose own `panel` would hide the id.
+        readonly property Item dock: panel
+
         anchors.fill: parent
         anchors.margins: 10
-        spacing: 8
+        active: panel.made || panel.expanded
+        visible: panel.expanded
+        sourceComponent: ColumnLayout {
+            readonly property alias prompt: prompt
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.rightMargin: 26
-            spacing: 6
-
-            SidebarToggle {
-                objectName: "agentSessionsToggle"
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("会话列表")
-                onClicked: panel.showSessions = !panel.showSessions
-            }
-
-            Text {
-                Layout.fillWidth: true
-                text: qsTr("剪辑助手")
-                elide: Text.ElideRight
-                color: Tone.textSoft
-                font.pixelSize: Tone.px(13)
-                font.bold: true
-            }
-
-            AgentButton {
-                id: providerButton
-                objectName: "agentProvider"
-                text: panel.agent.provider + " ▾"
-                onClicked: providerMenu.toggleFrom(providerButton)
-
-                DarkMenu {
-                    id: providerMenu
-                    objectName: "agentProviderMenu"
-                    width: Math.max(180, providerButton.width)
-
-                    Repeater {
-                        model: ["Codex", "WorkBuddy"]
-                        delegate: DarkMenuItem {
-                            required property string modelData
-                            text: modelData
-                            checkable: true
-                            checked: panel.agent.provider === modelData
-                            enabled: !panel.busy
-                            onTriggered: {
-                                panel.agent.provider = modelData
-                                panel.agent.connectAgent()
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
             spacing: 8
 
-            SidebarSurface {
-                objectName: "agentSessionSidebar"
-                visible: panel.showSessions
-                Layout.fillHeight: true
-                Layout.preferredWidth: Math.max(80, Math.min(panel.sessionsWidth, Math.max(80, panel.width - 190)))
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 6
-                    spacing: 4
-
-                    AgentButton {
-                        objectName: "agentNewSessionInList"
-                        Layout.fillWidth: true
-                        text: qsTr("＋ 新建会话")
-                        enabled: !panel.busy
-                        onClicked: panel.newSession()
-                    }
-
-                    ListView {
-                        id: sessionList
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        clip: true
-                        spacing: 4
-                        model: panel.agent.sessions
-                        ScrollBar.vertical: ScrollBar { }
-
-                        delegate: SidebarEntry {
-                            id: sessionRow
-
-                            required property var modelData
-                            readonly property string sessionId: String(modelData.id || "")
-
-                            width: ListView.view.width
-                            selected: sessionId === panel.agent.activeSession
-                            hovered: rowArea.containsMouse
-
-                            MouseArea {
-                                id: rowArea
-                                anchors.fill: parent
-                                anchors.rightMargin: 25
-                                hoverEnabled: true
-                                enabled: !panel.busy
-                                onClicked: panel.switchSession(sessionRow.sessionId)
-                                ToolTip.visible: containsMouse
-                                ToolTip.text: Conversation.inert(sessionRow.modelData.title)
-                            }
-
-                            Text {
-                                anchors.fill: parent
-                                anchors.leftMargin: 6
-                                anchors.rightMargin: 6 + (deleteButton.visible ? 25 : 0)
-                                verticalAlignment: Text.AlignVCenter
-                                text: String(sessionRow.modelData.title || "")
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: Tone.color("#cdd8e5")
-                                font.pixelSize: Tone.px(11)
-                            }
-
-                            AbstractButton {
-                                id: deleteButton
-                                objectName: "deleteAgentSession-" + sessionRow.sessionId
-                                visible: panel.agent.sessions.length > 1
-                                enabled: !panel.busy
-                                anchors.right: parent.right
-                                width: 25
-                                height: parent.height
-                                contentItem: Text {
-                                    text: "×"
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    color: deleteButton.hovered ? Tone.danger : Tone.muted
-                                    font.pixelSize: Tone.px(13)
-                                }
-                                onClicked: {
-                                    panel.pendingDeletion = sessionRow.sessionId
-                                    deleteDialog.open()
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-
-            SidebarDivider {
-                objectName: "agentSessionsResizeHandle"
-                visible: panel.showSessions
-                coordinateItem: panel
-                value: panel.sessionsWidth
-                minimum: 80
-                maximum: Math.max(80, panel.width - 190)
-                onResized: width => panel.sessionsWidth = width
-            }
-
-            ColumnLayout {
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumWidth: 0
-                spacing: 8
+                Layout.rightMargin: 26
+                spacing: 6
+
+                SidebarToggle {
+                    objectName: "agentSessionsToggle"
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("会话列表")
+                    onClicked: panel.showSessions = !panel.showSessions
+                }
 
                 Text {
-                    objectName: "agentStatus"
                     Layout.fillWidth: true
-                    text: panel.agent.status
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: Tone.color("#98b5a9")
-                    font.pixelSize: Tone.px(11)
+                    text: qsTr("剪辑助手")
+                    elide: Text.ElideRight
+                    color: Tone.textSoft
+                    font.pixelSize: Tone.px(13)
+                    font.bold: true
                 }
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
+                AgentButton {
+                    id: providerButton
+                    objectName: "agentProvider"
+                    text: panel.agent.provider + " ▾"
+                    onClicked: providerMenu.toggleFrom(providerButton)
 
-                    AgentButton {
-                        objectName: "agentConnect"
-                        text: qsTr("连接")
-                        enabled: !panel.busy && !panel.agent.connected
-                        onClicked: panel.agent.connectAgent()
-                    }
+                    DarkMenu {
+                        id: providerMenu
+                        objectName: "agentProviderMenu"
+                        width: Math.max(180, providerButton.width)
 
-                    AgentButton {
-                        objectName: "agentNewSession"
-                        text: qsTr("新会话")
-                        enabled: !panel.busy
-                        onClicked: panel.newSession()
-                    }
-
-                    Item { Layout.fillWidth: true }
-
-                    AgentButton {
-                        objectName: "agentSettingsToggle"
-                        text: "⚙"
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("连接设置")
-                        onClicked: panel.settingsOpen = !panel.settingsOpen
-                    }
-                }
-
-                ColumnLayout {
-                    objectName: "agentSettings"
-                    visible: panel.settingsOpen
-                    Layout.fillWidth: true
-                    spacing: 6
-
-                    readonly property bool pathEditable: !panel.agent.connected && !panel.busy
-
-                    AgentTextField {
-                        objectName: "codexExecutableInput"
-                        Layout.fillWidth: true
-                        text: panel.agent.executable
-                        placeholderText: panel.agent.provider + qsTr(" 可执行文件路径")
-                        enabled: parent.pathEditable
-                        onEditingFinished: panel.agent.executable = text
-                    }
-
-                    AgentButton {
-                        objectName: "agentDetectExecutable"
-                        Layout.fillWidth: true
-                        text: qsTr("自动检测 ") + panel.agent.provider
-                        enabled: parent.pathEditable
-                        onClicked: panel.agent.detectExecutable()
-                    }
-
-                    AgentButton {
-                        id: modelButton
-                        objectName: "codexModelInput"
-                        Layout.fillWidth: true
-                        text: panel.agent.model.length > 0 ? panel.agent.model : panel.agent.provider + qsTr(" 默认模型")
-                        enabled: !panel.agent.running && panel.agent.models.length > 0
-                        onClicked: modelMenu.toggleFrom(modelButton)
-
-                        DarkMenu {
-                            id: modelMenu
-                            width: modelButton.width
-
-                            DarkMenuItem {
-                                text: qsTr("默认模型")
+                        Repeater {
+                            model: ["Codex", "WorkBuddy"]
+                            delegate: DarkMenuItem {
+                                required property string modelData
+                                text: modelData
                                 checkable: true
-                                checked: panel.agent.model === ""
-                                onTriggered: panel.agent.model = ""
-                            }
-
-                            Repeater {
-                                model: panel.agent.models
-                                delegate: DarkMenuItem {
-                                    required property var modelData
-                                    readonly property string modelId: String(modelData.model || "")
-                                    text: Conversation.inert(modelData.displayName || modelData.model)
-                                    checkable: true
-                                    checked: panel.agent.model === modelId
-                                    onTriggered: panel.agent.model = modelId
+                                checked: panel.agent.provider === modelData
+                                enabled: !panel.busy
+                                onTriggered: {
+                                    panel.agent.provider = modelData
+                                    panel.agent.connectAgent()
                                 }
                             }
                         }
                     }
+                }
+            }
 
-                    AgentButton {
-                        id: effortButton
-                        objectName: "codexEffortInput"
-                        Layout.fillWidth: true
-                        visible: panel.agent.provider === "Codex" && panel.agent.reasoningEfforts.length > 0
-                        enabled: !panel.busy
-                        text: qsTr("推理强度") + "    " + panel.effortLabel(panel.agent.reasoningEffort) + " ▾"
-                        onClicked: effortMenu.toggleFrom(effortButton)
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 8
 
-                        DarkMenu {
-                            id: effortMenu
-                            width: effortButton.width
+                SidebarSurface {
+                    objectName: "agentSessionSidebar"
+                    visible: panel.showSessions
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: Math.max(80, Math.min(panel.sessionsWidth, Math.max(80, panel.width - 190)))
 
-                            Repeater {
-                                model: panel.agent.reasoningEfforts
-                                delegate: DarkMenuItem {
-                                    required property string modelData
-                                    text: Conversation.inert(panel.effortLabel(modelData))
-                                    checkable: true
-                                    checked: panel.agent.reasoningEffort === modelData
-                                    onTriggered: panel.agent.reasoningEffort = modelData
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        spacing: 4
+
+                        AgentButton {
+                            objectName: "agentNewSessionInList"
+                            Layout.fillWidth: true
+                            text: qsTr("＋ 新建会话")
+                            enabled: !panel.busy
+                            onClicked: panel.newSession()
+                        }
+
+                        ListView {
+                            id: sessionList
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            clip: true
+                            spacing: 4
+                            model: panel.agent.sessions
+                            ScrollBar.vertical: ScrollBar { }
+
+                            delegate: SidebarEntry {
+                                id: sessionRow
+
+                                required property var modelData
+                                readonly property string sessionId: String(modelData.id || "")
+
+                                width: ListView.view.width
+                                selected: sessionId === panel.agent.activeSession
+                                hovered: rowArea.containsMouse
+
+                                MouseArea {
+                                    id: rowArea
+                                    anchors.fill: parent
+                                    anchors.rightMargin: 25
+                                    hoverEnabled: true
+                                    enabled: !panel.busy
+                                    onClicked: panel.switchSession(sessionRow.sessionId)
+                                    ToolTip.visible: containsMouse
+                                    ToolTip.text: Conversation.inert(sessionRow.modelData.title)
+                                }
+
+                                Text {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 6
+                                    anchors.rightMargin: 6 + (deleteButton.visible ? 25 : 0)
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: String(sessionRow.modelData.title || "")
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: Tone.color("#cdd8e5")
+                                    font.pixelSize: Tone.px(11)
+                                }
+
+                                AbstractButton {
+                                    id: deleteButton
+                                    objectName: "deleteAgentSession-" + sessionRow.sessionId
+                                    visible: panel.agent.sessions.length > 1
+                                    enabled: !panel.busy
+                                    anchors.right: parent.right
+                                    width: 25
+                                    height: parent.height
+                                    contentItem: Text {
+                                        text: "×"
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: deleteButton.hovered ? Tone.danger : Tone.muted
+                                        font.pixelSize: Tone.px(13)
+                                    }
+                                    onClicked: {
+                                        panel.pendingDeletion = sessionRow.sessionId
+                                        deleteDialog.open()
+                                    }
                                 }
                             }
                         }
-                    }
-
-                    PanelSwitch {
-                        objectName: "agentFastMode"
-                        Layout.fillWidth: true
-                        visible: panel.agent.provider === "Codex"
-                        text: qsTr("1.5 倍速（用量更多）")
-                        checked: panel.agent.fastMode
-                        enabled: !panel.agent.running
-                        onToggled: panel.agent.fastMode = checked
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("使用 Codex Fast 服务，实际速度和可用性取决于模型及账号。")
                     }
                 }
 
+                SidebarDivider {
+                    objectName: "agentSessionsResizeHandle"
+                    visible: panel.showSessions
+                    coordinateItem: panel
+                    value: panel.sessionsWidth
+                    minimum: 80
+                    maximum: Math.max(80, panel.width - 190)
+                    onResized: width => panel.sessionsWidth = width
+                }
+
                 ColumnLayout {
-                    objectName: "agentRemainingUsage"
-                    visible: panel.agent.remainingUsage.length > 0
                     Layout.fillWidth: true
-                    spacing: 4
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 0
+                    spacing: 8
 
                     Text {
-                        text: qsTr("剩余用量")
-                        color: Tone.color("#9cb4a9")
+                        objectName: "agentStatus"
+                        Layout.fillWidth: true
+                        text: panel.agent.status
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tone.color("#98b5a9")
                         font.pixelSize: Tone.px(11)
                     }
 
-                    Repeater {
-                        model: panel.agent.remainingUsage
-                        delegate: Text {
-                            required property var modelData
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        AgentButton {
+                            objectName: "agentConnect"
+                            text: qsTr("连接")
+                            enabled: !panel.busy && !panel.agent.connected
+                            onClicked: panel.agent.connectAgent()
+                        }
+
+                        AgentButton {
+                            objectName: "agentNewSession"
+                            text: qsTr("新会话")
+                            enabled: !panel.busy
+                            onClicked: panel.newSession()
+                        }
+
+                        Item { Layout.fillWidth: true }
+
+                        AgentButton {
+                            objectName: "agentSettingsToggle"
+                            text: "⚙"
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("连接设置")
+                            onClicked: panel.settingsOpen = !panel.settingsOpen
+                        }
+                    }
+
+                    ColumnLayout {
+                        objectName: "agentSettings"
+                        visible: panel.settingsOpen
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        readonly property bool pathEditable: !panel.agent.connected && !panel.busy
+
+                        AgentTextField {
+                            objectName: "codexExecutableInput"
                             Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                            text: String(modelData.label || "") + "  " + String(modelData.value || "")
-                                + (Number(modelData.resetsAt) ? " · " + panel.stamp(Number(modelData.resetsAt) * 1000) : "")
-                            color: Tone.color("#bfcec5")
+                            text: panel.agent.executable
+                            placeholderText: panel.agent.provider + qsTr(" 可执行文件路径")
+                            enabled: parent.pathEditable
+                            onEditingFinished: panel.agent.executable = text
+                        }
+
+                        AgentButton {
+                            objectName: "agentDetectExecutable"
+                            Layout.fillWidth: true
+                            text: qsTr("自动检测 ") + panel.agent.provider
+                            enabled: parent.pathEditable
+                            onClicked: panel.agent.detectExecutable()
+                        }
+
+                        AgentButton {
+                            id: modelButton
+                            objectName: "codexModelInput"
+                            Layout.fillWidth: true
+                            text: panel.agent.model.length > 0 ? panel.agent.model : panel.agent.provider + qsTr(" 默认模型")
+                            enabled: !panel.agent.running && panel.agent.models.length > 0
+                            onClicked: modelMenu.toggleFrom(modelButton)
+
+                            DarkMenu {
+                                id: modelMenu
+                                width: modelButton.width
+
+                                DarkMenuItem {
+                                    text: qsTr("默认模型")
+                                    checkable: true
+                                    checked: panel.agent.model === ""
+                                    onTriggered: panel.agent.model = ""
+                                }
+
+                                Repeater {
+                                    model: panel.agent.models
+                                    delegate: DarkMenuItem {
+                                        required property var modelData
+                                        readonly property string modelId: String(modelData.model || "")
+                                        text: Conversation.inert(modelData.displayName || modelData.model)
+                                        checkable: true
+                                        checked: panel.agent.model === modelId
+                                        onTriggered: panel.agent.model = modelId
+                                    }
+                                }
+                            }
+                        }
+
+                        AgentButton {
+                            id: effortButton
+                            objectName: "codexEffortInput"
+                            Layout.fillWidth: true
+                            visible: panel.agent.provider === "Codex" && panel.agent.reasoningEfforts.length > 0
+                            enabled: !panel.busy
+                            text: qsTr("推理强度") + "    " + panel.effortLabel(panel.agent.reasoningEffort) + " ▾"
+                            onClicked: effortMenu.toggleFrom(effortButton)
+
+                            DarkMenu {
+                                id: effortMenu
+                                width: effortButton.width
+
+                                Repeater {
+                                    model: panel.agent.reasoningEfforts
+                                    delegate: DarkMenuItem {
+                                        required property string modelData
+                                        text: Conversation.inert(panel.effortLabel(modelData))
+                                        checkable: true
+                                        checked: panel.agent.reasoningEffort === modelData
+                                        onTriggered: panel.agent.reasoningEffort = modelData
+                                    }
+                                }
+                            }
+                        }
+
+                        PanelSwitch {
+                            objectName: "agentFastMode"
+                            Layout.fillWidth: true
+                            visible: panel.agent.provider === "Codex"
+                            text: qsTr("1.5 倍速（用量更多）")
+                            checked: panel.agent.fastMode
+                            enabled: !panel.agent.running
+                            onToggled: panel.agent.fastMode = checked
+                            ToolTip.visible: hovered
+                            ToolTip.text: qsTr("使用 Codex Fast 服务，实际速度和可用性取决于模型及账号。")
+                        }
+                    }
+
+                    ColumnLayout {
+                        objectName: "agentRemainingUsage"
+                        visible: panel.agent.remainingUsage.length > 0
+                        Layout.fillWidth: true
+                        spacing: 4
+
+                        Text {
+                            text: qsTr("剩余用量")
+                            color: Tone.color("#9cb4a9")
                             font.pixelSize: Tone.px(11)
                         }
-                    }
-                }
 
-                Text {
-                    objectName: "agentEmptyHint"
-                    visible: conversation.count === 0
-                    Layout.fillWidth: true
-                    text: qsTr("描述剪辑要求，或拖入素材和文件作为参考。")
-                    wrapMode: Text.Wrap
-                    color: Tone.muted
-                    font.pixelSize: Tone.px(12)
-                }
-
-                AgentConversationView {
-                    id: conversation
-                    panel: panel
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                }
-
-                Flow {
-                    objectName: "agentReferences"
-                    Layout.fillWidth: true
-                    spacing: 4
-                    visible: panel.agent.references.length > 0
-
-                    Repeater {
-                        model: panel.agent.references
-                        delegate: AgentButton {
-                            required property var modelData
-                            required property int index
-                            objectName: "agentReference-" + index
-                            text: (modelData.kind ? "@" : "") + String(modelData.name || "") + " ×"
-                            ToolTip.visible: hovered && ToolTip.text.length > 0
-                            ToolTip.text: Conversation.inert(modelData.path || modelData.id)
-                            onClicked: panel.agent.removeReference(index)
-                        }
-                    }
-                }
-
-                ListView {
-                    objectName: "agentMentionSuggestions"
-                    visible: panel.mentionMatches.length > 0
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(110, panel.mentionMatches.length * 25)
-                    clip: true
-                    model: panel.mentionMatches
-                    ScrollBar.vertical: ScrollBar { }
-
-                    delegate: AgentButton {
-                        required property var modelData
-                        width: ListView.view.width
-                        implicitHeight: 25
-                        height: 25
-                        padding: 3
-                        text: String(modelData.name || "") + " · " + String(modelData.kind || "")
-                        onClicked: panel.agent.mention(modelData.kind, modelData.id, modelData.name)
-                    }
-                }
-
-                Rectangle {
-                    objectName: "agentPromptResizeHandle"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 7
-                    radius: 3
-                    color: promptResize.containsMouse || promptResize.pressed ? "#678b82" : "transparent"
-
-                    MouseArea {
-                        id: promptResize
-
-                        property real pressY: 0
-                        property real pressHeight: 0
-
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        preventStealing: true
-                        cursorShape: Qt.SizeVerCursor
-                        onPressed: mouse => {
-                            pressY = mapToItem(panel, mouse.x, mouse.y).y
-                            pressHeight = promptScroll.height
-                        }
-                        onPositionChanged: mouse => {
-                            if (!pressed)
-                                return
-                            var y = mapToItem(panel, mouse.x, mouse.y).y
-                            panel.promptHeight = Math.max(64, Math.min(panel.height * 0.48, pressHeight + pressY - y))
-                        }
-                    }
-                }
-
-                ScrollView {
-                    id: promptScroll
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(panel.promptHeight, Math.max(64, panel.height * 0.48))
-
-                    TextArea {
-                        id: prompt
-                        objectName: "agentPrompt"
-                        wrapMode: TextEdit.Wrap
-                        selectByMouse: true
-                        enabled: !panel.agent.running
-                        placeholderText: qsTr("输入剪辑要求，Ctrl+Enter 发送")
-                        placeholderTextColor: Tone.muted
-                        color: Tone.color("#dce2ea")
-                        font.pixelSize: Tone.px(12)
-                        onTextChanged: panel.refreshMentions()
-                        onCursorPositionChanged: panel.refreshMentions()
-                        Keys.onPressed: event => {
-                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                && (event.modifiers & Qt.ControlModifier)) {
-                                if (!panel.agent.running && sendButton.enabled)
-                                    panel.pressSend()
-                                event.accepted = true
+                        Repeater {
+                            model: panel.agent.remainingUsage
+                            delegate: Text {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                text: String(modelData.label || "") + "  " + String(modelData.value || "")
+                                    + (Number(modelData.resetsAt) ? " · " + panel.stamp(Number(modelData.resetsAt) * 1000) : "")
+                                color: Tone.color("#bfcec5")
+                                font.pixelSize: Tone.px(11)
                             }
                         }
-
-                        background: Rectangle {
-                            radius: 8
-                            color: Tone.base
-                            border.color: prompt.activeFocus ? Tone.accent : Tone.line
-                        }
                     }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
 
                     Text {
+                        objectName: "agentEmptyHint"
+                        visible: conversation.count === 0
                         Layout.fillWidth: true
-                        text: qsTr("修改可通过 Ctrl+Z 撤销")
+                        text: qsTr("描述剪辑要求，或拖入素材和文件作为参考。")
                         wrapMode: Text.Wrap
                         color: Tone.muted
-                        font.pixelSize: Tone.px(10)
+                        font.pixelSize: Tone.px(12)
                     }
 
-                    AgentButton {
-                        objectName: "agentCancelRevision"
-                        visible: panel.revision !== null && !panel.agent.running
-                        text: qsTr("取消修改")
-                        onClicked: panel.cancelRevision()
+                    AgentConversationView {
+                        id: conversation
+                        panel: body.dock
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
                     }
 
-                    AgentButton {
-                        id: sendButton
-                        objectName: "agentSendButton"
-                        implicitWidth: panel.revision !== null ? 94 : 72
-                        enabled: panel.busy || prompt.text.trim().length > 0
-                        text: panel.stopping ? qsTr("停止") : panel.revision !== null ? qsTr("确认重发") : qsTr("发送")
-                        onClicked: panel.pressSend()
+                    Flow {
+                        objectName: "agentReferences"
+                        Layout.fillWidth: true
+                        spacing: 4
+                        visible: panel.agent.references.length > 0
 
-                        contentItem: Row {
-                            spacing: 4
-                            Text {
-                                text: panel.stopping ? "■" : "➤"
-                                color: panel.stopping ? "#ef827f" : "#87edc4"
-                                font.pixelSize: Tone.px(11)
-                                anchors.verticalCenter: parent.verticalCenter
+                        Repeater {
+                            model: panel.agent.references
+                            delegate: AgentButton {
+                                required property var modelData
+                                required property int index
+                                objectName: "agentReference-" + index
+                                text: (modelData.kind ? "@" : "") + String(modelData.name || "") + " ×"
+                                ToolTip.visible: hovered && ToolTip.text.length > 0
+                                ToolTip.text: Conversation.inert(modelData.path || modelData.id)
+                                onClicked: panel.agent.removeReference(index)
                             }
-                            Text {
-                                text: sendButton.text
-                                color: "#e3e7ed"
-                                font.pixelSize: Tone.px(11)
-                                anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+
+                    ListView {
+                        objectName: "agentMentionSuggestions"
+                        visible: panel.mentionMatches.length > 0
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(110, panel.mentionMatches.length * 25)
+                        clip: true
+                        model: panel.mentionMatches
+                        ScrollBar.vertical: ScrollBar { }
+
+                        delegate: AgentButton {
+                            required property var modelData
+                            width: ListView.view.width
+                            implicitHeight: 25
+                            height: 25
+                            padding: 3
+                            text: String(modelData.name || "") + " · " + String(modelData.kind || "")
+                            onClicked: panel.agent.mention(modelData.kind, modelData.id, modelData.name)
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "agentPromptResizeHandle"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 7
+                        radius: 3
+                        color: promptResize.containsMouse || promptResize.pressed ? "#678b82" : "transparent"
+
+                        MouseArea {
+                            id: promptResize
+
+                            property real pressY: 0
+                            property real pressHeight: 0
+
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            preventStealing: true
+                            cursorShape: Qt.SizeVerCursor
+                            onPressed: mouse => {
+                                pressY = mapToItem(panel, mouse.x, mouse.y).y
+                                pressHeight = promptScroll.height
+                            }
+                            onPositionChanged: mouse => {
+                                if (!pressed)
+                                    return
+                                var y = mapToItem(panel, mouse.x, mouse.y).y
+                                panel.promptHeight = Math.max(64, Math.min(panel.height * 0.48, pressHeight + pressY - y))
+                            }
+                        }
+                    }
+
+                    ScrollView {
+                        id: promptScroll
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(panel.promptHeight, Math.max(64, panel.height * 0.48))
+
+                        TextArea {
+                            id: prompt
+                            objectName: "agentPrompt"
+                            wrapMode: TextEdit.Wrap
+                            selectByMouse: true
+                            enabled: !panel.agent.running
+                            placeholderText: qsTr("输入剪辑要求，Ctrl+Enter 发送")
+                            placeholderTextColor: Tone.muted
+                            color: Tone.color("#dce2ea")
+                            font.pixelSize: Tone.px(12)
+                            onTextChanged: panel.refreshMentions()
+                            onCursorPositionChanged: panel.refreshMentions()
+                            Keys.onPressed: event => {
+                                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                    && (event.modifiers & Qt.ControlModifier)) {
+                                    if (!panel.agent.running && sendButton.enabled)
+                                        panel.pressSend()
+                                    event.accepted = true
+                                }
+                            }
+
+                            background: Rectangle {
+                                radius: 8
+                                color: Tone.base
+                                border.color: prompt.activeFocus ? Tone.accent : Tone.line
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: qsTr("修改可通过 Ctrl+Z 撤销")
+                            wrapMode: Text.Wrap
+                            color: Tone.muted
+                            font.pixelSize: Tone.px(10)
+                        }
+
+                        AgentButton {
+                            objectName: "agentCancelRevision"
+                            visible: panel.revision !== null && !panel.agent.running
+                            text: qsTr("取消修改")
+                            onClicked: panel.cancelRevision()
+                        }
+
+                        AgentButton {
+                            id: sendButton
+                            objectName: "agentSendButton"
+                            implicitWidth: panel.revision !== null ? 94 : 72
+                            enabled: panel.busy || prompt.text.trim().length > 0
+                            text: panel.stopping ? qsTr("停止") : panel.revision !== null ? qsTr("确认重发") : qsTr("发送")
+                            onClicked: panel.pressSend()
+
+                            contentItem: Row {
+                                spacing: 4
+                                Text {
+                                    text: panel.stopping ? "■" : "➤"
+                                    color: panel.stopping ? "#ef827f" : "#87edc4"
+                                    font.pixelSize: Tone.px(11)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                Text {
+                                    text: sendButton.text
+                                    color: "#e3e7ed"
+                                    font.pixelSize: Tone.px(11)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
                             }
                         }
                     }
