@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -383,7 +384,7 @@ ColumnLayout {
                 model: inspector.hslColors
 
                 delegate: Rectangle {
-                    id: swatch
+                    id: hslSwatch
 
                     required property int index
                     required property var modelData
@@ -400,12 +401,12 @@ ColumnLayout {
                         id: swatchArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: inspector.hslIndex = swatch.index
+                        onClicked: inspector.hslIndex = hslSwatch.index
                     }
 
                     ToolButton {
-                        objectName: "gradeHslRemove-" + swatch.index
-                        visible: swatch.index >= 8 && (swatchArea.containsMouse || hovered)
+                        objectName: "gradeHslRemove-" + hslSwatch.index
+                        visible: hslSwatch.index >= 8 && (swatchArea.containsMouse || hovered)
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.margins: -4
@@ -420,7 +421,7 @@ ColumnLayout {
                             radius: 7
                             color: Tone.controlActive
                         }
-                        onClicked: inspector.removeHslColor(swatch.index)
+                        onClicked: inspector.removeHslColor(hslSwatch.index)
                     }
                 }
             }

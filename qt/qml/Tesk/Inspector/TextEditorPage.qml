@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -76,14 +77,14 @@ ColumnLayout {
         Layout.preferredHeight: 100
         radius: 6
         color: Tone.color("#151b22")
-        border.color: content.activeFocus ? Tone.accent : Tone.color("#414e5b")
+        border.color: contentArea.activeFocus ? Tone.accent : Tone.color("#414e5b")
 
         ScrollView {
             anchors.fill: parent
             anchors.margins: 4
 
             TextArea {
-                id: content
+                id: contentArea
                 objectName: "inspectorTextContent"
                 enabled: Number(page.info.textCount || 0) === 1 && (Program.editor.selectedTextIds || []).length <= 1
                 text: Program.editor.selectedText.text !== undefined ? String(Program.editor.selectedText.text) : ""
