@@ -10,7 +10,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     property bool pageReady: false
     property string kind: "animation"
     property bool textMode: false

@@ -12,7 +12,7 @@ import "ColorMath.js" as ColorMath
 ColumnLayout {
     id: inspector
 
-    required property Item host
+    required property InspectorHost host
     readonly property var defaults: ({
         gradeSmartAmount: 50, gradeSmartScene: 0, gradeClonePreset: 0, gradeCloneAmount: 100,
         gradeCloneReady: false, gradeCorrectAmount: 100, gradeLutAmount: 100, gradeLutSkin: 0,

@@ -12,7 +12,7 @@ import "ColorMath.js" as ColorMath
 RowLayout {
     id: row
 
-    required property Item host
+    required property InspectorHost host
     property string label: ""
     property string propertyKey: ""
     property bool animation: true

@@ -10,7 +10,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var style: Program.editor.textStyle
     readonly property var info: Program.editor.selectionInfo
     // Installed families, read once when the page is built.
