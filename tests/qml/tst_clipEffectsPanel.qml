@@ -12,23 +12,6 @@ Item {
     width: 420
     height: 1200
 
-    // The inspector's part the page uses: the open sections and the busy flag.
-    component StubHost: Item {
-        property var sectionStates: ({})
-        property bool operationBusy: false
-        property bool effectDragging: false
-
-        function sectionKey(group) {
-            return String(group)
-        }
-
-        function setSectionOpen(group, value) {
-            var states = Object.assign({}, sectionStates)
-            states[group] = value
-            sectionStates = states
-        }
-    }
-
     Component {
         id: pageComponent
 
@@ -44,7 +27,8 @@ Item {
             height: 1180
             contentHeight: effects.implicitHeight
 
-            StubHost {
+            // The inspector's part the page uses, without the inspector around it.
+            InspectorHost {
                 id: stub
             }
 
@@ -209,9 +193,8 @@ Item {
             compare(remove.ToolTip.text, "删除特效")
             mouseClick(remove)
             compare(editor.callsOf("editClipEffect")[0].args, ["clip1", "a", 0, 1, true])
-            page.host.operationBusy = true
+            editor.selectionInfo = { count: 1, processing: true }
             verify(!remove.enabled, "no edits while the clip is busy")
-            page.host.operationBusy = false
             editor.selectionInfo = { count: 1, locked: true }
             verify(!remove.enabled, "nor on a locked track")
         }

@@ -260,6 +260,31 @@ Item {
             verify(item(panel, "colorInspectorLoader").item === null)
         }
 
+        // The window asks the panel whether a press falls on the selected effect's card, and the
+        // panel asks the effect page on screen; the colour page's sub-page sets the mask scope.
+        function test_theWindowReadsThePagesOnScreen() {
+            var panel = makePanel()
+            select(video, Pages.video)
+            compare(panel.colorPage, -1, "no colour page is made")
+            verify(!panel.effectSelectionContains(panel, 5, 5), "no effect page is made")
+            editor.appliedClipEffects = [{ id: "a", clipId: "clip1", name: "效果 a", start: 0, end: 1000, length: 2000,
+                                           resourceKind: "effect" }]
+            panel.openPage("effects")
+            editor.selectedEffect = "a"
+            var card = item(panel, "addedEffect-a")
+            tryVerify(function() { return card.width > 10 && card.height > 10 })
+            verify(panel.effectSelectionContains(card, 5, 5))
+            verify(!panel.effectSelectionContains(card, 5, -5))
+            panel.openPage("grading")
+            var colour = item(panel, "colorInspectorLoader").item
+            verify(colour !== null)
+            compare(panel.colorPage, colour.page)
+            verify(!panel.gradingMaskPage)
+            colour.page = 4
+            compare(panel.colorPage, 4)
+            verify(panel.gradingMaskPage)
+        }
+
         // The code page lives while its clip stays selected, across the clip's own tabs.
         function test_theCodePageOutlivesItsTab() {
             var panel = makePanel()

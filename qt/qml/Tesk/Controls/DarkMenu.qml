@@ -27,7 +27,7 @@ Menu {
     exit: Transition {}
 
     delegate: DarkMenuItem {
-        layoutVisible: subMenu === null || subMenu.layoutVisible !== false
+        layoutVisible: subMenu === null || (subMenu as DarkMenu)?.layoutVisible !== false
     }
 
     background: Rectangle {

@@ -36,7 +36,7 @@ RowLayout {
     property string inputName: "scrubNumberInput"
 
     // The row around the number, and the key it is bound to.
-    property Item host: null
+    property InspectorHost host: null
     property string label: ""
     property string propertyKey: ""
     // "clip": the inspector's clip values through `host.setValue`; "text": `editor.textStyle`
@@ -327,6 +327,8 @@ RowLayout {
                 model: [1, -1]
 
                 delegate: ToolButton {
+                    id: stepButton
+
                     required property int modelData
 
                     objectName: modelData > 0 ? "scrubNumberUp" : "scrubNumberDown"
@@ -338,8 +340,8 @@ RowLayout {
                     text: modelData > 0 ? "▴" : "▾"
                     font.pixelSize: Tone.px(9)
                     contentItem: Text {
-                        text: parent.text
-                        font: parent.font
+                        text: stepButton.text
+                        font: stepButton.font
                         color: Tone.hint
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

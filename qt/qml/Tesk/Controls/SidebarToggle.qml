@@ -17,7 +17,6 @@ ToolButton {
     }
 
     contentItem: Canvas {
-        id: icon
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
         onPaint: {

@@ -90,8 +90,6 @@ ToolButton {
     }
 
     contentItem: Item {
-        id: glyphs
-
         Rectangle {
             visible: button.kind === "minimize"
             anchors.centerIn: parent
@@ -103,8 +101,8 @@ ToolButton {
         Rectangle {
             objectName: "restoreBackSquare"
             visible: button.kind === "maximize" && button.maximized
-            x: (glyphs.width - 11) / 2 + 2
-            y: (glyphs.height - 11) / 2 - 2
+            x: (parent.width - 11) / 2 + 2
+            y: (parent.height - 11) / 2 - 2
             width: 9
             height: 9
             color: "transparent"

@@ -127,11 +127,10 @@ ListView {
         id: detail
 
         width: view.width
-        implicitHeight: label.implicitHeight + 8
+        implicitHeight: implicitContentHeight + 8
         hoverEnabled: true
 
         contentItem: Text {
-            id: label
             text: detail.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

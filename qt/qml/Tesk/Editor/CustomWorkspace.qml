@@ -16,10 +16,10 @@ Item {
     property var memories: ({})
     property int previousMode: 0
 
-    readonly property alias assetsHost: assetsSlot
-    readonly property alias playerHost: playerSlot
-    readonly property alias inspectorHost: inspectorSlot
-    readonly property alias timelineHost: timelineSlot
+    readonly property Item assetsHost: assetsSlot
+    readonly property Item playerHost: playerSlot
+    readonly property Item inspectorHost: inspectorSlot
+    readonly property Item timelineHost: timelineSlot
 
     readonly property var slotAreas: WorkspaceCuts.rectangles(mode, cuts)
     readonly property var handles: WorkspaceCuts.handles(mode, cuts)

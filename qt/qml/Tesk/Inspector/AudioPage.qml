@@ -11,7 +11,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var values: host.soundValues
     readonly property bool soundShown: values.available === true && values.detached !== true
     readonly property bool controlsAvailable: !Program.editor.busy && Program.editor.selectionInfo.locked !== true

@@ -16,7 +16,7 @@ Item {
 
     function requestPaint() {
         for (var i = 0; i < bandRepeater.count; ++i) {
-            var band = bandRepeater.itemAt(i)
+            var band = bandRepeater.itemAt(i) as Canvas
             if (band)
                 band.requestPaint()
         }

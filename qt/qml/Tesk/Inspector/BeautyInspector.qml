@@ -10,7 +10,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var values: host.clipValues
     readonly property var picked: host.currentBeautyValues || ({})
     readonly property var catalog: Program.editor.beautyCatalog()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,7 +11,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     property bool pageReady: false
     property string kind: "animation"
     property bool textMode: false
@@ -451,7 +452,10 @@ ColumnLayout {
         expanded: page.searchText !== "" || page.host.sectionStates["resourceFavorites"] === true
         onHeaderClicked: page.host.setSectionOpen("resourceFavorites", !(page.host.sectionStates["resourceFavorites"] === true))
 
-        GalleryLoader {
+        EffectGalleryLoader {
+            host: page.host
+            kind: page.kind
+            query: page.searchText
             favorites: true
         }
     }
@@ -472,39 +476,11 @@ ColumnLayout {
             expanded: page.searchText !== "" || page.host.sectionStates[sectionKey] === true
             onHeaderClicked: page.host.setSectionOpen(sectionKey, !(page.host.sectionStates[sectionKey] === true))
 
-            GalleryLoader {
-                category: categoryPanel.categoryId
-            }
-        }
-    }
-
-    // A gallery made the first time its panel's body shows.
-    component GalleryLoader: Loader {
-        id: loader
-
-        property bool favorites: false
-        property string category: ""
-        property bool opened: false
-
-        Layout.fillWidth: true
-        active: opened
-        onVisibleChanged: {
-            if (visible)
-                opened = true
-        }
-        Component.onCompleted: {
-            if (visible)
-                opened = true
-        }
-        sourceComponent: Component {
-            ResourceGallery {
+            EffectGalleryLoader {
                 host: page.host
                 kind: page.kind
-                subtype: ""
                 query: page.searchText
-                favorites: loader.favorites
-                category: loader.favorites ? "all" : loader.category
-                onActivated: resourceId => Program.editor.applyResource(resourceId)
+                category: categoryPanel.categoryId
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -11,7 +12,7 @@ import "ColorMath.js" as ColorMath
 ColumnLayout {
     id: inspector
 
-    required property Item host
+    required property InspectorHost host
     readonly property var defaults: ({
         gradeSmartAmount: 50, gradeSmartScene: 0, gradeClonePreset: 0, gradeCloneAmount: 100,
         gradeCloneReady: false, gradeCorrectAmount: 100, gradeLutAmount: 100, gradeLutSkin: 0,
@@ -383,7 +384,7 @@ ColumnLayout {
                 model: inspector.hslColors
 
                 delegate: Rectangle {
-                    id: swatch
+                    id: hslSwatch
 
                     required property int index
                     required property var modelData
@@ -400,12 +401,12 @@ ColumnLayout {
                         id: swatchArea
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: inspector.hslIndex = swatch.index
+                        onClicked: inspector.hslIndex = hslSwatch.index
                     }
 
                     ToolButton {
-                        objectName: "gradeHslRemove-" + swatch.index
-                        visible: swatch.index >= 8 && (swatchArea.containsMouse || hovered)
+                        objectName: "gradeHslRemove-" + hslSwatch.index
+                        visible: hslSwatch.index >= 8 && (swatchArea.containsMouse || hovered)
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.margins: -4
@@ -420,7 +421,7 @@ ColumnLayout {
                             radius: 7
                             color: Tone.controlActive
                         }
-                        onClicked: inspector.removeHslColor(swatch.index)
+                        onClicked: inspector.removeHslColor(hslSwatch.index)
                     }
                 }
             }

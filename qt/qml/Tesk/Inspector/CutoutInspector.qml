@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var values: host.clipValues
     readonly property var info: Program.editor.selectionInfo
     readonly property var strokes: values.cutoutStrokes || []

@@ -7,7 +7,7 @@ import Tesk
 RowLayout {
     id: row
 
-    required property Item host
+    required property InspectorHost host
     property string label: ""
     property string propertyKey: ""
     property var choices: []

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,7 +12,7 @@ import "ColorMath.js" as ColorMath
 RowLayout {
     id: row
 
-    required property Item host
+    required property InspectorHost host
     property string label: ""
     property string propertyKey: ""
     property bool animation: true
@@ -25,7 +26,7 @@ RowLayout {
     property bool colorPending: false
     // The bottom-left corner of the button in window coordinates while the picker is open.
     property point anchorPoint: Qt.point(0, 0)
-    readonly property alias popup: popup
+    readonly property alias popup: colorPopup
 
     Layout.fillWidth: true
     spacing: 6
@@ -78,8 +79,8 @@ RowLayout {
     }
 
     function togglePicker() {
-        if (popup.visible) {
-            popup.close()
+        if (colorPopup.visible) {
+            colorPopup.close()
             return
         }
         var flick = host.inspectorFlickable
@@ -100,13 +101,13 @@ RowLayout {
         }
         recordAnchor()
         hue = ColorMath.hsvOf(chosenValue).h
-        popup.open()
+        colorPopup.open()
         Qt.callLater(recordAnchor)
     }
 
     function pickScreen() {
         pickingScreen = true
-        popup.close()
+        colorPopup.close()
         Program.editor.pickScreenColor()
     }
 
@@ -134,7 +135,7 @@ RowLayout {
     Timer {
         interval: 33
         repeat: true
-        running: popup.visible
+        running: colorPopup.visible
         onTriggered: row.recordAnchor()
     }
 
@@ -181,7 +182,7 @@ RowLayout {
     }
 
     Popup {
-        id: popup
+        id: colorPopup
         objectName: row.propertyKey + "Popup"
 
         readonly property real windowWidth: button.Window.window ? button.Window.window.width : 800
@@ -205,7 +206,7 @@ RowLayout {
         }
 
         PopupHoverGuard {
-            popup: popup
+            popup: colorPopup
             anchor: button
         }
 
@@ -430,7 +431,7 @@ RowLayout {
     }
 
     component Swatch: Rectangle {
-        id: swatch
+        id: swatchCell
 
         property string colour: ""
 
@@ -446,7 +447,7 @@ RowLayout {
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
-            onClicked: mouse => mouse.button === Qt.RightButton ? swatch.menuRequested() : swatch.picked()
+            onClicked: mouse => mouse.button === Qt.RightButton ? swatchCell.menuRequested() : swatchCell.picked()
         }
     }
 }

@@ -10,7 +10,7 @@ import "SectionRoutes.js" as SectionRoutes
 Rectangle {
     id: section
 
-    required property Item host
+    required property InspectorHost host
     property string title: ""
     property string group: ""
     property bool foldable: true

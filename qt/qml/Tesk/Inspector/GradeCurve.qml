@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -15,9 +16,9 @@ Rectangle {
     property int selected: -1
     // A left press opened an editor gesture that the release closes.
     property bool gesture: false
-    readonly property alias plot: plot
+    readonly property alias plot: curvePlot
     // The curve in plot pixels, worked out once per change of the points or the size.
-    readonly property var shape: GradeMath.curveShape(points, plot.width, plot.height)
+    readonly property var shape: GradeMath.curveShape(points, curvePlot.width, curvePlot.height)
 
     signal edited(var points)
 
@@ -50,7 +51,7 @@ Rectangle {
     // The grid and the hue strip are painted once per size; the curve and its points are items
     // that follow `points`, so a drag moves items and paints nothing.
     Item {
-        id: plot
+        id: curvePlot
         objectName: "gradeCurvePlot"
         anchors.fill: parent
         anchors.margins: 10

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ ColumnLayout {
     property var values: [0, 0, 0]
     property string title: ""
     readonly property real side: Math.max(70, Math.min(130, width - 8))
-    readonly property alias wheel: wheel
+    readonly property alias wheel: wheelDisc
 
     signal edited(var values)
     signal reset
@@ -53,7 +54,7 @@ ColumnLayout {
         Layout.preferredHeight: control.side
 
         Canvas {
-            id: wheel
+            id: wheelDisc
             objectName: "gradeWheelArea"
             width: control.side
             height: control.side
@@ -92,7 +93,7 @@ ColumnLayout {
 
             Rectangle {
                 objectName: "gradeWheelMarker"
-                readonly property var place: GradeMath.wheelMarker(control.values, wheel.width, wheel.height)
+                readonly property var place: GradeMath.wheelMarker(control.values, wheelDisc.width, wheelDisc.height)
                 x: place.x
                 y: place.y
                 width: 8
@@ -128,6 +129,8 @@ ColumnLayout {
             model: 3
 
             delegate: ColumnLayout {
+                id: channel
+
                 required property int index
 
                 Layout.fillWidth: true
@@ -135,20 +138,20 @@ ColumnLayout {
 
                 NumberControl {
                     Layout.fillWidth: true
-                    inputName: "wheelValue" + index
+                    inputName: "wheelValue" + channel.index
                     from: -1
                     to: 1
                     step: 0.01
                     decimals: 2
                     showSlider: false
                     showStepper: false
-                    inputValue: Number(control.values[index]) || 0
-                    onValueModified: control.edited(control.replaced(index, value))
+                    inputValue: Number(control.values[channel.index]) || 0
+                    onValueModified: control.edited(control.replaced(channel.index, value))
                 }
 
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: ["R", "G", "B"][index]
+                    text: ["R", "G", "B"][channel.index]
                     color: Tone.muted
                     font.pixelSize: Tone.px(10)
                 }

@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var style: Program.editor.textStyle
     readonly property var graphic: {
         var subtitle = Program.editor.selectedText.subtitle

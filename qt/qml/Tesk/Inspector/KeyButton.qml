@@ -8,7 +8,7 @@ import "SectionRoutes.js" as SectionRoutes
 ToolButton {
     id: button
 
-    required property Item host
+    required property InspectorHost host
     property string group: ""
     // A further condition of the owner (a section's switch), on top of the button's own.
     property bool allowed: true

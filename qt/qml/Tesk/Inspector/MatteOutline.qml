@@ -8,7 +8,7 @@ import Tesk
 ColumnLayout {
     id: outline
 
-    required property Item host
+    required property InspectorHost host
     property string prefix: ""
     property bool animation: true
     property var options: []

@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: matteText
 
-    required property Item host
+    required property InspectorHost host
     property string title: ""
     property string propertyKey: ""
     property string fallback: ""

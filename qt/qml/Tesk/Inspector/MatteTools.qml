@@ -8,7 +8,7 @@ import Tesk
 GridLayout {
     id: tools
 
-    required property Item host
+    required property InspectorHost host
     readonly property var options: [
         ["smartBrush", qsTr("✧\n智能画笔")], ["smartErase", qsTr("✧\n智能橡皮")],
         ["erase", qsTr("◇\n橡皮")], ["brush", qsTr("✎\n画笔")]

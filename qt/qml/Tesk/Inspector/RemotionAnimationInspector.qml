@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -120,7 +121,7 @@ Item {
         var number = Number(text)
         var properties = {}
         properties[key] = text !== "" && isFinite(number) ? number : text
-        studio.command({ type: "patch", id: node.id, properties: properties })
+        root.studio.command({ type: "patch", id: root.node.id, properties: properties })
     }
 
     Timer {

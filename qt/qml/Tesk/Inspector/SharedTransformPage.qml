@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var info: Program.editor.selectionInfo
     readonly property bool fromText: info.videoCount === 0 || info.videoCount === undefined
     readonly property var values: fromText ? Program.editor.textStyle : host.clipValues

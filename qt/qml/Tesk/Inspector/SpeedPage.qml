@@ -10,7 +10,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var settings: Program.editor.speedSettings
     readonly property bool editable: settings.editable === true
     readonly property string preset: settings.preset !== undefined ? String(settings.preset) : "none"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var style: Program.editor.textStyle
     readonly property var info: Program.editor.selectionInfo
     // Installed families, read once when the page is built.
@@ -76,14 +77,14 @@ ColumnLayout {
         Layout.preferredHeight: 100
         radius: 6
         color: Tone.color("#151b22")
-        border.color: content.activeFocus ? Tone.accent : Tone.color("#414e5b")
+        border.color: contentArea.activeFocus ? Tone.accent : Tone.color("#414e5b")
 
         ScrollView {
             anchors.fill: parent
             anchors.margins: 4
 
             TextArea {
-                id: content
+                id: contentArea
                 objectName: "inspectorTextContent"
                 enabled: Number(page.info.textCount || 0) === 1 && (Program.editor.selectedTextIds || []).length <= 1
                 text: Program.editor.selectedText.text !== undefined ? String(Program.editor.selectedText.text) : ""

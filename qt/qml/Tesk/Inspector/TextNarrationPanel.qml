@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -149,7 +150,7 @@ ColumnLayout {
                 }
 
                 TextField {
-                    id: search
+                    id: voiceSearch
                     objectName: "voiceSearch"
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
@@ -270,7 +271,7 @@ ColumnLayout {
                         Layout.rightMargin: 12
                         kind: "voice"
                         showToolbar: false
-                        suppliedQuery: search.text
+                        suppliedQuery: voiceSearch.text
                         metadataFilters: ({ gender: page.gender, age: page.age, style: page.style })
                         selectedResourceId: page.selectedVoice
                         onActivated: resourceId => {

@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: panel
 
-    required property Item host
+    required property InspectorHost host
     readonly property var favourites: (Program.editor.textCatalogFavorites || {}).template || []
     readonly property var sections: [["favorites", qsTr("我的收藏")], ["basic", qsTr("基础")], ["title", qsTr("标题")]]
     readonly property var templates: [

@@ -9,7 +9,7 @@ import Tesk
 ColumnLayout {
     id: controls
 
-    required property Item host
+    required property InspectorHost host
     readonly property var tracking: Program.editor.textTracking
     readonly property bool motion: Number(tracking.mode) === 1
     readonly property var directions: [qsTr("双向跟踪"), qsTr("从时间轴向右跟踪"), qsTr("从时间轴向左跟踪")]

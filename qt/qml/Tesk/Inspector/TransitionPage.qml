@@ -7,7 +7,7 @@ import Tesk
 ColumnLayout {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var seam: host.seamSelection
     readonly property real maximum: Number(seam.maximum) || 0
     property bool expanded: true

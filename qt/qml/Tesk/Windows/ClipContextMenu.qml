@@ -25,7 +25,7 @@ DarkMenu {
 
     // Sub-menus take the enabled state of their menu.
     delegate: DarkMenuItem {
-        layoutVisible: subMenu === null || subMenu.layoutVisible !== false
+        layoutVisible: subMenu === null || (subMenu as DarkMenu)?.layoutVisible !== false
         enabled: subMenu === null || subMenu.enabled
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -11,8 +12,8 @@ Item {
     id: keys
 
     required property var window
-    readonly property alias importDialog: importDialog
-    readonly property alias openDialog: openDialog
+    readonly property alias importDialog: importPicker
+    readonly property alias openDialog: projectPicker
     // Everything the conditions read, in one place.
     readonly property var state: ({
         editing: Program.editor.editing,
@@ -96,9 +97,9 @@ Item {
         case "frameForward":
             return window.stepTimelineFrame(1)
         case "importMedia":
-            return importDialog.open()
+            return importPicker.open()
         case "openProject":
-            return openDialog.open()
+            return projectPicker.open()
         case "save":
             return Program.editor.autoSave()
         case "undo":
@@ -138,7 +139,7 @@ Item {
 
     // Ours, not Qt's: Qt's dialog picks a single file where no native dialog stands behind it.
     FilePickerDialog {
-        id: importDialog
+        id: importPicker
         objectName: "importDialog"
         parent: keys.window.overlay
         title: qsTr("导入视频或图片")
@@ -149,7 +150,7 @@ Item {
     }
 
     DarkFileDialog {
-        id: openDialog
+        id: projectPicker
         objectName: "openDialog"
         title: qsTr("打开 Tesk 工程")
         fileMode: FileDialog.OpenFile

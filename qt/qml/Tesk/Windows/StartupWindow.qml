@@ -133,13 +133,14 @@ Window {
         }
 
         Button {
+            id: closeButton
             anchors.top: parent.top
             anchors.right: parent.right
             width: 32
             height: 30
             text: "×"
             contentItem: Text {
-                text: parent.text
+                text: closeButton.text
                 color: Tone.color("#bdd5d1")
                 font.pixelSize: 18
                 horizontalAlignment: Text.AlignHCenter
@@ -147,7 +148,7 @@ Window {
             }
             background: Rectangle {
                 radius: 6
-                color: parent.hovered ? Tone.color("#35434e") : "transparent"
+                color: closeButton.hovered ? Tone.color("#35434e") : "transparent"
             }
             onClicked: splash.close()
         }
