@@ -72,6 +72,8 @@ TEST(DropFiles, RefusesWhileRecording)
     const QUrl video = url(MediaFixtures::videoWithSound());
     EXPECT_FALSE(editor->dropFiles({video}, false)) << "no drop on the library while recording";
     EXPECT_FALSE(editor->dropFiles({video}, true, 0, 0)) << "no drop on the timeline while recording";
+    // A take stopped before any sound reached the disk is dropped, not listed.
+    ASSERT_TRUE(test::waitForTake(*editor));
     ASSERT_TRUE(test::stopRecording(*editor));
     // Only the take came in.
     const Project project = currentProject(*editor);

@@ -115,6 +115,8 @@ TEST_F(LibraryRequestsTest, NothingIsPreviewedOrAddedWhileAnImportOrATakeRuns)
     EXPECT_FALSE(ed().libraryAction(commitOf(QStringLiteral("new-text")))) << "a take is recorded";
     EXPECT_FALSE(ed().libraryAction(preview)) << "a take is recorded";
     EXPECT_FALSE(ed().isLibraryPreviewActive());
+    // A take stopped before any sound reached the disk is dropped, not listed.
+    ASSERT_TRUE(test::waitForTake(ed()));
     ASSERT_TRUE(test::stopRecording(ed()));
     // The take is written out and listed after the recording stops.
     EXPECT_TRUE(test::waitUntil([&] { return current().assets.size() > assets; }));
