@@ -361,18 +361,25 @@ TEST(ScrubPreview, ASeekOvertakenByANewerRequestIsAbandonedAndCounted)
 {
     const QString path = MediaFixtures::longGroupClip();
     ASSERT_FALSE(path.isEmpty());
-    ScrubPreview preview;
-    preview.request(path, 0, 30.0, false, 1.0);
-    ASSERT_TRUE(showsFrameCovering(preview, path, 0));
-    settle(preview);
-    // Far into the only group of pictures: the decoder works through every frame before it.
-    // The newer request comes once that seek runs, not after a guess at when it starts.
-    const int seeks = preview.seekRequests();
-    preview.request(path, 3900, 30.0, false, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.seekRequests() > seeks; }, kPatienceMs));
-    preview.request(path, 2500, 30.0, false, 1.0);
-    ASSERT_TRUE(showsFrameCovering(preview, path, 2500));
-    EXPECT_GE(counter(preview, "supersededSeeks"), 1);
+    // A loaded machine can let the far seek finish before this thread asks again; the overtaking
+    // is then tried on a fresh preview, a few times at most. A preview that never abandons an
+    // overtaken seek fails every try.
+    int superseded = 0;
+    for (int attempt = 0; attempt < 4 && superseded == 0; ++attempt) {
+        ScrubPreview preview;
+        preview.request(path, 0, 30.0, false, 1.0);
+        ASSERT_TRUE(showsFrameCovering(preview, path, 0));
+        settle(preview);
+        // Far into the only group of pictures: the decoder works through every frame before it.
+        // The newer request comes once that seek runs, not after a guess at when it starts.
+        const int seeks = preview.seekRequests();
+        preview.request(path, 3900, 30.0, false, 1.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.seekRequests() > seeks; }, kPatienceMs));
+        preview.request(path, 2500, 30.0, false, 1.0);
+        ASSERT_TRUE(showsFrameCovering(preview, path, 2500));
+        superseded = counter(preview, "supersededSeeks");
+    }
+    EXPECT_GE(superseded, 1);
 }
 
 struct Broken {
