@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -10,7 +9,7 @@ import "AssetLibrary.js" as AssetLibrary
 // sort, type filter, folder tree, grid, selection, drag to the timeline, menus and imports. It
 // holds only view state; every change goes through the editor.
 FocusScope {
-    id: assetBrowser
+    id: browser
 
     objectName: "assetBrowser"
 
@@ -31,9 +30,8 @@ FocusScope {
     readonly property int selectedCount: selectedIndices.length + selectedFolderIds.length
     required property Item dragLayer
     property real timelineScale: 80
-    readonly property bool contextDialogOpen: subtitlePage.page !== null
-                                              && (subtitlePage.page as SubtitlePanel).editingText === true
-                                              || nameDialog.visible || importFileDialog.visible || linkDialog.visible
+    readonly property bool contextDialogOpen: (subtitlePage.item !== null && subtitlePage.item.editingText === true)
+                                              || nameDialog.visible || importDialog.visible || linkDialog.visible
                                               || lutDialog.visible
     readonly property bool deletionMenuOpen: assetMenu.visible || folderMenu.visible
 
@@ -60,20 +58,20 @@ FocusScope {
 
     // A press on the grid or the tree moves the keys to the browser, away from the search field.
     function takeFocus() {
-        searchField.focus = false
+        search.focus = false
         forceActiveFocus()
     }
 
     function clearSearchFocus() {
-        searchField.deselect()
-        searchField.focus = false
+        search.deselect()
+        search.focus = false
     }
 
     function releaseSearchFocus(item, x, y) {
-        if (!searchField.activeFocus)
+        if (!search.activeFocus)
             return
-        var point = item.mapToItem(searchField, x, y)
-        if (!searchField.contains(point))
+        var point = item.mapToItem(search, x, y)
+        if (!search.contains(point))
             clearSearchFocus()
     }
 
@@ -167,8 +165,8 @@ FocusScope {
     }
 
     function popupAt(menu, item, x, y) {
-        var point = item.mapToItem(assetBrowser, x, y)
-        menu.popup(assetBrowser, point.x, point.y)
+        var point = item.mapToItem(browser, x, y)
+        menu.popup(browser, point.x, point.y)
     }
 
     function openAssetMenu(index, item, x, y) {
@@ -269,23 +267,23 @@ FocusScope {
         target: Program.editor
 
         function onAssetsChanged() {
-            var kept = AssetLibrary.prunedIndices(assetBrowser.selectedIndices, (Program.editor.assets || []).length)
-            if (kept.length !== assetBrowser.selectedIndices.length)
-                assetBrowser.selectedIndices = kept
-            if (assetBrowser.pendingImports.length > 0 && !Program.editor.busy)
-                Qt.callLater(assetBrowser.finishImports)
+            var kept = AssetLibrary.prunedIndices(browser.selectedIndices, (Program.editor.assets || []).length)
+            if (kept.length !== browser.selectedIndices.length)
+                browser.selectedIndices = kept
+            if (browser.pendingImports.length > 0 && !Program.editor.busy)
+                Qt.callLater(browser.finishImports)
         }
 
         function onChanged() {
             var folders = Program.editor.libraryFolders || []
-            var kept = AssetLibrary.prunedFolders(assetBrowser.selectedFolderIds, folders, assetBrowser.folderId)
-            if (kept.length !== assetBrowser.selectedFolderIds.length)
-                assetBrowser.selectedFolderIds = kept
-            if (assetBrowser.folderId !== "" && !AssetLibrary.folderExists(folders, assetBrowser.folderId))
-                assetBrowser.enterFolder("")
+            var kept = AssetLibrary.prunedFolders(browser.selectedFolderIds, folders, browser.folderId)
+            if (kept.length !== browser.selectedFolderIds.length)
+                browser.selectedFolderIds = kept
+            if (browser.folderId !== "" && !AssetLibrary.folderExists(folders, browser.folderId))
+                browser.enterFolder("")
             // The batch may announce its assets before it stops being busy.
-            if (assetBrowser.pendingImports.length > 0 && !Program.editor.busy)
-                Qt.callLater(assetBrowser.finishImports)
+            if (browser.pendingImports.length > 0 && !Program.editor.busy)
+                Qt.callLater(browser.finishImports)
         }
     }
 
@@ -299,7 +297,7 @@ FocusScope {
     }
 
     Keys.onPressed: event => {
-        var deleting = event.key === Qt.Key_Delete || (event.key === Qt.Key_Backspace && !searchField.activeFocus)
+        var deleting = event.key === Qt.Key_Delete || (event.key === Qt.Key_Backspace && !search.activeFocus)
         if (deleting && selectedCount > 0 && !Program.editor.busy) {
             removeSelection()
             event.accepted = true
@@ -315,12 +313,12 @@ FocusScope {
         padding: 8
         topPadding: 0
         bottomPadding: 0
-        implicitWidth: buttonLabel.implicitWidth + 16
+        implicitWidth: buttonText.implicitWidth + 16
         focusPolicy: Qt.NoFocus
         font.pixelSize: Tone.px(11)
 
         contentItem: Text {
-            id: buttonLabel
+            id: buttonText
             text: button.text
             font: button.font
             horizontalAlignment: Text.AlignHCenter
@@ -349,19 +347,14 @@ FocusScope {
         }
     }
 
-    // A page, made the first time it shows and kept afterwards: a repeater of at most one, whose
-    // page is declared (and bound) in this file.
-    component Page: Repeater {
+    component Page: Loader {
         property bool shown: false
         property bool visited: false
-        property Item page: null
 
-        // Draws nothing itself: among the pages' items only the shown page is visible.
-        visible: false
-        model: shown || visited ? 1 : 0
+        anchors.fill: parent
+        visible: shown
+        active: shown || visited
         onShownChanged: if (shown) visited = true
-        onItemAdded: (index, made) => page = made
-        onItemRemoved: page = null
         Component.onCompleted: if (shown) visited = true
     }
 
@@ -382,20 +375,20 @@ FocusScope {
             labels: [qsTr("素材"), qsTr("音频"), qsTr("文本"), qsTr("贴纸"), qsTr("转场"), qsTr("字幕"), qsTr("滤镜"),
                      qsTr("调整"), qsTr("代码动画")]
             icons: ["◫", "♫", "T", "◇", "⇄", "▤", "◐", "☷", "▷"]
-            currentIndex: assetBrowser.categoryIds.indexOf(assetBrowser.categoryIndex)
-            onActivated: index => assetBrowser.categoryIndex = assetBrowser.categoryIds[index]
+            currentIndex: browser.categoryIds.indexOf(browser.categoryIndex)
+            onActivated: index => browser.categoryIndex = browser.categoryIds[index]
         }
 
         TabBar {
             id: materialTabs
             objectName: "materialTabs"
-            visible: assetBrowser.categoryIndex === 0
+            visible: browser.categoryIndex === 0
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             spacing: 0
             background: null
-            currentIndex: assetBrowser.materialPage
-            onCurrentIndexChanged: assetBrowser.materialPage = currentIndex
+            currentIndex: browser.materialPage
+            onCurrentIndexChanged: browser.materialPage = currentIndex
 
             InspectorTabButton {
                 objectName: "materialTab-0"
@@ -414,7 +407,7 @@ FocusScope {
         TabBar {
             id: audioTabs
             objectName: "audioLibraryTabs"
-            visible: assetBrowser.categoryIndex === 1
+            visible: browser.categoryIndex === 1
             Layout.fillWidth: true
             Layout.preferredHeight: 28
             spacing: 0
@@ -442,68 +435,50 @@ FocusScope {
 
             Page {
                 id: videoLibraryPage
-                shown: assetBrowser.categoryIndex === 0 && assetBrowser.materialPage === 1
-
-                MediaLibraryPanel {
-                    anchors.fill: parent
-                    visible: videoLibraryPage.shown
+                shown: browser.categoryIndex === 0 && browser.materialPage === 1
+                sourceComponent: MediaLibraryPanel {
                     kind: "video"
                 }
             }
 
             Page {
                 id: audioLibraryPage
-                shown: assetBrowser.categoryIndex === 1 && audioTabs.currentIndex === 0
-
-                MediaLibraryPanel {
-                    anchors.fill: parent
-                    visible: audioLibraryPage.shown
+                shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 0
+                sourceComponent: MediaLibraryPanel {
                     kind: "audio"
                 }
             }
 
             Page {
-                id: textLibraryPage
-                shown: assetBrowser.categoryIndex === 2
-
-                ResourceLibraryPanel {
-                    anchors.fill: parent
-                    visible: textLibraryPage.shown
+                id: textPage
+                shown: browser.categoryIndex === 2
+                sourceComponent: ResourceLibraryPanel {
                     mode: "text"
                 }
             }
 
             Page {
-                id: stickerLibraryPage
-                shown: assetBrowser.categoryIndex === 3
-
-                ResourceLibraryPanel {
-                    anchors.fill: parent
-                    visible: stickerLibraryPage.shown
+                id: stickerPage
+                shown: browser.categoryIndex === 3
+                sourceComponent: ResourceLibraryPanel {
                     mode: "sticker"
                 }
             }
 
             Page {
                 id: transitionPage
-                shown: assetBrowser.categoryIndex === 5
-
-                ResourceLibraryPanel {
-                    anchors.fill: parent
-                    visible: transitionPage.shown
+                shown: browser.categoryIndex === 5
+                sourceComponent: ResourceLibraryPanel {
                     mode: "transition"
                 }
             }
 
             Page {
                 id: filterPage
-                shown: assetBrowser.categoryIndex === 7
-
-                ScrollView {
+                shown: browser.categoryIndex === 7
+                sourceComponent: ScrollView {
                     id: filterScroll
                     objectName: "filterLibraryScroll"
-                    anchors.fill: parent
-                    visible: filterPage.shown
                     contentWidth: availableWidth
                     // Never scrolls sideways: an idle bar would take the presses along the bottom edge.
                     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -521,58 +496,42 @@ FocusScope {
 
             Page {
                 id: codeAnimationPage
-                shown: assetBrowser.categoryIndex === 9
-
-                CodeAnimationLibrary {
-                    anchors.fill: parent
-                    visible: codeAnimationPage.shown
-                }
+                shown: browser.categoryIndex === 9
+                sourceComponent: CodeAnimationLibrary {}
             }
 
             Page {
                 id: musicPage
-                shown: assetBrowser.categoryIndex === 1 && audioTabs.currentIndex === 1
-
-                MusicGenerationPanel {
-                    anchors.fill: parent
-                    visible: musicPage.shown
-                }
+                shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 1
+                sourceComponent: MusicGenerationPanel {}
             }
 
             Page {
                 id: subtitlePage
-                shown: assetBrowser.categoryIndex === 6
-
-                SubtitlePanel {
-                    anchors.fill: parent
-                    anchors.leftMargin: -8
-                    anchors.rightMargin: -8
-                    anchors.bottomMargin: -8
-                    visible: subtitlePage.shown
-                }
+                anchors.leftMargin: -8
+                anchors.rightMargin: -8
+                anchors.bottomMargin: -8
+                shown: browser.categoryIndex === 6
+                sourceComponent: SubtitlePanel {}
             }
 
             Page {
                 id: adjustmentPage
-                shown: assetBrowser.categoryIndex === 8
-
-                AdjustmentLibraryPanel {
-                    anchors.fill: parent
-                    visible: adjustmentPage.shown
-                }
+                shown: browser.categoryIndex === 8
+                sourceComponent: AdjustmentLibraryPanel {}
             }
 
             ColumnLayout {
                 id: mediaPane
                 objectName: "assetMediaPane"
                 anchors.fill: parent
-                visible: assetBrowser.mediaShown || !assetBrowser.knownCategory
+                visible: browser.mediaShown || !browser.knownCategory
                 spacing: 8
 
                 RowLayout {
                     id: libraryToolbar
                     objectName: "libraryToolbar"
-                    visible: assetBrowser.categoryIndex === 0
+                    visible: browser.categoryIndex === 0
                     Layout.fillWidth: true
                     spacing: 4
 
@@ -580,33 +539,33 @@ FocusScope {
                         objectName: "toggleAssetTree"
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("展开 / 收起目录")
-                        onClicked: assetBrowser.treeVisible = !assetBrowser.treeVisible
+                        onClicked: browser.treeVisible = !browser.treeVisible
                     }
 
                     TextField {
-                        id: searchField
+                        id: search
                         objectName: "assetSearch"
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         implicitHeight: 26
-                        text: assetBrowser.searchText
+                        text: browser.searchText
                         placeholderText: qsTr("搜索素材")
                         selectByMouse: true
                         color: Tone.label
                         placeholderTextColor: Tone.mutedDark
                         font.pixelSize: Tone.px(11)
-                        onTextEdited: assetBrowser.searchText = text
+                        onTextEdited: browser.searchText = text
                         background: Rectangle {
                             radius: 6
                             color: Tone.color("#1e2833")
-                            border.color: searchField.activeFocus ? Tone.accent : Tone.color("#536171")
+                            border.color: search.activeFocus ? Tone.accent : Tone.color("#536171")
                         }
                     }
 
                     RoundedButton {
                         objectName: "importLibraryMedia"
                         text: qsTr("导入")
-                        onClicked: importFileDialog.open()
+                        onClicked: importDialog.open()
                     }
 
                     RoundedButton {
@@ -642,8 +601,8 @@ FocusScope {
                     SidebarSurface {
                         id: tree
                         objectName: "assetFolderTree"
-                        visible: assetBrowser.categoryIndex === 0 && assetBrowser.treeVisible
-                        Layout.preferredWidth: AssetLibrary.treeWidth(assetBrowser.treeWidth, assetBrowser.width)
+                        visible: browser.categoryIndex === 0 && browser.treeVisible
+                        Layout.preferredWidth: AssetLibrary.treeWidth(browser.treeWidth, browser.width)
                         Layout.fillHeight: true
 
                         ListView {
@@ -655,20 +614,20 @@ FocusScope {
                             boundsBehavior: Flickable.StopAtBounds
                             // By index, so a change of language renames the root row instead of
                             // making every row anew.
-                            model: assetBrowser.treeRows.length
+                            model: browser.treeRows.length
                             ScrollBar.vertical: ScrollBar {}
 
                             delegate: SidebarEntry {
                                 id: treeRow
 
                                 required property int index
-                                readonly property var modelData: assetBrowser.treeRows[index] || ({})
+                                readonly property var modelData: browser.treeRows[index] || ({})
                                 readonly property string folder: String(modelData.id)
                                 readonly property real indent: modelData.depth * 10
 
                                 objectName: "folderTreeRow-" + folder
                                 width: directory.width
-                                selected: assetBrowser.folderId === folder
+                                selected: browser.folderId === folder
                                 hovered: rowPointer.containsMouse || (rowDrop.acceptable && rowDrop.containsDrag)
 
                                 Item {
@@ -681,7 +640,7 @@ FocusScope {
                                     Text {
                                         anchors.centerIn: parent
                                         text: !treeRow.modelData.children ? ""
-                                              : assetBrowser.expandedFolders[treeRow.folder] === true ? "▾" : "▸"
+                                              : browser.expandedFolders[treeRow.folder] === true ? "▾" : "▸"
                                         color: Tone.color("#d2ddd8")
                                         font.pixelSize: Tone.px(10)
                                     }
@@ -689,7 +648,7 @@ FocusScope {
                                     MouseArea {
                                         anchors.fill: parent
                                         enabled: treeRow.modelData.children === true
-                                        onClicked: assetBrowser.toggleExpanded(treeRow.folder)
+                                        onClicked: browser.toggleExpanded(treeRow.folder)
                                     }
                                 }
 
@@ -721,11 +680,11 @@ FocusScope {
                                     onPressed: mouse => {
                                         dragged = false
                                         pressPoint = Qt.point(mouse.x, mouse.y)
-                                        assetBrowser.takeFocus()
+                                        browser.takeFocus()
                                         if (mouse.button !== Qt.LeftButton || treeRow.folder === "")
                                             return
-                                        assetBrowser.chooseFolder(treeRow.folder, false)
-                                        assetBrowser.prepareDrag(rowPointer, mouse.x, mouse.y, false, String(treeRow.modelData.name))
+                                        browser.chooseFolder(treeRow.folder, false)
+                                        browser.prepareDrag(rowPointer, mouse.x, mouse.y, false, String(treeRow.modelData.name))
                                     }
                                     onPositionChanged: mouse => {
                                         if (!(pressedButtons & Qt.LeftButton) || treeRow.folder === "")
@@ -733,23 +692,23 @@ FocusScope {
                                         if (!dragged && Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) < 6)
                                             return
                                         dragged = true
-                                        assetBrowser.moveDrag(rowPointer, mouse.x, mouse.y)
+                                        browser.moveDrag(rowPointer, mouse.x, mouse.y)
                                     }
                                     onReleased: mouse => {
                                         if (dragged) {
                                             dragged = false
-                                            assetBrowser.dropDrag()
+                                            browser.dropDrag()
                                             return
                                         }
-                                        assetBrowser.endDrag()
+                                        browser.endDrag()
                                         if (mouse.button === Qt.LeftButton)
-                                            assetBrowser.enterFolder(treeRow.folder)
+                                            browser.enterFolder(treeRow.folder)
                                         else if (treeRow.folder !== "")
-                                            assetBrowser.openFolderMenu(treeRow.folder, rowPointer, mouse.x, mouse.y)
+                                            browser.openFolderMenu(treeRow.folder, rowPointer, mouse.x, mouse.y)
                                     }
                                     onCanceled: {
                                         dragged = false
-                                        assetBrowser.endDrag()
+                                        browser.endDrag()
                                     }
                                 }
 
@@ -762,13 +721,13 @@ FocusScope {
                                     anchors.fill: parent
                                     keys: ["tesk-asset", "tesk-folder"]
                                     onEntered: drag => {
-                                        acceptable = assetBrowser.canDropFolder(drag.source, treeRow.folder)
+                                        acceptable = browser.canDropFolder(drag.source, treeRow.folder)
                                         drag.accepted = acceptable
                                     }
                                     onExited: acceptable = false
                                     onDropped: drop => {
                                         acceptable = false
-                                        assetBrowser.dropIntoFolder(drop, treeRow.folder)
+                                        browser.dropIntoFolder(drop, treeRow.folder)
                                     }
                                 }
                             }
@@ -778,11 +737,11 @@ FocusScope {
                     SidebarDivider {
                         objectName: "assetTreeResizeHandle"
                         visible: tree.visible
-                        coordinateItem: assetBrowser
+                        coordinateItem: browser
                         value: tree.width
                         minimum: 72
-                        maximum: assetBrowser.width - 110
-                        onResized: value => assetBrowser.treeWidth = value
+                        maximum: browser.width - 110
+                        onResized: value => browser.treeWidth = value
                     }
 
                     // A grid of cards laid out as lines of a list: a line scrolled out is kept
@@ -800,7 +759,7 @@ FocusScope {
                         Layout.fillHeight: true
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: Math.ceil(assetBrowser.rows.length / columns)
+                        model: Math.ceil(browser.rows.length / columns)
                         reuseItems: true
                         ScrollBar.vertical: ScrollBar {}
 
@@ -821,9 +780,9 @@ FocusScope {
                                     readonly property int position: line.first + index
 
                                     x: index * grid.cellWidth
-                                    visible: position < assetBrowser.rows.length
-                                    modelData: position < assetBrowser.rows.length ? assetBrowser.rows[position] : ({})
-                                    owner: assetBrowser
+                                    visible: position < browser.rows.length
+                                    modelData: position < browser.rows.length ? browser.rows[position] : ({})
+                                    owner: browser
                                     cellWidth: grid.cellWidth
                                     cellHeight: grid.cellHeight
                                 }
@@ -852,18 +811,18 @@ FocusScope {
 
                             onPressed: mouse => {
                                 if (mouse.button === Qt.RightButton) {
-                                    assetBrowser.popupAt(assetBrowser.selectedFolderIds.length > 0 ? assetMenu : blankMenu,
+                                    browser.popupAt(browser.selectedFolderIds.length > 0 ? assetMenu : blankMenu,
                                                     marqueeArea, mouse.x, mouse.y)
                                     return
                                 }
-                                assetBrowser.takeFocus()
+                                browser.takeFocus()
                                 Program.editor.endAssetPreview()
                                 pressPoint = Qt.point(mouse.x, mouse.y)
                                 corner = pressPoint
                                 drawing = false
                                 var additive = (mouse.modifiers & Qt.ControlModifier) !== 0
-                                keptIndices = additive ? assetBrowser.selectedIndices.slice() : []
-                                keptFolders = additive ? assetBrowser.selectedFolderIds.slice() : []
+                                keptIndices = additive ? browser.selectedIndices.slice() : []
+                                keptFolders = additive ? browser.selectedFolderIds.slice() : []
                             }
                             onPositionChanged: mouse => {
                                 if (!(pressedButtons & Qt.LeftButton))
@@ -872,23 +831,23 @@ FocusScope {
                                 if (!drawing && Math.abs(corner.x - pressPoint.x) + Math.abs(corner.y - pressPoint.y) < 5)
                                     return
                                 drawing = true
-                                var chosen = AssetLibrary.marqueeSelection(assetBrowser.rows, grid.columns, grid.cellWidth,
+                                var chosen = AssetLibrary.marqueeSelection(browser.rows, grid.columns, grid.cellWidth,
                                                                            grid.cellHeight,
                                                                            { left: box.x, top: box.y, right: box.x + box.width,
                                                                              bottom: box.y + box.height },
                                                                            keptIndices, keptFolders)
                                 // Most moves cover the same cards: the cards re-read only real changes.
-                                if (!AssetLibrary.sameList(chosen.indices, assetBrowser.selectedIndices))
-                                    assetBrowser.selectedIndices = chosen.indices
-                                if (!AssetLibrary.sameList(chosen.folderIds, assetBrowser.selectedFolderIds))
-                                    assetBrowser.selectedFolderIds = chosen.folderIds
+                                if (!AssetLibrary.sameList(chosen.indices, browser.selectedIndices))
+                                    browser.selectedIndices = chosen.indices
+                                if (!AssetLibrary.sameList(chosen.folderIds, browser.selectedFolderIds))
+                                    browser.selectedFolderIds = chosen.folderIds
                             }
                             onReleased: mouse => {
                                 if (mouse.button !== Qt.LeftButton)
                                     return
                                 if (!drawing) {
-                                    assetBrowser.selectedIndices = keptIndices
-                                    assetBrowser.selectedFolderIds = keptFolders
+                                    browser.selectedIndices = keptIndices
+                                    browser.selectedFolderIds = keptFolders
                                 }
                                 drawing = false
                             }
@@ -916,7 +875,7 @@ FocusScope {
                             visible: grid.count === 0
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: assetBrowser.categoryIndex === 0 ? qsTr("将图片、视频或音频文件拖到这里")
+                            text: browser.categoryIndex === 0 ? qsTr("将图片、视频或音频文件拖到这里")
                                                               : qsTr("此分类暂未提供素材")
                             color: Tone.muted
                             font.pixelSize: Tone.px(12)
@@ -930,15 +889,15 @@ FocusScope {
     DragPreview {
         id: proxy
         objectName: "assetDragPreview"
-        parent: assetBrowser.dragLayer ? assetBrowser.dragLayer : assetBrowser
-        assetIndices: assetBrowser.selectedIndices
-        timeScale: assetBrowser.timelineScale
+        parent: browser.dragLayer ? browser.dragLayer : browser
+        assetIndices: browser.selectedIndices
+        timeScale: browser.timelineScale
     }
 
     AssetSortMenu {
         id: toolbarSortMenu
         objectName: "assetToolbarSortMenu"
-        browser: assetBrowser
+        browser: browser
     }
 
     Popup {
@@ -962,32 +921,32 @@ FocusScope {
             FilterCheck {
                 objectName: "assetTypeFilter-all"
                 text: qsTr("全部")
-                shown: AssetLibrary.showsAll(assetBrowser.mediaTypes)
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggledAll(assetBrowser.mediaTypes)
+                shown: AssetLibrary.showsAll(browser.mediaTypes)
+                onChosen: browser.mediaTypes = AssetLibrary.toggledAll(browser.mediaTypes)
             }
             FilterCheck {
                 objectName: "assetTypeFilter-video"
                 text: qsTr("视频")
-                shown: assetBrowser.mediaTypes.indexOf("video") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "video")
+                shown: browser.mediaTypes.indexOf("video") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "video")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-audio"
                 text: qsTr("音频")
-                shown: assetBrowser.mediaTypes.indexOf("audio") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "audio")
+                shown: browser.mediaTypes.indexOf("audio") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "audio")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-image"
                 text: qsTr("图片")
-                shown: assetBrowser.mediaTypes.indexOf("image") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "image")
+                shown: browser.mediaTypes.indexOf("image") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "image")
             }
             FilterCheck {
                 objectName: "assetTypeFilter-folder"
                 text: qsTr("文件夹")
-                shown: assetBrowser.mediaTypes.indexOf("folder") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "folder")
+                shown: browser.mediaTypes.indexOf("folder") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "folder")
             }
         }
     }
@@ -999,13 +958,13 @@ FocusScope {
         DarkMenuItem {
             objectName: "newLibraryFolder"
             text: qsTr("新建文件夹")
-            onTriggered: Program.editor.libraryAction("folder", [], "", assetBrowser.folderId)
+            onTriggered: Program.editor.libraryAction("folder", [], "", browser.folderId)
         }
 
         AssetSortMenu {
             objectName: "assetSortMenu"
             title: qsTr("排序")
-            browser: assetBrowser
+            browser: browser
         }
 
         DarkMenu {
@@ -1015,32 +974,32 @@ FocusScope {
             AssetCheckEntry {
                 objectName: "assetFilterMenu-all"
                 text: qsTr("全部")
-                shown: AssetLibrary.showsAll(assetBrowser.mediaTypes)
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggledAll(assetBrowser.mediaTypes)
+                shown: AssetLibrary.showsAll(browser.mediaTypes)
+                onChosen: browser.mediaTypes = AssetLibrary.toggledAll(browser.mediaTypes)
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-video"
                 text: qsTr("视频")
-                shown: assetBrowser.mediaTypes.indexOf("video") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "video")
+                shown: browser.mediaTypes.indexOf("video") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "video")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-audio"
                 text: qsTr("音频")
-                shown: assetBrowser.mediaTypes.indexOf("audio") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "audio")
+                shown: browser.mediaTypes.indexOf("audio") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "audio")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-image"
                 text: qsTr("图片")
-                shown: assetBrowser.mediaTypes.indexOf("image") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "image")
+                shown: browser.mediaTypes.indexOf("image") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "image")
             }
             AssetCheckEntry {
                 objectName: "assetFilterMenu-folder"
                 text: qsTr("文件夹")
-                shown: assetBrowser.mediaTypes.indexOf("folder") >= 0
-                onChosen: assetBrowser.mediaTypes = AssetLibrary.toggled(assetBrowser.mediaTypes, "folder")
+                shown: browser.mediaTypes.indexOf("folder") >= 0
+                onChosen: browser.mediaTypes = AssetLibrary.toggled(browser.mediaTypes, "folder")
             }
         }
 
@@ -1050,7 +1009,7 @@ FocusScope {
             enabled: !Program.editor.busy
             onTriggered: {
                 Program.editor.libraryAction("clearUnused", [])
-                assetBrowser.selectedIndices = []
+                browser.selectedIndices = []
             }
         }
     }
@@ -1063,15 +1022,15 @@ FocusScope {
             objectName: "renameLibraryFolder"
             text: qsTr("重命名文件夹")
             onTriggered: {
-                if (AssetLibrary.folderExists(Program.editor.libraryFolders, assetBrowser.contextFolder))
-                    assetBrowser.showInput("renameFolder", qsTr("重命名文件夹"), assetBrowser.folderName(assetBrowser.contextFolder))
+                if (AssetLibrary.folderExists(Program.editor.libraryFolders, browser.contextFolder))
+                    browser.showInput("renameFolder", qsTr("重命名文件夹"), browser.folderName(browser.contextFolder))
             }
         }
 
         DarkMenuItem {
             objectName: "deleteLibraryFolder"
             text: qsTr("删除")
-            onTriggered: assetBrowser.removeSelection()
+            onTriggered: browser.removeSelection()
         }
 
         MenuSeparator {
@@ -1085,9 +1044,9 @@ FocusScope {
             objectName: "folderFromFolderSelection"
             text: qsTr("根据选中素材创建文件夹")
             onTriggered: {
-                var parentFolder = AssetLibrary.parentOf(Program.editor.libraryFolders || [], assetBrowser.contextFolder)
-                Program.editor.createFolderFromItems([], assetBrowser.selectedFolderIds,
-                                             parentFolder === null ? assetBrowser.folderId : parentFolder)
+                var parentFolder = AssetLibrary.parentOf(Program.editor.libraryFolders || [], browser.contextFolder)
+                Program.editor.createFolderFromItems([], browser.selectedFolderIds,
+                                             parentFolder === null ? browser.folderId : parentFolder)
             }
         }
     }
@@ -1098,41 +1057,41 @@ FocusScope {
         property bool targetMissing: false
 
         objectName: "assetContextMenu"
-        onAboutToShow: targetMissing = assetBrowser.assetOnlySingle && assetBrowser.selectedAsset.missing === true
+        onAboutToShow: targetMissing = browser.assetOnlySingle && browser.selectedAsset.missing === true
 
         DarkMenuItem {
             objectName: "mentionLibraryAsset"
             text: qsTr("在剪辑助手中提及")
-            layoutVisible: assetBrowser.assetOnlySingle
-            onTriggered: Program.editor.agent.mention("asset", String(assetBrowser.selectedAsset.id || ""),
-                                              String(assetBrowser.selectedAsset.name || ""))
+            layoutVisible: browser.assetOnlySingle
+            onTriggered: Program.editor.agent.mention("asset", String(browser.selectedAsset.id || ""),
+                                              String(browser.selectedAsset.name || ""))
         }
 
         DarkMenuItem {
             objectName: "revealLibraryAsset"
             text: qsTr("打开文件所在位置")
-            layoutVisible: assetBrowser.assetOnlySingle
-            enabled: assetBrowser.assetOnlySingle
-            onTriggered: Program.editor.libraryAction("reveal", assetBrowser.selectedIndices)
+            layoutVisible: browser.assetOnlySingle
+            enabled: browser.assetOnlySingle
+            onTriggered: Program.editor.libraryAction("reveal", browser.selectedIndices)
         }
 
         DarkMenu {
             objectName: "libraryAssetLutMenu"
             title: qsTr("LUT")
-            layoutVisible: assetBrowser.assetOnlySingle
+            layoutVisible: browser.assetOnlySingle
 
             AssetCheckEntry {
                 objectName: "libraryAssetLutNone"
                 text: qsTr("无")
-                shown: !assetBrowser.selectedAsset.lut
-                onChosen: Program.editor.applyLut(assetBrowser.selectedIndices, "", false)
+                shown: !browser.selectedAsset.lut
+                onChosen: Program.editor.applyLut(browser.selectedIndices, "", false)
             }
             AssetCheckEntry {
                 objectName: "libraryAssetLutImport"
                 text: qsTr("导入…")
-                shown: !!assetBrowser.selectedAsset.lut
+                shown: !!browser.selectedAsset.lut
                 onChosen: {
-                    assetBrowser.contextIndices = assetBrowser.selectedIndices.slice()
+                    browser.contextIndices = browser.selectedIndices.slice()
                     lutDialog.open()
                 }
             }
@@ -1141,16 +1100,16 @@ FocusScope {
         DarkMenuItem {
             objectName: "renameLibraryAsset"
             text: qsTr("重命名")
-            layoutVisible: assetBrowser.assetOnlySingle
-            enabled: assetBrowser.assetOnlySingle
-            onTriggered: assetBrowser.showInput("rename", qsTr("重命名素材"), String(assetBrowser.selectedAsset.name || ""))
+            layoutVisible: browser.assetOnlySingle
+            enabled: browser.assetOnlySingle
+            onTriggered: browser.showInput("rename", qsTr("重命名素材"), String(browser.selectedAsset.name || ""))
         }
 
         DarkMenuItem {
             objectName: "deleteLibraryAssets"
             text: qsTr("删除")
-            enabled: assetBrowser.selectedCount > 0 && !Program.editor.busy
-            onTriggered: assetBrowser.removeSelection()
+            enabled: browser.selectedCount > 0 && !Program.editor.busy
+            onTriggered: browser.removeSelection()
         }
 
         MenuSeparator {
@@ -1163,19 +1122,19 @@ FocusScope {
         DarkMenuItem {
             objectName: "folderFromAssetSelection"
             text: qsTr("根据选中素材创建文件夹")
-            onTriggered: Program.editor.createFolderFromItems(assetBrowser.selectedIndices, assetBrowser.selectedFolderIds, assetBrowser.folderId)
+            onTriggered: Program.editor.createFolderFromItems(browser.selectedIndices, browser.selectedFolderIds, browser.folderId)
         }
 
         DarkMenuItem {
             objectName: "timelineFromLibrarySelection"
             text: qsTr("根据选中素材新建时间线")
-            layoutVisible: assetBrowser.selectedFolderIds.length === 0
-            enabled: assetBrowser.selectedFolderIds.length === 0 && assetBrowser.selectedIndices.length > 0
-            onTriggered: Program.editor.libraryAction("newTimeline", assetBrowser.selectedIndices)
+            layoutVisible: browser.selectedFolderIds.length === 0
+            enabled: browser.selectedFolderIds.length === 0 && browser.selectedIndices.length > 0
+            onTriggered: Program.editor.libraryAction("newTimeline", browser.selectedIndices)
         }
 
         MenuSeparator {
-            readonly property bool layoutVisible: assetBrowser.assetOnlySingle
+            readonly property bool layoutVisible: browser.assetOnlySingle
 
             objectName: "relinkSeparator"
             visible: layoutVisible
@@ -1189,10 +1148,10 @@ FocusScope {
         DarkMenuItem {
             objectName: "relinkLibraryAsset"
             text: qsTr("链接媒体…")
-            layoutVisible: assetBrowser.assetOnlySingle
-            enabled: assetBrowser.assetOnlySingle && assetMenu.targetMissing
+            layoutVisible: browser.assetOnlySingle
+            enabled: browser.assetOnlySingle && assetMenu.targetMissing
             onTriggered: {
-                assetBrowser.contextIndices = assetBrowser.selectedIndices.slice()
+                browser.contextIndices = browser.selectedIndices.slice()
                 linkDialog.open()
             }
         }
@@ -1209,7 +1168,7 @@ FocusScope {
             nameInput.forceActiveFocus()
             nameInput.selectAll()
         }
-        onAccepted: assetBrowser.acceptInput()
+        onAccepted: browser.acceptInput()
 
         TextField {
             id: nameInput
@@ -1232,13 +1191,13 @@ FocusScope {
     // The same picker as the editor's import: Qt's dialog picks a single file where no native
     // dialog stands behind it.
     FilePickerDialog {
-        id: importFileDialog
+        id: importDialog
         objectName: "assetImportDialog"
         parent: Overlay.overlay
         title: qsTr("导入素材")
         nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
                       qsTr("所有文件 (*)")]
-        onAccepted: assetBrowser.importFiles(selectedFiles)
+        onAccepted: browser.importFiles(selectedFiles)
     }
 
     DarkFileDialog {
@@ -1246,7 +1205,7 @@ FocusScope {
         objectName: "linkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
-        onAccepted: Program.editor.libraryAction("relink", assetBrowser.contextIndices, String(selectedFile))
+        onAccepted: Program.editor.libraryAction("relink", browser.contextIndices, String(selectedFile))
     }
 
     DarkFileDialog {
@@ -1255,7 +1214,7 @@ FocusScope {
         title: qsTr("导入 LUT")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("3D LUT (*.cube)")]
-        onAccepted: Program.editor.applyLut(assetBrowser.contextIndices, selectedFile, false)
+        onAccepted: Program.editor.applyLut(browser.contextIndices, selectedFile, false)
     }
 
     DropArea {
@@ -1268,13 +1227,13 @@ FocusScope {
         z: 100
         keys: ["text/uri-list"]
         onEntered: drag => {
-            acceptable = assetBrowser.filesAcceptable(drag)
+            acceptable = browser.filesAcceptable(drag)
             drag.accepted = acceptable
         }
         onExited: acceptable = false
         onDropped: drop => {
             acceptable = false
-            assetBrowser.dropFilesOnPanel(drop)
+            browser.dropFilesOnPanel(drop)
         }
 
         Rectangle {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -25,7 +24,7 @@ ColumnLayout {
     readonly property bool audio: kind === "audio"
     readonly property var groups: [{ id: "music", title: qsTr("音乐") }, { id: "sfx", title: qsTr("音效") }]
     readonly property alias search: tools.searchField
-    readonly property alias importDialog: importFileDialog
+    readonly property alias importDialog: importDialog
 
     objectName: "mediaLibrary-" + kind
     spacing: 7
@@ -146,8 +145,25 @@ ColumnLayout {
                 key: "imports"
                 title: qsTr("我的导入")
                 localImports: true
-                offersImport: true
-                onImportRequested: importFileDialog.open()
+                leading: Component {
+                    RowLayout {
+                        spacing: 6
+
+                        Text {
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: qsTr("所有工程均可使用")
+                            color: Tone.color("#9daebc")
+                            font.pixelSize: Tone.px(10)
+                        }
+
+                        InspectorActionButton {
+                            objectName: "importLibrary-" + panel.kind
+                            text: qsTr("导入")
+                            onClicked: importDialog.open()
+                        }
+                    }
+                }
             }
 
             MediaSection {
@@ -221,7 +237,7 @@ ColumnLayout {
     }
 
     DarkFileDialog {
-        id: importFileDialog
+        id: importDialog
         objectName: "mediaImportDialog-" + panel.kind
         title: panel.audio ? qsTr("导入音频素材") : qsTr("导入视频素材")
         fileMode: FileDialog.OpenFiles
@@ -242,58 +258,38 @@ ColumnLayout {
         property string category: "all"
         property bool favorites: false
         property bool localImports: false
-        // Whether the section starts with the row that imports files into the library.
-        property bool offersImport: false
+        property Component leading: null
         property bool made: false
         readonly property bool shown: expanded && library !== null && library.visible
-
-        signal importRequested
 
         expanded: library !== null && library.opened[key] === true
         onHeaderClicked: library.toggle(key)
         onShownChanged: made = made || shown
         Component.onCompleted: made = made || shown
 
-        Repeater {
-            model: section.offersImport ? 1 : 0
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-
-                Text {
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: qsTr("所有工程均可使用")
-                    color: Tone.color("#9daebc")
-                    font.pixelSize: Tone.px(10)
-                }
-
-                InspectorActionButton {
-                    objectName: "importLibrary-" + section.galleryKind
-                    text: qsTr("导入")
-                    onClicked: section.importRequested()
-                }
-            }
+        Loader {
+            Layout.fillWidth: true
+            active: section.leading !== null
+            visible: active
+            sourceComponent: section.leading
         }
 
-        // The gallery: a repeater of at most one, so that it is made once the section first shows
-        // and then kept.
-        Repeater {
-            model: section.made ? 1 : 0
-
-            ResourceGallery {
-                objectName: "mediaGallery-" + section.key
-                Layout.fillWidth: true
-                kind: section.galleryKind
-                subtype: section.subtype
-                category: section.category
-                favorites: section.favorites
-                localImports: section.localImports
-                query: section.library.query
-                separateAddAction: true
-                onActivated: id => section.library.preview(id, section.localImports)
-                onAddRequested: id => section.library.add(id, section.localImports)
+        Loader {
+            Layout.fillWidth: true
+            active: section.made
+            sourceComponent: Component {
+                ResourceGallery {
+                    objectName: "mediaGallery-" + section.key
+                    kind: section.galleryKind
+                    subtype: section.subtype
+                    category: section.category
+                    favorites: section.favorites
+                    localImports: section.localImports
+                    query: section.library.query
+                    separateAddAction: true
+                    onActivated: id => section.library.preview(id, section.localImports)
+                    onAddRequested: id => section.library.add(id, section.localImports)
+                }
             }
         }
     }

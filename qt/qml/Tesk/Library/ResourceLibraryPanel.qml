@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -33,9 +32,9 @@ ColumnLayout {
         { id: "trapezoid", title: qsTr("梯形") }, { id: "line", title: qsTr("直线") },
         { id: "arrow", title: qsTr("箭头") }, { id: "custom", title: qsTr("自定义图形") }
     ]
-    readonly property alias favoritesSection: favoritesFold
-    readonly property alias onlineLibrary: onlineGallery
-    readonly property alias importDialog: importFileDialog
+    readonly property alias favoritesSection: favoritesSection
+    readonly property alias onlineLibrary: onlineLibrary
+    readonly property alias importDialog: importDialog
 
     objectName: "resourceLibrary-" + mode
     spacing: 7
@@ -84,7 +83,7 @@ ColumnLayout {
     function expand(value) {
         opened = { imports: value, favorites: value, presets: value }
         if (mode === "sticker")
-            onlineGallery.expandAll(value)
+            onlineLibrary.expandAll(value)
     }
 
     onPageChanged: tabs.currentIndex = page
@@ -200,7 +199,7 @@ ColumnLayout {
                 InspectorActionButton {
                     objectName: "openStickerImport"
                     text: qsTr("我的导入")
-                    onClicked: importFileDialog.open()
+                    onClicked: importDialog.open()
                 }
 
                 Flow {
@@ -226,7 +225,7 @@ ColumnLayout {
             }
 
             FoldPanel {
-                id: favoritesFold
+                id: favoritesSection
 
                 property bool made: false
                 readonly property bool shown: expanded && visible
@@ -238,22 +237,22 @@ ColumnLayout {
                 onHeaderClicked: panel.toggle("favorites")
                 onShownChanged: made = made || shown
 
-                // Made once the section first shows, then kept: a repeater of at most one.
-                Repeater {
-                    model: favoritesFold.made ? 1 : 0
-
-                    ResourceGallery {
-                        objectName: "libraryFavorites-" + panel.mode
-                        Layout.fillWidth: true
-                        kind: panel.kind
-                        favorites: true
-                        query: panel.query
-                        allowDrag: true
-                        libraryActions: true
-                        separateAddAction: true
-                        onActivated: resource => Program.editor.libraryAction({ action: "preview", kind: panel.kind, id: resource })
-                        onAddRequested: resource => Program.editor.libraryAction({ action: "commit", kind: panel.kind, id: resource,
-                                                                             time: Program.editor.timelineDuration })
+                Loader {
+                    Layout.fillWidth: true
+                    active: favoritesSection.made
+                    sourceComponent: Component {
+                        ResourceGallery {
+                            objectName: "libraryFavorites-" + panel.mode
+                            kind: panel.kind
+                            favorites: true
+                            query: panel.query
+                            allowDrag: true
+                            libraryActions: true
+                            separateAddAction: true
+                            onActivated: id => Program.editor.libraryAction({ action: "preview", kind: panel.kind, id: id })
+                            onAddRequested: id => Program.editor.libraryAction({ action: "commit", kind: panel.kind, id: id,
+                                                                         time: Program.editor.timelineDuration })
+                        }
                     }
                 }
             }
@@ -294,7 +293,7 @@ ColumnLayout {
             }
 
             ResourceSections {
-                id: onlineGallery
+                id: onlineLibrary
                 objectName: "onlineResourceSections-" + panel.mode
                 visible: panel.mode === "transition" || panel.stickerPage
                 Layout.fillWidth: true
@@ -327,7 +326,7 @@ ColumnLayout {
     }
 
     DarkFileDialog {
-        id: importFileDialog
+        id: importDialog
         objectName: "stickerImportDialog"
         title: qsTr("导入本地资源")
         fileMode: FileDialog.OpenFiles
