@@ -63,9 +63,17 @@ bool hasIdeograph(const QString& text)
     return false;
 }
 
-QString stringValue(const QJsonObject& catalog, const QString& key)
+// A table's non-empty texts by source: what a look-up finds at once.
+QHash<QString, QString> textsOf(const QJsonObject& catalog)
 {
-    return catalog.value(key).toString();
+    QHash<QString, QString> texts;
+    texts.reserve(catalog.size());
+    for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it) {
+        QString value = it.value().toString();
+        if (!value.isEmpty())
+            texts.insert(it.key(), std::move(value));
+    }
+    return texts;
 }
 
 // Qt's own dialog buttons, by their English label without mnemonics.
@@ -107,21 +115,19 @@ QLocale qtTableLocale(const QString& code)
 }
 
 // The entries of the English table and a language's with placeholders, the language's winning.
-// An empty value is an untranslated entry here too: it must neither hide the English template
-// nor turn the text into nothing. Only keys with a placeholder can match a built text.
-QMap<QString, QString> templatesOf(const QJsonObject& english, const QJsonObject& catalog)
+// Only keys with a placeholder can match a built text; a language's entry written as its key
+// leaves the English template in place.
+QMap<QString, QString> templatesOf(const QHash<QString, QString>& english, const QHash<QString, QString>& texts)
 {
     const QString placeholder = QStringLiteral("%1");
     QMap<QString, QString> templates;
     for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
-        const QString value = it.value().toString();
-        if (!value.isEmpty() && it.key().contains(placeholder))
-            templates.insert(it.key(), value);
+        if (it.key().contains(placeholder))
+            templates.insert(it.key(), it.value());
     }
-    for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it) {
-        const QString value = it.value().toString();
-        if (!value.isEmpty() && value != it.key() && it.key().contains(placeholder))
-            templates.insert(it.key(), value);
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        if (it.value() != it.key() && it.key().contains(placeholder))
+            templates.insert(it.key(), it.value());
     }
     return templates;
 }
@@ -190,7 +196,7 @@ UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
     if (isGuiApplication())
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSansDevanagari.ttf"));
     m_settingsWriter.setMaxThreadCount(1);
-    m_english = loadCatalog(QStringLiteral("en"), m_catalogFolder);
+    m_english = textsOf(loadCatalog(QStringLiteral("en"), m_catalogFolder));
     setLanguage(QSettings().value(QLatin1String(languageKey), QStringLiteral("zh")).toString());
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installTranslator(this);
@@ -260,18 +266,14 @@ void UiLanguage::setLanguage(const QString& code)
     const QString chosen = languageCodes().contains(code) ? code : QStringLiteral("zh");
     if (chosen == m_language)
         return;
-    // The new tables are read first; the look-ups on other threads wait only for the swap.
-    QJsonObject catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
-    QMap<QString, QString> templates = templatesOf(m_english, catalog);
-    std::vector<std::unique_ptr<QTranslator>> qtTables = qtTablesFor(chosen);
+    // The tables are read before the swap; look-ups on other threads wait only for the swap.
+    const Tables& tables = tablesOf(chosen);
     const QString previous = m_language;
     const bool firstStart = previous.isEmpty();
     {
         QWriteLocker swapping(&m_tablesLock);
         m_language = chosen;
-        m_catalog.swap(catalog);
-        m_templates.swap(templates);
-        m_qtTables.swap(qtTables);
+        m_current = &tables;
     }
     // The first start writes back before anything else reads the settings.
     if (firstStart)
@@ -285,6 +287,20 @@ void UiLanguage::setLanguage(const QString& code)
         QCoreApplication::sendEvent(application, &change);
     }
     emit languageChanged();
+}
+
+const UiLanguage::Tables& UiLanguage::tablesOf(const QString& code)
+{
+    std::unique_ptr<const Tables>& kept = m_read[code];
+    if (!kept) {
+        auto tables = std::make_unique<Tables>();
+        if (code != QLatin1String("zh"))
+            tables->texts = textsOf(loadCatalog(code, m_catalogFolder));
+        tables->templates = templatesOf(m_english, tables->texts);
+        tables->qtTables = qtTablesFor(code);
+        kept = std::move(tables);
+    }
+    return *kept;
 }
 
 void UiLanguage::applyFont(const QString& previous)
@@ -310,9 +326,9 @@ QString UiLanguage::text(const QString& source) const
 
 QString UiLanguage::lookUp(const QString& source) const
 {
-    if (m_language == QLatin1String("zh") || source.isEmpty())
+    if (!m_current || m_language == QLatin1String("zh") || source.isEmpty())
         return source;
-    const QString own = stringValue(m_catalog, source);
+    const QString own = m_current->texts.value(source);
     if (!own.isEmpty()) {
         if (own != source)
             return own;
@@ -320,13 +336,13 @@ QString UiLanguage::lookUp(const QString& source) const
         if (m_language == QLatin1String("zh-TW") || m_language == QLatin1String("ja"))
             return own;
     }
-    const QString english = stringValue(m_english, source);
+    const QString english = m_english.value(source);
     if (!english.isEmpty() && english != source)
         return english;
     if (!hasIdeograph(source))
         return source;
 
-    return translateByTemplate(m_templates, source).value_or(source);
+    return translateByTemplate(m_current->templates, source).value_or(source);
 }
 
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const
@@ -354,8 +370,8 @@ QString UiLanguage::translate(const char* context, const char* sourceText, const
             return lookUp(*label);
     }
     // Our own texts are Chinese; an English one comes from Qt, whose tables know it best.
-    if (!source.isEmpty() && !hasIdeograph(source)) {
-        for (const std::unique_ptr<QTranslator>& table : m_qtTables) {
+    if (m_current && !source.isEmpty() && !hasIdeograph(source)) {
+        for (const std::unique_ptr<QTranslator>& table : m_current->qtTables) {
             const QString found = table->translate(context, sourceText, disambiguation, n);
             if (!found.isEmpty())
                 return found;

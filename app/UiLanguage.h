@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
@@ -8,6 +9,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,24 @@ signals:
     void languageChanged();
 
 private:
+    // What a language is shown through, read once and kept while the object lives: switching back
+    // to a language (the user trying a few in turn) reads no file and parses no table again.
+    // Never changed once made, so a look-up on another thread may keep reading a language's
+    // tables while the GUI thread swaps to another's.
+    struct Tables {
+        // The table's texts by source, only the non-empty ones: an empty value is untranslated.
+        QHash<QString, QString> texts;
+        // The entries of the English table and this language's with placeholders, this
+        // language's winning: what a text built at run time is matched against. Gathered once
+        // per language, as a text missing from both tables (a label already shown in Japanese,
+        // a status built from values) would otherwise walk both whole tables on every look-up.
+        QMap<QString, QString> templates;
+        // Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for the language, when Qt has them.
+        std::vector<std::unique_ptr<QTranslator>> qtTables;
+    };
+
+    // The tables of `code`, read on its first use.
+    const Tables& tablesOf(const QString& code);
     void applyFont(const QString& previous);
     // Hands `code` to the settings writer, starting it unless it is already writing.
     void storeLater(const QString& code);
@@ -72,15 +92,12 @@ private:
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
-    QJsonObject m_catalog;
-    QJsonObject m_english;
-    // The entries of the English table and this language's with placeholders, this language's
-    // winning: what a text built at run time is matched against. Gathered once per language, as a
-    // text missing from both tables (a label already shown in Japanese, a status built from
-    // values) would otherwise walk both whole tables on every look-up.
-    QMap<QString, QString> m_templates;
-    // Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for the language, when Qt has them.
-    std::vector<std::unique_ptr<QTranslator>> m_qtTables;
+    // The English texts, the fallback of every other language.
+    QHash<QString, QString> m_english;
+    // Every language's tables read so far, by code; only the GUI thread adds to it.
+    std::map<QString, std::unique_ptr<const Tables>> m_read;
+    // The tables of `m_language`, one of `m_read`'s; null before the first language.
+    const Tables* m_current = nullptr;
     // Held for reading by every look-up and for writing while a change swaps the language and
     // its tables: network replies and workers translate on their own threads. Changing under
     // this lock, rather than out of the application's translators, keeps one switch to one

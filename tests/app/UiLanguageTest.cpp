@@ -2,6 +2,7 @@
 #include "HostileFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -173,6 +174,37 @@ TEST_F(UiLanguageTest, TheLastOfQuickSwitchesIsStored)
     EXPECT_EQ(storedLanguage(), QStringLiteral("it"));
     UiLanguage again(fixtures);
     EXPECT_EQ(again.language(), QStringLiteral("it"));
+}
+
+// A language chosen again shows the texts of the tables read when it was first chosen, without
+// reading its files again (here they are gone in between), and another language's texts never
+// leak into it.
+TEST_F(UiLanguageTest, ALanguageChosenAgainShowsTheTablesReadAtItsFirstChoice)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString copies = folder.path() + QLatin1Char('/');
+    for (const char* code : {"en", "fr", "de"}) {
+        const QString name = QString::fromLatin1(code) + QStringLiteral(".json");
+        ASSERT_TRUE(QFile::copy(fixtures + name, copies + name)) << code;
+    }
+    UiLanguage language(copies);
+    language.setLanguage(QStringLiteral("fr"));
+    const QString french = language.text(QStringLiteral("确定"));
+    ASSERT_EQ(french, QStringLiteral("D'accord"));
+    language.setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(language.text(QStringLiteral("保存")), QStringLiteral("Save")) << "the English fallback";
+    ASSERT_TRUE(QFile::remove(copies + QStringLiteral("fr.json")));
+    ASSERT_TRUE(QFile::remove(copies + QStringLiteral("en.json")));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        language.setLanguage(QStringLiteral("fr"));
+        EXPECT_EQ(language.text(QStringLiteral("确定")), french);
+        EXPECT_EQ(language.text(QStringLiteral("保存")), QStringLiteral("Save"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&OK"), french);
+        language.setLanguage(QStringLiteral("zh"));
+        EXPECT_EQ(language.text(QStringLiteral("确定")), QStringLiteral("确定"));
+    }
 }
 
 namespace {
