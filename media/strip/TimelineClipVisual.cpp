@@ -4,6 +4,7 @@
 
 #include <QImageReader>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 
 namespace tesk {
@@ -19,6 +20,15 @@ template <typename T> bool change(T& field, const T& value)
         return false;
     field = value;
     return true;
+}
+
+// Whole milliseconds of a QML number, cut toward zero; what is not a number is none.
+qint64 wholeMs(double ms)
+{
+    if (!std::isfinite(ms))
+        return 0;
+    constexpr double limit = 9.0e18;
+    return qint64(std::trunc(std::clamp(ms, -limit, limit)));
 }
 
 } // namespace
@@ -117,21 +127,21 @@ void TimelineClipVisual::setSource(const QUrl& source)
     emit inputsChanged();
 }
 
-void TimelineClipVisual::setInPoint(qint64 ms)
+void TimelineClipVisual::setInPoint(double ms)
 {
-    if (change(m_inputs.inPoint, ms))
+    if (change(m_inputs.inPoint, wholeMs(ms)))
         emit inputsChanged();
 }
 
-void TimelineClipVisual::setClipLength(qint64 ms)
+void TimelineClipVisual::setClipLength(double ms)
 {
-    if (change(m_inputs.clipLength, ms))
+    if (change(m_inputs.clipLength, wholeMs(ms)))
         emit inputsChanged();
 }
 
-void TimelineClipVisual::setSourceDuration(qint64 ms)
+void TimelineClipVisual::setSourceDuration(double ms)
 {
-    if (change(m_inputs.sourceDuration, ms))
+    if (change(m_inputs.sourceDuration, wholeMs(ms)))
         emit inputsChanged();
 }
 
@@ -185,15 +195,15 @@ void TimelineClipVisual::setGain(qreal gain)
         changeStyle();
 }
 
-void TimelineClipVisual::setFadeIn(qint64 ms)
+void TimelineClipVisual::setFadeIn(double ms)
 {
-    if (change(m_look.fadeIn, std::max<qint64>(0, ms)))
+    if (change(m_look.fadeIn, std::max<qint64>(0, wholeMs(ms))))
         changeStyle();
 }
 
-void TimelineClipVisual::setFadeOut(qint64 ms)
+void TimelineClipVisual::setFadeOut(double ms)
 {
-    if (change(m_look.fadeOut, std::max<qint64>(0, ms)))
+    if (change(m_look.fadeOut, std::max<qint64>(0, wholeMs(ms))))
         changeStyle();
 }
 

@@ -27,9 +27,9 @@ class TimelineClipVisual : public QQuickPaintedItem {
     Q_PROPERTY(QVariantMap timing READ timing WRITE setTiming NOTIFY inputsChanged)
     Q_PROPERTY(QString animationId READ animationId WRITE setAnimationId NOTIFY inputsChanged)
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY inputsChanged)
-    Q_PROPERTY(qint64 inPoint READ inPoint WRITE setInPoint NOTIFY inputsChanged)
-    Q_PROPERTY(qint64 clipLength READ clipLength WRITE setClipLength NOTIFY inputsChanged)
-    Q_PROPERTY(qint64 sourceDuration READ sourceDuration WRITE setSourceDuration NOTIFY inputsChanged)
+    Q_PROPERTY(double inPoint READ inPoint WRITE setInPoint NOTIFY inputsChanged)
+    Q_PROPERTY(double clipLength READ clipLength WRITE setClipLength NOTIFY inputsChanged)
+    Q_PROPERTY(double sourceDuration READ sourceDuration WRITE setSourceDuration NOTIFY inputsChanged)
     Q_PROPERTY(bool hasAudio READ hasAudio WRITE setHasAudio NOTIFY inputsChanged)
     Q_PROPERTY(bool reversed READ reversed WRITE setReversed NOTIFY inputsChanged)
     Q_PROPERTY(bool audioOnly READ audioOnly WRITE setAudioOnly NOTIFY inputsChanged)
@@ -38,8 +38,8 @@ class TimelineClipVisual : public QQuickPaintedItem {
     Q_PROPERTY(qreal waveformRatio READ waveformRatio WRITE setWaveformRatio NOTIFY visualStyleChanged)
     Q_PROPERTY(qreal waveformOpacity READ waveformOpacity WRITE setWaveformOpacity NOTIFY visualStyleChanged)
     Q_PROPERTY(qreal gain READ gain WRITE setGain NOTIFY visualStyleChanged)
-    Q_PROPERTY(qint64 fadeIn READ fadeIn WRITE setFadeIn NOTIFY visualStyleChanged)
-    Q_PROPERTY(qint64 fadeOut READ fadeOut WRITE setFadeOut NOTIFY visualStyleChanged)
+    Q_PROPERTY(double fadeIn READ fadeIn WRITE setFadeIn NOTIFY visualStyleChanged)
+    Q_PROPERTY(double fadeOut READ fadeOut WRITE setFadeOut NOTIFY visualStyleChanged)
     Q_PROPERTY(int readyFrames READ readyFrames NOTIFY samplesChanged)
     Q_PROPERTY(int readyWaveforms READ readyWaveforms NOTIFY samplesChanged)
 
@@ -60,12 +60,14 @@ public:
     void setAnimationId(const QString& id);
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
-    qint64 inPoint() const { return m_inputs.inPoint; }
-    void setInPoint(qint64 ms);
-    qint64 clipLength() const { return m_inputs.clipLength; }
-    void setClipLength(qint64 ms);
-    qint64 sourceDuration() const { return m_inputs.sourceDuration; }
-    void setSourceDuration(qint64 ms);
+    // Times in milliseconds. QML hands numbers over as doubles, which hold every millisecond of
+    // a timeline exactly; a fraction is cut off as a whole-number property would.
+    double inPoint() const { return double(m_inputs.inPoint); }
+    void setInPoint(double ms);
+    double clipLength() const { return double(m_inputs.clipLength); }
+    void setClipLength(double ms);
+    double sourceDuration() const { return double(m_inputs.sourceDuration); }
+    void setSourceDuration(double ms);
     bool hasAudio() const { return m_inputs.hasAudio; }
     void setHasAudio(bool hasAudio);
     bool reversed() const { return m_inputs.reversed; }
@@ -82,10 +84,10 @@ public:
     void setWaveformOpacity(qreal opacity);
     qreal gain() const { return m_look.gain; }
     void setGain(qreal gain);
-    qint64 fadeIn() const { return m_look.fadeIn; }
-    void setFadeIn(qint64 ms);
-    qint64 fadeOut() const { return m_look.fadeOut; }
-    void setFadeOut(qint64 ms);
+    double fadeIn() const { return double(m_look.fadeIn); }
+    void setFadeIn(double ms);
+    double fadeOut() const { return double(m_look.fadeOut); }
+    void setFadeOut(double ms);
 
     // Tiles showing their exact thumbnail; tiles with at least one exact waveform window.
     int readyFrames() const;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tesk {
 namespace {
@@ -128,6 +129,35 @@ TEST(TimelineClipVisual, CodeAnimationStripsFollowTheirClipsIdentity)
     media.setAnimations(&project);
     QTRY_VERIFY_WITH_TIMEOUT(!strip.tiles().isEmpty() && strip.tiles().first().sourceId != first, patienceMs);
     EXPECT_EQ(strip.tiles().first().sourceId, media.animations().value(QStringLiteral("anim")).sourceId);
+}
+
+// QML writes its numbers as doubles; the item keeps whole milliseconds.
+TEST(TimelineClipVisual, TakesTimesFromQmlNumbersAsWholeMilliseconds)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* why;
+        const char* property;
+        double written;
+        double kept;
+    };
+    const Row rows[] = {
+        {"a whole time is kept", "inPoint", 1500, 1500},
+        {"a fraction is cut off", "clipLength", 2999.9, 2999},
+        {"a negative fraction is cut toward zero", "inPoint", -2.5, -2},
+        {"the longest exact double stays exact", "sourceDuration", 9007199254740992.0, 9007199254740992.0},
+        {"not a number is no time", "clipLength", nan, 0},
+        {"an infinite time is no time", "sourceDuration", infinity, 0},
+        {"a fade is cut like a time", "fadeIn", 250.75, 250},
+        {"a negative fade is none", "fadeOut", -40, 0},
+    };
+    for (const Row& row : rows) {
+        TimelineClipVisual clip;
+        clip.setProperty(row.property, 123.0);
+        ASSERT_TRUE(clip.setProperty(row.property, row.written)) << row.why;
+        EXPECT_EQ(clip.property(row.property).toDouble(), row.kept) << row.why;
+    }
 }
 
 } // namespace

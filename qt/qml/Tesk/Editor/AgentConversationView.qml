@@ -12,7 +12,7 @@ ListView {
     objectName: "agentConversation"
 
     // The agent panel, whose revision and detail functions the rows call.
-    property Item panel
+    property AgentPanel panel: null
     readonly property QtObject agent: Program.editor.agent
     readonly property bool busy: agent.running || agent.connecting
     // The turns of the last sync. Held inside a constant object so that replacing them does not

@@ -6,7 +6,7 @@ import Tesk
 DarkDialog {
     id: dialog
 
-    required property var window
+    required property Window window
 
     objectName: "closeEditorDialog"
     parent: Overlay.overlay

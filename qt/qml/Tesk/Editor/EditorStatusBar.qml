@@ -8,8 +8,6 @@ import Tesk
 Item {
     id: statusBar
 
-    required property var window
-
     objectName: "editorStatusBar"
     Layout.minimumHeight: 21
     Layout.preferredHeight: 21
@@ -34,7 +32,7 @@ Item {
             Layout.preferredWidth: 6
             Layout.preferredHeight: 6
             radius: 3
-            color: statusBar.window.accent
+            color: Tone.accent
         }
 
         Item {
@@ -51,7 +49,7 @@ Item {
                 text: Program.editor.status
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: statusBar.window.muted
+                color: Tone.muted
                 font.pixelSize: Tone.px(11)
             }
 
@@ -74,7 +72,7 @@ Item {
             objectName: "exportProgressText"
             visible: Program.editor.exportJob.running
             text: Math.round(Program.editor.exportJob.progress * 100) + "%"
-            color: statusBar.window.accent
+            color: Tone.accent
             font.pixelSize: Tone.px(11)
         }
 
@@ -101,7 +99,7 @@ Item {
         }
 
         Text {
-            visible: statusBar.window.width >= 800
+            visible: Window.width >= 800
             text: "TESK  " + Qt.application.version
             color: Tone.color("#526072")
             font.pixelSize: Tone.px(10)

@@ -7,7 +7,7 @@ import Tesk
 DarkDialog {
     id: dialog
 
-    required property var window
+    required property Window window
     property string reason: ""
 
     objectName: "unsavedCloseDialog"

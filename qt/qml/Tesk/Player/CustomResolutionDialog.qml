@@ -7,7 +7,6 @@ import Tesk
 DarkDialog {
     id: dialog
 
-    required property var window
     readonly property alias widthField: customCanvasWidth
     readonly property alias heightField: customCanvasHeight
 
@@ -25,7 +24,6 @@ DarkDialog {
     standardButtons: Dialog.Ok | Dialog.Cancel
     onAccepted: Program.editor.configureTimeline({ width: Number(customCanvasWidth.text), height: Number(customCanvasHeight.text),
                                            ratioLabel: "自定义", resolutionMode: "custom" })
-    onClosed: window.showFullscreenControls()
 
     component SizeField: TextField {
         width: 100

@@ -4,7 +4,6 @@ import Tesk
 import Tesk.Media
 import "PlayerView.js" as PlayerView
 import "PlayerPicture.js" as PlayerPicture
-import "CanvasGizmo.js" as CanvasGizmo
 
 // The canvas of the project's resolution inside the picture viewport, and its picture: the
 // composed frame, or one source placed by the transform of the clip under the shown time, with
@@ -70,7 +69,7 @@ Rectangle {
     readonly property bool selectionLocked: selectionInfo.locked === true
     readonly property var codeAnimationState: Program.editor.codeAnimations.state || ({})
     readonly property bool beautyPageShown: window.inspector.beautyPage === true
-    readonly property var inspector: window.inspector
+    readonly property InspectorPanel inspector: window.inspector
     readonly property bool matteEditorShown: inspector.mattePage !== "" && selectedShown && !Program.editor.playing
                                              && !window.playerFullscreen && !Program.editor.axisPreviewActive
                                              && !window.clipTrimming
@@ -185,6 +184,8 @@ Rectangle {
 
             textId: modelData
             canvasItem: canvas
+            factor: canvas.factor
+            exportCapturing: canvas.window.exportPreviewCapturing
         }
     }
 
@@ -285,7 +286,8 @@ Rectangle {
     TextTrackingOverlay {
         anchors.fill: parent
         z: 80
-        window: canvas.window
+        inspector: canvas.inspector
+        playerFullscreen: canvas.window.playerFullscreen
     }
 
     GraphicPenLayer {

@@ -6,14 +6,15 @@ import "PlayerPicture.js" as PlayerPicture
 Column {
     id: hint
 
-    required property var window
+    // A trim shows its frames in the player, which the hint must not cover.
+    required property bool clipTrimming
     readonly property bool timelineHasItems: Program.editor.clipRows.count > 0 || Program.editor.musicRows.count > 0
                                              || Program.editor.textTrackRows.length > 0
     readonly property string kind: PlayerPicture.emptyHint(timelineHasItems, Program.editor.timelineDuration, Program.editor.ready)
 
     objectName: "playerEmptyHint"
     spacing: 18
-    visible: !Program.editor.libraryPreviewActive && !Program.editor.busy && !Program.editor.playing && !window.clipTrimming
+    visible: !Program.editor.libraryPreviewActive && !Program.editor.busy && !Program.editor.playing && !clipTrimming
              && !Program.editor.assetPreviewActive && parent.height >= 160 && (!Program.editor.ready || Program.editor.timelineDuration === 0)
 
     Text {
@@ -38,6 +39,6 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         text: hint.kind === "audioOnly" ? qsTr("添加视频素材以预览画面")
               : hint.kind === "emptyTimeline" ? qsTr("添加素材到时间线，或撤销删除") : qsTr("导入素材 · 选择片段 · 导出作品")
-        color: hint.window.muted
+        color: Tone.muted
     }
 }

@@ -186,7 +186,7 @@ Rectangle {
             }
 
             PlayerEmptyHint {
-                window: pane.window
+                clipTrimming: pane.window.clipTrimming
                 anchors.centerIn: parent
             }
         }
@@ -459,7 +459,7 @@ Rectangle {
 
     CustomResolutionDialog {
         id: ratioDialog
-        window: pane.window
+        onClosed: pane.window.showFullscreenControls()
     }
 
     // Decodes the next still image into the shared cache before the playhead reaches it: same
@@ -546,7 +546,6 @@ Rectangle {
             }
 
             TrackOptionSlider {
-                id: playerZoomSlider
                 objectName: "playerZoomSlider"
                 width: parent.width
                 from: PlayerView.minimumZoom

@@ -12,11 +12,14 @@ Item {
 
     required property string textId
     required property Item canvasItem
+    // The canvas's scale and whether the export dialog grabs it, which hides the gizmo.
+    required property real factor
+    required property bool exportCapturing
     property var frameData: ({})
     // Height over width of the loaded raster; a thin strip until the first one has loaded.
     property real rasterRatio: 0.06
     readonly property var box: PlayerPicture.textLayerBox(frameData, rasterRatio, canvasItem.width, canvasItem.height,
-                                                          canvasItem.factor)
+                                                          factor)
     readonly property bool graphic: frameData.graphic === true
     readonly property bool selected: Program.editor.selectedTextIds.indexOf(textId) >= 0
     readonly property var graphicData: frameData.graphicData || ({})
@@ -135,7 +138,7 @@ Item {
 
     // The gizmo exists only while this layer alone is selected: a repeater of at most one.
     Repeater {
-        model: !textLayer.canvasItem.window.exportPreviewCapturing && (Program.editor.selectionBounds.count || 0) <= 1
+        model: !textLayer.exportCapturing && (Program.editor.selectionBounds.count || 0) <= 1
                && Program.editor.selectedTextIds.length === 1 && Program.editor.selectedTextIds[0] === textLayer.textId
                && !Program.editor.playing && !Program.editor.assetPreviewActive ? 1 : 0
 
@@ -146,7 +149,7 @@ Item {
             enabled: !Program.editor.busy && Program.editor.selectionInfo.locked !== true
             textClipId: textLayer.textId
             canvasItem: textLayer.canvasItem
-            factor: textLayer.canvasItem.factor
+            factor: textLayer.factor
             baseWidthPixels: textLayer.graphic ? (textLayer.frameData.rasterWidth || 0) : Program.editor.canvasWidth * 0.9
             baseHeightPixels: textLayer.graphic ? (textLayer.frameData.rasterHeight || 0)
                                             : Program.editor.canvasWidth * 0.9 * textLayer.rasterRatio

@@ -7,8 +7,8 @@ import "CanvasGizmo.js" as CanvasGizmo
 Item {
     id: overlay
 
-    required property var window
-    readonly property var inspector: window.inspector
+    required property InspectorPanel inspector
+    required property bool playerFullscreen
     readonly property var tracking: Program.editor.textTracking || ({})
     readonly property var region: CanvasGizmo.trackingRegion(tracking.rect)
     property point first: Qt.point(0, 0)
@@ -16,7 +16,7 @@ Item {
 
     objectName: "textTrackingTargetOverlay"
     visible: inspector.textTrackingPageActive && tracking.enabled === true && tracking.mode === 1
-             && !window.playerFullscreen && !Program.editor.assetPreviewActive
+             && !playerFullscreen && !Program.editor.assetPreviewActive
 
     Rectangle {
         objectName: "textTrackingTargetRect"

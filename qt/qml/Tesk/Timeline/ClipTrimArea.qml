@@ -20,8 +20,9 @@ Item {
     readonly property real edgeWidth: Trim.edgeWidth(width)
     readonly property bool edgesEnabled: !locked && !ghost.dragging && !Program.editor.busy && !Program.editor.playing
                                          && Program.editor.toolMode === "select"
-    // The held edge, null while none is.
+    // The held edge, null while none is, and the pointer holding it in the window's content.
     property Item heldEdge: null
+    property point heldPointer: Qt.point(0, 0)
 
     anchors.fill: parent
     z: 20
@@ -30,7 +31,7 @@ Item {
     // scrolling since the press counts as travel.
     function sample(edge) {
         var scene = timelineView.sceneItem
-        var content = view.contentItem.mapFromItem(scene, edge.pointer.x, edge.pointer.y)
+        var content = view.contentItem.mapFromItem(scene, heldPointer.x, heldPointer.y)
         var time = Trim.edgeTime(edge.originalEdge, content.x, edge.pressContentX, pixelsPerSecond)
         timelineView.clipTrimPreview = Program.editor.previewClipTrim(clipData.id, audioClip, edge.leftEdge, time)
         if (!frameTimer.running)
@@ -39,8 +40,8 @@ Item {
 
     function press(edge, mouse) {
         var scene = timelineView.sceneItem
-        edge.pointer = edge.mapToItem(scene, mouse.x, mouse.y)
-        edge.pressContentX = view.contentItem.mapFromItem(scene, edge.pointer.x, edge.pointer.y).x
+        heldPointer = edge.mapToItem(scene, mouse.x, mouse.y)
+        edge.pressContentX = view.contentItem.mapFromItem(scene, heldPointer.x, heldPointer.y).x
         edge.originalEdge = edge.leftEdge ? clipData.start : clipData.start + clipData.length
         heldEdge = edge
         timelineView.clipTrimming = true
@@ -48,7 +49,7 @@ Item {
     }
 
     function move(edge, mouse) {
-        edge.pointer = edge.mapToItem(timelineView.sceneItem, mouse.x, mouse.y)
+        heldPointer = edge.mapToItem(timelineView.sceneItem, mouse.x, mouse.y)
         sample(edge)
     }
 
@@ -81,7 +82,7 @@ Item {
         var edge = heldEdge
         if (!edge)
             return
-        var x = view.mapFromItem(timelineView.sceneItem, edge.pointer.x, edge.pointer.y).x
+        var x = view.mapFromItem(timelineView.sceneItem, heldPointer.x, heldPointer.y).x
         var dx = Trim.scrollStep(x, view.width)
         if (dx === 0)
             return
@@ -116,7 +117,6 @@ Item {
             readonly property bool leftEdge: modelData
             property real pressContentX: 0
             property real originalEdge: 0
-            property point pointer: Qt.point(0, 0)
 
             objectName: (area.audioClip ? "audioTrim" : "videoTrim") + (leftEdge ? "Left-" : "Right-") + area.clipIndex
             x: leftEdge ? 0 : area.width - area.edgeWidth

@@ -144,43 +144,42 @@ Rectangle {
         }
     }
 
-    // One edge of `owner`: the trim shows locally while held and is committed once on release.
+    // One edge of the clip: the trim shows locally while held and is committed once on release.
     component TrimHandle: MouseArea {
-        required property Item owner
         required property bool trimsLeft
         property real pressX: 0
         property real pressStart: 0
         property real pressLength: 0
 
         width: 7
-        height: owner.height
+        height: item.height
         z: 4
-        visible: owner.aggregated !== true
-        enabled: owner.trimmable === true
+        visible: item.aggregated !== true
+        enabled: item.trimmable === true
         preventStealing: true
         cursorShape: Qt.SizeHorCursor
 
         onPressed: mouse => {
-            var clip = owner.clipData
+            var clip = item.clipData
             Program.editor.setTextDragHold(clip.id)
             Program.editor.selectTextClip(clip.id)
-            pressX = mapToItem(owner.canvas, mouse.x, 0).x
+            pressX = mapToItem(item.canvas, mouse.x, 0).x
             pressStart = clip.start
             pressLength = clip.length
-            owner.temporaryStart = pressStart
-            owner.temporaryLength = pressLength
+            item.temporaryStart = pressStart
+            item.temporaryLength = pressLength
         }
         onPositionChanged: mouse => {
             if (!pressed)
                 return
-            var delta = TextClip.trimDelta(mapToItem(owner.canvas, mouse.x, 0).x, pressX, owner.timeScale)
+            var delta = TextClip.trimDelta(mapToItem(item.canvas, mouse.x, 0).x, pressX, item.timeScale)
             var trimmed = trimsLeft ? TextClip.trimLeft(pressStart, pressLength, delta)
                                     : TextClip.trimRight(pressStart, pressLength, delta)
-            owner.temporaryStart = trimmed.start
-            owner.temporaryLength = trimmed.length
+            item.temporaryStart = trimmed.start
+            item.temporaryLength = trimmed.length
         }
         onReleased: {
-            Program.editor.updateTextClip(owner.clipData.id, TextClip.trimCommit(owner.temporaryStart, owner.temporaryLength))
+            Program.editor.updateTextClip(item.clipData.id, TextClip.trimCommit(item.temporaryStart, item.temporaryLength))
             Program.editor.setTextDragHold("")
         }
         onCanceled: Program.editor.setTextDragHold("")
@@ -189,7 +188,6 @@ Rectangle {
     TrimHandle {
         id: leftTrim
         objectName: "textLeftTrim"
-        owner: item
         trimsLeft: true
         x: 0
     }
@@ -197,7 +195,6 @@ Rectangle {
     TrimHandle {
         id: rightTrim
         objectName: "textRightTrim"
-        owner: item
         trimsLeft: false
         x: item.width - width
     }

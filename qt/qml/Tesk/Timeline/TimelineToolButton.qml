@@ -37,26 +37,19 @@ ToolButton {
 
     contentItem: Item {
         Canvas {
-            id: picture
-
+            readonly property string icon: button.iconName
             readonly property color tint: Tone.color(Look.iconTint(button.enabled, button.checkable && button.checked,
                                                                    button.danger))
 
             anchors.centerIn: parent
             width: 20
             height: 20
-            onPaint: Icons.paintToolIcon(getContext("2d"), button.iconName, tint)
+            onPaint: Icons.paintToolIcon(getContext("2d"), icon, tint)
+            onIconChanged: requestPaint()
             onTintChanged: requestPaint()
             onVisibleChanged: {
                 if (visible)
                     requestPaint()
-            }
-
-            Connections {
-                target: button
-                function onIconNameChanged() {
-                    picture.requestPaint()
-                }
             }
         }
     }

@@ -9,7 +9,6 @@ import Tesk
 Item {
     id: dialogs
 
-    required property var window
     readonly property alias link: clipLinkDialog
     readonly property alias lut: clipLutDialog
     readonly property alias selectionExport: selectionExportDialog
@@ -28,7 +27,7 @@ Item {
         objectName: "clipLinkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
-        onAccepted: Program.editor.selectionAction("relink", selectedFile.toString())
+        onAccepted: Program.editor.selectionAction("relink", String(selectedFile))
     }
 
     DarkFileDialog {

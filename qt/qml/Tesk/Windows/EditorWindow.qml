@@ -548,7 +548,9 @@ ApplicationWindow {
             Layout.fillHeight: true
             handle: Rectangle {
                 objectName: "verticalModuleHandle"
-                implicitHeight: window.moduleGap
+                // The split view makes its handles in a context of its own: the window's gap is
+                // measured from the window the handle shows in.
+                implicitHeight: EditorLayout.moduleGap(Window.width, Window.height)
                 radius: 2
                 color: SplitHandle.pressed ? Tone.accentMuted : SplitHandle.hovered ? Tone.accentShade : "transparent"
             }
@@ -571,7 +573,7 @@ ApplicationWindow {
                 SplitView.minimumHeight: window.height < 650 ? 130 : 340
                 handle: Rectangle {
                     objectName: "horizontalModuleHandle"
-                    implicitWidth: window.moduleGap
+                    implicitWidth: EditorLayout.moduleGap(Window.width, Window.height)
                     radius: 2
                     color: SplitHandle.pressed ? Tone.accentMuted : SplitHandle.hovered ? Tone.accentShade : "transparent"
                 }
@@ -619,9 +621,7 @@ ApplicationWindow {
             Layout.fillHeight: true
         }
 
-        EditorStatusBar {
-            window: window
-        }
+        EditorStatusBar {}
     }
 
     LibraryPanel {
@@ -847,7 +847,6 @@ ApplicationWindow {
 
     ClipMenuDialogs {
         id: clipDialogs
-        window: window
     }
 
     CloseEditorDialog {
