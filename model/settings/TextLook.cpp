@@ -13,19 +13,63 @@ namespace tesk {
 
 namespace {
 
-// The document's value of `key`, else the family default's.
+// Where each style key lives in its look: the one list the builders and the keyframes share.
+const std::pair<const char*, double TextStyleLook::*> kTextNumbers[]
+    = {{"textFontSize", &TextStyleLook::fontSize}, {"textSpacing", &TextStyleLook::spacing},
+        {"textLineSpacing", &TextStyleLook::lineSpacing}, {"textAlign", &TextStyleLook::align},
+        {"textOpacity", &TextStyleLook::opacity}, {"textStrokeOpacity", &TextStyleLook::strokeOpacity},
+        {"textStrokeSize", &TextStyleLook::strokeSize}, {"textBackgroundOpacity", &TextStyleLook::backgroundOpacity},
+        {"textBackgroundRadius", &TextStyleLook::backgroundRadius},
+        {"textBackgroundWidth", &TextStyleLook::backgroundWidth},
+        {"textBackgroundHeight", &TextStyleLook::backgroundHeight}, {"textBackgroundX", &TextStyleLook::backgroundX},
+        {"textBackgroundY", &TextStyleLook::backgroundY}, {"textGlowMode", &TextStyleLook::glowMode},
+        {"textGlowStrength", &TextStyleLook::glowStrength}, {"textGlowRange", &TextStyleLook::glowRange},
+        {"textShadowOpacity", &TextStyleLook::shadowOpacity}, {"textShadowBlur", &TextStyleLook::shadowBlur},
+        {"textShadowDistance", &TextStyleLook::shadowDistance}, {"textShadowAngle", &TextStyleLook::shadowAngle},
+        {"textArtStyle", &TextStyleLook::artStyle}, {"textBubbleType", &TextStyleLook::bubbleType},
+        {"textBubbleTail", &TextStyleLook::bubbleTail}, {"textBubbleOutline", &TextStyleLook::bubbleOutline},
+        {"textBendMode", &TextStyleLook::bendMode}, {"textBendAmount", &TextStyleLook::bendAmount}};
+const std::pair<const char*, QRgb TextStyleLook::*> kTextColours[] = {{"textColor", &TextStyleLook::color},
+    {"textStrokeColor", &TextStyleLook::strokeColor}, {"textBackgroundColor", &TextStyleLook::backgroundColor},
+    {"textGlowColor", &TextStyleLook::glowColor}, {"textShadowColor", &TextStyleLook::shadowColor},
+    {"textArtColor", &TextStyleLook::artColor}, {"textBubbleAccentColor", &TextStyleLook::bubbleAccentColor}};
+const std::pair<const char*, bool TextStyleLook::*> kTextFlags[] = {{"textBold", &TextStyleLook::bold},
+    {"textItalic", &TextStyleLook::italic}, {"textUnderline", &TextStyleLook::underline},
+    {"textBlendEnabled", &TextStyleLook::blendEnabled}, {"textStrokeEnabled", &TextStyleLook::strokeEnabled},
+    {"textBackgroundEnabled", &TextStyleLook::backgroundEnabled}, {"textGlowEnabled", &TextStyleLook::glowEnabled},
+    {"textShadowEnabled", &TextStyleLook::shadowEnabled}, {"textBendEnabled", &TextStyleLook::bendEnabled}};
+
+const std::pair<const char*, double GraphicStyleLook::*> kGraphicNumbers[] = {
+    {"textShapeWidth", &GraphicStyleLook::width}, {"textShapeHeight", &GraphicStyleLook::height},
+    {"textShapeOpacity", &GraphicStyleLook::opacity}, {"textShapeFillOpacity", &GraphicStyleLook::fillOpacity},
+    {"textShapeStrokeStyle", &GraphicStyleLook::strokeStyle}, {"textShapeStrokeSize", &GraphicStyleLook::strokeSize},
+    {"textShapeStrokeOpacity", &GraphicStyleLook::strokeOpacity},
+    {"textShapeRoundRadius", &GraphicStyleLook::roundRadius},
+    {"textShapeShadowDistance", &GraphicStyleLook::shadowDistance},
+    {"textShapeShadowAngle", &GraphicStyleLook::shadowAngle},
+    {"textShapeShadowOpacity", &GraphicStyleLook::shadowOpacity}};
+const std::pair<const char*, QRgb GraphicStyleLook::*> kGraphicColours[]
+    = {{"textShapeFillColor", &GraphicStyleLook::fillColor}, {"textShapeStrokeColor", &GraphicStyleLook::strokeColor},
+        {"textShapeShadowColor", &GraphicStyleLook::shadowColor}};
+const std::pair<const char*, bool GraphicStyleLook::*> kGraphicFlags[]
+    = {{"textShapeFillEnabled", &GraphicStyleLook::fillEnabled},
+        {"textShapeStrokeEnabled", &GraphicStyleLook::strokeEnabled},
+        {"textShapeRoundEnabled", &GraphicStyleLook::roundEnabled},
+        {"textShapeShadowEnabled", &GraphicStyleLook::shadowEnabled}};
+
+// The document's value of `key`, else the family schema's default.
 class StyleReader {
 public:
-    StyleReader(const QJsonObject& visual, QJsonObject defaults)
+    StyleReader(const QJsonObject& visual, const settings::SettingTable& table)
         : m_visual(visual)
-        , m_defaults(std::move(defaults))
+        , m_table(table)
     {
     }
 
     QJsonValue value(QLatin1String key) const
     {
         const auto it = m_visual.constFind(key);
-        return it != m_visual.constEnd() ? it.value() : m_defaults.value(key);
+        return it != m_visual.constEnd() ? it.value() : m_table.find(key)->fallback;
     }
     double number(const char* key) const { return value(QLatin1String(key)).toDouble(0); }
     bool flag(const char* key) const { return value(QLatin1String(key)).toBool(false); }
@@ -33,60 +77,57 @@ public:
 
 private:
     const QJsonObject& m_visual;
-    const QJsonObject m_defaults;
+    const settings::SettingTable& m_table;
 };
 
 } // namespace
 
+TextStyleField textStyleField(const QString& key)
+{
+    TextStyleField field;
+    for (const auto& [name, member] : kTextNumbers) {
+        if (key == QLatin1String(name))
+            field.number = member;
+    }
+    for (const auto& [name, member] : kTextColours) {
+        if (key == QLatin1String(name))
+            field.colour = member;
+    }
+    for (const auto& [name, member] : kTextFlags) {
+        if (key == QLatin1String(name))
+            field.flag = member;
+    }
+    if (key == QLatin1String("textFont"))
+        field.text = &TextStyleLook::font;
+    return field;
+}
+
+void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value)
+{
+    if (field.number)
+        look.*field.number = value.toDouble(0);
+    else if (field.colour)
+        look.*field.colour = settings::colourValue(value.toDouble(0));
+    else if (field.flag)
+        look.*field.flag = value.toBool(false);
+    else if (field.text)
+        look.*field.text = value.toString();
+}
+
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize)
 {
-    QJsonObject defaults = textStyleDefaults();
-    defaults.insert(QStringLiteral("textFontSize"), fontSize);
-    const StyleReader r(visual, std::move(defaults));
+    const StyleReader r(visual, settings::textStyleSchema());
     TextStyleLook look;
-    look.fontSize = r.number("textFontSize");
+    for (const auto& [name, member] : kTextNumbers)
+        look.*member = r.number(name);
+    for (const auto& [name, member] : kTextColours)
+        look.*member = r.colour(name);
+    for (const auto& [name, member] : kTextFlags)
+        look.*member = r.flag(name);
     look.font = r.value(QLatin1String("textFont")).toString();
-    look.bold = r.flag("textBold");
-    look.italic = r.flag("textItalic");
-    look.underline = r.flag("textUnderline");
-    look.color = r.colour("textColor");
-    look.spacing = r.number("textSpacing");
-    look.lineSpacing = r.number("textLineSpacing");
-    look.align = r.number("textAlign");
-    look.blendEnabled = r.flag("textBlendEnabled");
-    look.opacity = r.number("textOpacity");
-    look.strokeEnabled = r.flag("textStrokeEnabled");
-    look.strokeColor = r.colour("textStrokeColor");
-    look.strokeOpacity = r.number("textStrokeOpacity");
-    look.strokeSize = r.number("textStrokeSize");
-    look.backgroundEnabled = r.flag("textBackgroundEnabled");
-    look.backgroundColor = r.colour("textBackgroundColor");
-    look.backgroundOpacity = r.number("textBackgroundOpacity");
-    look.backgroundRadius = r.number("textBackgroundRadius");
-    look.backgroundWidth = r.number("textBackgroundWidth");
-    look.backgroundHeight = r.number("textBackgroundHeight");
-    look.backgroundX = r.number("textBackgroundX");
-    look.backgroundY = r.number("textBackgroundY");
-    look.glowEnabled = r.flag("textGlowEnabled");
-    look.glowMode = r.number("textGlowMode");
-    look.glowColor = r.colour("textGlowColor");
-    look.glowStrength = r.number("textGlowStrength");
-    look.glowRange = r.number("textGlowRange");
-    look.shadowEnabled = r.flag("textShadowEnabled");
-    look.shadowColor = r.colour("textShadowColor");
-    look.shadowOpacity = r.number("textShadowOpacity");
-    look.shadowBlur = r.number("textShadowBlur");
-    look.shadowDistance = r.number("textShadowDistance");
-    look.shadowAngle = r.number("textShadowAngle");
-    look.artStyle = r.number("textArtStyle");
-    look.artColor = r.colour("textArtColor");
-    look.bubbleType = r.number("textBubbleType");
-    look.bubbleAccentColor = r.colour("textBubbleAccentColor");
-    look.bubbleTail = r.number("textBubbleTail");
-    look.bubbleOutline = r.number("textBubbleOutline");
-    look.bendEnabled = r.flag("textBendEnabled");
-    look.bendMode = r.number("textBendMode");
-    look.bendAmount = r.number("textBendAmount");
+    // The clip's own size stands in for the style's default.
+    const auto size = visual.constFind(QLatin1String("textFontSize"));
+    look.fontSize = size != visual.constEnd() ? size.value().toDouble(0) : fontSize;
     return look;
 }
 
@@ -102,28 +143,44 @@ size_t qHash(const TextStyleLook& l, size_t seed)
         l.bendEnabled, l.bendMode, l.bendAmount);
 }
 
+GraphicStyleField graphicStyleField(const QString& key)
+{
+    GraphicStyleField field;
+    for (const auto& [name, member] : kGraphicNumbers) {
+        if (key == QLatin1String(name))
+            field.number = member;
+    }
+    for (const auto& [name, member] : kGraphicColours) {
+        if (key == QLatin1String(name))
+            field.colour = member;
+    }
+    for (const auto& [name, member] : kGraphicFlags) {
+        if (key == QLatin1String(name))
+            field.flag = member;
+    }
+    return field;
+}
+
+void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value)
+{
+    if (field.number)
+        look.*field.number = value.toDouble(0);
+    else if (field.colour)
+        look.*field.colour = settings::colourValue(value.toDouble(0));
+    else if (field.flag)
+        look.*field.flag = value.toBool(false);
+}
+
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual)
 {
-    const StyleReader r(visual, graphicStyleDefaults());
+    const StyleReader r(visual, settings::graphicStyleSchema());
     GraphicStyleLook look;
-    look.width = r.number("textShapeWidth");
-    look.height = r.number("textShapeHeight");
-    look.opacity = r.number("textShapeOpacity");
-    look.fillEnabled = r.flag("textShapeFillEnabled");
-    look.fillColor = r.colour("textShapeFillColor");
-    look.fillOpacity = r.number("textShapeFillOpacity");
-    look.strokeEnabled = r.flag("textShapeStrokeEnabled");
-    look.strokeStyle = r.number("textShapeStrokeStyle");
-    look.strokeColor = r.colour("textShapeStrokeColor");
-    look.strokeSize = r.number("textShapeStrokeSize");
-    look.strokeOpacity = r.number("textShapeStrokeOpacity");
-    look.roundEnabled = r.flag("textShapeRoundEnabled");
-    look.roundRadius = r.number("textShapeRoundRadius");
-    look.shadowEnabled = r.flag("textShapeShadowEnabled");
-    look.shadowColor = r.colour("textShapeShadowColor");
-    look.shadowDistance = r.number("textShapeShadowDistance");
-    look.shadowAngle = r.number("textShapeShadowAngle");
-    look.shadowOpacity = r.number("textShapeShadowOpacity");
+    for (const auto& [name, member] : kGraphicNumbers)
+        look.*member = r.number(name);
+    for (const auto& [name, member] : kGraphicColours)
+        look.*member = r.colour(name);
+    for (const auto& [name, member] : kGraphicFlags)
+        look.*member = r.flag(name);
     return look;
 }
 
@@ -168,6 +225,30 @@ TextLook textLook(const TextClip& clip)
     }
     look.opacity = textLayerOpacity(clip.transform.visual);
     return look;
+}
+
+QJsonObject textStyleSettings(const TextLook& look)
+{
+    QJsonObject settings;
+    if (look.graphic) {
+        const GraphicStyleLook& g = look.graphicStyle;
+        for (const auto& [name, member] : kGraphicNumbers)
+            settings.insert(QLatin1String(name), g.*member);
+        for (const auto& [name, member] : kGraphicColours)
+            settings.insert(QLatin1String(name), qint64(g.*member));
+        for (const auto& [name, member] : kGraphicFlags)
+            settings.insert(QLatin1String(name), g.*member);
+        return settings;
+    }
+    const TextStyleLook& t = look.style;
+    for (const auto& [name, member] : kTextNumbers)
+        settings.insert(QLatin1String(name), t.*member);
+    for (const auto& [name, member] : kTextColours)
+        settings.insert(QLatin1String(name), qint64(t.*member));
+    for (const auto& [name, member] : kTextFlags)
+        settings.insert(QLatin1String(name), t.*member);
+    settings.insert(QLatin1String("textFont"), t.font);
+    return settings;
 }
 
 double textLayerOpacity(const QJsonObject& visual)
