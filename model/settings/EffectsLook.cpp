@@ -25,18 +25,4 @@ EffectsLook effectsLook(const QJsonObject& visual)
     return look;
 }
 
-QJsonArray effectPassSettings(const EffectsLook& look)
-{
-    QJsonArray passes;
-    for (const EffectPass& pass : look.passes) {
-        if (pass.transition) {
-            passes.append(QJsonObject{{QStringLiteral("transitionIndex"), pass.type},
-                {QStringLiteral("phase"), pass.phase}, {QStringLiteral("pushOut"), pass.pushOut}});
-        } else {
-            passes.append(QJsonObject{{QStringLiteral("type"), pass.type}, {QStringLiteral("phase"), pass.phase}});
-        }
-    }
-    return passes;
-}
-
 } // namespace tesk

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 
@@ -31,8 +30,5 @@ struct EffectsLook {
 // The passes of evaluated visual settings; an entry that is no object is a pass of type 0,
 // which changes nothing, and a missing list gives none.
 EffectsLook effectsLook(const QJsonObject& visual);
-
-// The passes as evaluated settings hold them under "fxPasses", which `effectsLook` reads back.
-QJsonArray effectPassSettings(const EffectsLook& look);
 
 } // namespace tesk

@@ -80,29 +80,32 @@ private:
     const settings::SettingTable& m_table;
 };
 
-} // namespace
-
-TextStyleField textStyleField(const QString& key)
+// The member one of a look's lists gives `key`, or null.
+template <typename Member, size_t N>
+Member memberOf(const QString& key, const std::pair<const char*, Member> (&list)[N])
 {
-    TextStyleField field;
-    for (const auto& [name, member] : kTextNumbers) {
+    for (const auto& [name, member] : list) {
         if (key == QLatin1String(name))
-            field.number = member;
+            return member;
     }
-    for (const auto& [name, member] : kTextColours) {
-        if (key == QLatin1String(name))
-            field.colour = member;
-    }
-    for (const auto& [name, member] : kTextFlags) {
-        if (key == QLatin1String(name))
-            field.flag = member;
-    }
-    if (key == QLatin1String("textFont"))
-        field.text = &TextStyleLook::font;
-    return field;
+    return nullptr;
 }
 
-void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value)
+// A look's numbers, colours and switches read from a document over its table's defaults.
+template <typename Look, size_t A, size_t B, size_t C>
+void readStyle(Look& look, const StyleReader& r, const std::pair<const char*, double Look::*> (&numbers)[A],
+    const std::pair<const char*, QRgb Look::*> (&colours)[B], const std::pair<const char*, bool Look::*> (&flags)[C])
+{
+    for (const auto& [name, member] : numbers)
+        look.*member = r.number(name);
+    for (const auto& [name, member] : colours)
+        look.*member = r.colour(name);
+    for (const auto& [name, member] : flags)
+        look.*member = r.flag(name);
+}
+
+// Sets the field a key names to a stored value: a value of another type reads as 0 or false.
+template <typename Look, typename Field> void setStyleValue(Look& look, const Field& field, const QJsonValue& value)
 {
     if (field.number)
         look.*field.number = value.toDouble(0);
@@ -110,20 +113,29 @@ void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const Q
         look.*field.colour = settings::colourValue(value.toDouble(0));
     else if (field.flag)
         look.*field.flag = value.toBool(false);
-    else if (field.text)
+}
+
+} // namespace
+
+TextStyleField textStyleField(const QString& key)
+{
+    return {memberOf(key, kTextNumbers), memberOf(key, kTextColours), memberOf(key, kTextFlags),
+        key == QLatin1String("textFont") ? &TextStyleLook::font : nullptr};
+}
+
+void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value)
+{
+    if (field.text)
         look.*field.text = value.toString();
+    else
+        setStyleValue(look, field, value);
 }
 
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize)
 {
     const StyleReader r(visual, settings::textStyleSchema());
     TextStyleLook look;
-    for (const auto& [name, member] : kTextNumbers)
-        look.*member = r.number(name);
-    for (const auto& [name, member] : kTextColours)
-        look.*member = r.colour(name);
-    for (const auto& [name, member] : kTextFlags)
-        look.*member = r.flag(name);
+    readStyle(look, r, kTextNumbers, kTextColours, kTextFlags);
     look.font = r.value(QLatin1String("textFont")).toString();
     // The clip's own size stands in for the style's default.
     const auto size = visual.constFind(QLatin1String("textFontSize"));
@@ -145,42 +157,19 @@ size_t qHash(const TextStyleLook& l, size_t seed)
 
 GraphicStyleField graphicStyleField(const QString& key)
 {
-    GraphicStyleField field;
-    for (const auto& [name, member] : kGraphicNumbers) {
-        if (key == QLatin1String(name))
-            field.number = member;
-    }
-    for (const auto& [name, member] : kGraphicColours) {
-        if (key == QLatin1String(name))
-            field.colour = member;
-    }
-    for (const auto& [name, member] : kGraphicFlags) {
-        if (key == QLatin1String(name))
-            field.flag = member;
-    }
-    return field;
+    return {memberOf(key, kGraphicNumbers), memberOf(key, kGraphicColours), memberOf(key, kGraphicFlags)};
 }
 
 void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value)
 {
-    if (field.number)
-        look.*field.number = value.toDouble(0);
-    else if (field.colour)
-        look.*field.colour = settings::colourValue(value.toDouble(0));
-    else if (field.flag)
-        look.*field.flag = value.toBool(false);
+    setStyleValue(look, field, value);
 }
 
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual)
 {
     const StyleReader r(visual, settings::graphicStyleSchema());
     GraphicStyleLook look;
-    for (const auto& [name, member] : kGraphicNumbers)
-        look.*member = r.number(name);
-    for (const auto& [name, member] : kGraphicColours)
-        look.*member = r.colour(name);
-    for (const auto& [name, member] : kGraphicFlags)
-        look.*member = r.flag(name);
+    readStyle(look, r, kGraphicNumbers, kGraphicColours, kGraphicFlags);
     return look;
 }
 
@@ -225,30 +214,6 @@ TextLook textLook(const TextClip& clip)
     }
     look.opacity = textLayerOpacity(clip.transform.visual);
     return look;
-}
-
-QJsonObject textStyleSettings(const TextLook& look)
-{
-    QJsonObject settings;
-    if (look.graphic) {
-        const GraphicStyleLook& g = look.graphicStyle;
-        for (const auto& [name, member] : kGraphicNumbers)
-            settings.insert(QLatin1String(name), g.*member);
-        for (const auto& [name, member] : kGraphicColours)
-            settings.insert(QLatin1String(name), qint64(g.*member));
-        for (const auto& [name, member] : kGraphicFlags)
-            settings.insert(QLatin1String(name), g.*member);
-        return settings;
-    }
-    const TextStyleLook& t = look.style;
-    for (const auto& [name, member] : kTextNumbers)
-        settings.insert(QLatin1String(name), t.*member);
-    for (const auto& [name, member] : kTextColours)
-        settings.insert(QLatin1String(name), qint64(t.*member));
-    for (const auto& [name, member] : kTextFlags)
-        settings.insert(QLatin1String(name), t.*member);
-    settings.insert(QLatin1String("textFont"), t.font);
-    return settings;
 }
 
 double textLayerOpacity(const QJsonObject& visual)

@@ -168,11 +168,6 @@ struct TextLook {
 // The look of `clip` as its transform holds it (usually evaluated at a moment first).
 TextLook textLook(const TextClip& clip);
 
-// The style of `look` as a settings document: every key of the text style's table, or of the
-// graphic style's for a graphic, at the look's value, so that `textStyleLook` or
-// `graphicStyleLook` reads the same look back.
-QJsonObject textStyleSettings(const TextLook& look);
-
 // The opacity of a text layer whose evaluated visual settings are `visual`: its text motion's
 // fade, times the opacity its clip effects leave where it has any (its own opacity and blending
 // are the text style's).
