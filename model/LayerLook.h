@@ -6,6 +6,7 @@
 #include "model/settings/EffectsLook.h"
 #include "model/settings/GradeLook.h"
 #include "model/settings/MatteLook.h"
+#include "model/settings/TextLook.h"
 
 namespace tesk {
 
@@ -24,11 +25,16 @@ struct LayerLook {
     BeautyLook beauty;
     // The clip-effect pixel passes of the moment.
     EffectsLook effects;
+    // A text clip's style, graphic and layer opacity; left empty for a picture's layer.
+    TextLook text;
 
     bool operator==(const LayerLook&) const = default;
 };
 
 LayerLook layerLook(const ClipTransform& transform);
+
+// The look of a text clip, its text look included, as its transform holds it.
+LayerLook layerLook(const TextClip& clip);
 
 // The look of a settings document alone, for painters handed a clip's visual settings rather
 // than the clip (the placement is a neutral transform's).

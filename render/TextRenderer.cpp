@@ -1,7 +1,7 @@
 #include "render/TextRenderer.h"
 
+#include "model/TextLayerMotion.h"
 #include "model/settings/GraphicStyle.h"
-#include "model/settings/Keyframes.h"
 #include "model/settings/TextLook.h"
 #include "render/ClipEffectPixels.h"
 #include "render/GraphicRenderer.h"
@@ -11,30 +11,33 @@
 
 namespace tesk {
 
-void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, TextLayerCache* cache)
+void paintTextLayer(QPainter& painter, const TextClip& clip, const LayerLook& look, const ClipTransform& placement,
+    qint64 clipTimeMs, QSize canvas, TextLayerCache* cache)
 {
-    TextClip evaluated = clip;
-    evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
-    const TextLook look = textLook(evaluated);
-    const bool graphic = look.graphic;
+    const TextLook& text = look.text;
+    const bool graphic = text.graphic;
     QImage raster = graphic
-        ? renderGraphic(look.graphicStyle, look.shape, clipTimeMs, cache ? &cache->graphics : nullptr)
-        : renderStyledText(displayedText(evaluated), evaluated.highlights, look.style, canvas.width(), canvas.height(),
+        ? renderGraphic(text.graphicStyle, text.shape, clipTimeMs, cache ? &cache->graphics : nullptr)
+        : renderStyledText(displayedText(clip), clip.highlights, text.style, canvas.width(), canvas.height(),
             cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
-    const EffectsLook effects = effectsLook(evaluated.transform.visual);
-    raster
-        = cache ? renderClipEffectPixels(raster, effects, cache->transitions) : renderClipEffectPixels(raster, effects);
+    raster = cache ? renderClipEffectPixels(raster, look.effects, cache->transitions)
+                   : renderClipEffectPixels(raster, look.effects);
     painter.save();
-    painter.setOpacity(painter.opacity() * look.opacity);
+    painter.setOpacity(painter.opacity() * text.opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ClipTransform& t = evaluated.transform;
-    painter.translate(canvas.width() * 0.5 + t.x, canvas.height() * (graphic ? 0.5 : 0.88) + t.y);
-    painter.rotate(t.rotation);
-    painter.scale(t.scaleX, t.scaleY);
+    painter.translate(canvas.width() * 0.5 + placement.x, canvas.height() * (graphic ? 0.5 : 0.88) + placement.y);
+    painter.rotate(placement.rotation);
+    painter.scale(placement.scaleX, placement.scaleY);
     painter.drawImage(QPointF(-raster.width() / 2.0, -raster.height() / 2.0), raster);
     painter.restore();
+}
+
+void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, TextLayerCache* cache)
+{
+    const TextMoment moment = TextLayerMotion(clip).at(clipTimeMs, canvas.width(), canvas.height());
+    paintTextLayer(painter, clip, moment.look, moment.transform, clipTimeMs, canvas, cache);
 }
 
 QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* cache)

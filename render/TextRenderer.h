@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LayerLook.h"
 #include "model/Project.h"
 #include "render/GraphicRenderer.h"
 #include "render/StyledText.h"
@@ -21,10 +22,15 @@ struct TextLayerCache {
     TransitionFieldCache transitions;
 };
 
-// Paints a text, subtitle or graphic clip as it looks `clipTimeMs` into the clip on a painter
-// whose coordinates are the canvas: texts anchored at the subtitle line (88 % down), graphics
-// at the centre, moved, turned and scaled by the evaluated transform. The painter's state is kept.
-// `cache` may be null.
+// Paints a text, subtitle or graphic clip's layer at one moment, `clipTimeMs` into the clip (the
+// frame an animated sticker shows), as `look` and the placement of `placement` hold it there
+// (`TextLayerMotion::at`), on a painter whose coordinates are the canvas: texts anchored at the
+// subtitle line (88 % down), graphics at the centre, moved, turned and scaled. The painter's state
+// is kept. `cache` may be null.
+void paintTextLayer(QPainter& painter, const TextClip& clip, const LayerLook& look, const ClipTransform& placement,
+    qint64 clipTimeMs, QSize canvas, TextLayerCache* cache = nullptr);
+
+// The same for one moment alone, the clip's motion prepared for this call.
 void paintTextLayer(
     QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, TextLayerCache* cache = nullptr);
 

@@ -1,5 +1,6 @@
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Schema.h"
 
 #include "model/Project.h"
 
@@ -13,12 +14,6 @@ namespace {
 using settings::finiteNumber;
 
 const QString groupPrefix = QStringLiteral("text:");
-
-const QJsonObject& cachedGraphicDefaults()
-{
-    static const QJsonObject defaults = graphicStyleDefaults();
-    return defaults;
-}
 
 bool validPoint(const QJsonValue& point)
 {
@@ -91,58 +86,18 @@ bool validGraphic(const QJsonValue& value)
 
 QJsonObject graphicStyleDefaults()
 {
-    return QJsonObject{
-        {QStringLiteral("textShapeWidth"), 320},
-        {QStringLiteral("textShapeHeight"), 240},
-        {QStringLiteral("textShapeOpacity"), 100},
-        {QStringLiteral("textShapeFillEnabled"), true},
-        {QStringLiteral("textShapeFillColor"), 16777215},
-        {QStringLiteral("textShapeFillOpacity"), 100},
-        {QStringLiteral("textShapeStrokeEnabled"), false},
-        {QStringLiteral("textShapeStrokeStyle"), 0},
-        {QStringLiteral("textShapeStrokeColor"), 0},
-        {QStringLiteral("textShapeStrokeSize"), 4},
-        {QStringLiteral("textShapeStrokeOpacity"), 100},
-        {QStringLiteral("textShapeRoundEnabled"), false},
-        {QStringLiteral("textShapeRoundRadius"), 0},
-        {QStringLiteral("textShapeShadowEnabled"), false},
-        {QStringLiteral("textShapeShadowColor"), 0},
-        {QStringLiteral("textShapeShadowDistance"), 12},
-        {QStringLiteral("textShapeShadowAngle"), 45},
-        {QStringLiteral("textShapeShadowOpacity"), 50},
-    };
+    return settings::schemaDefaults(settings::graphicStyleSchema());
 }
 
 bool graphicStyleProperty(const QString& key)
 {
-    return cachedGraphicDefaults().contains(key);
+    return settings::graphicStyleSchema().find(key) != nullptr;
 }
 
 bool validGraphicStyle(const QString& key, const QJsonValue& value)
 {
-    const QJsonObject& defaults = cachedGraphicDefaults();
-    const auto found = defaults.constFind(key);
-    if (found == defaults.constEnd())
-        return false;
-    if (found.value().isBool())
-        return value.isBool();
-    if (!finiteNumber(value))
-        return false;
-    const double v = value.toDouble();
-    const bool integer = v == std::floor(v);
-    if (key == QLatin1String("textShapeWidth") || key == QLatin1String("textShapeHeight"))
-        return v >= 1 && v <= 8192;
-    if (key.endsWith(QLatin1String("Color")))
-        return integer && v >= 0 && v <= 16777215;
-    if (key.endsWith(QLatin1String("Opacity")))
-        return v >= 0 && v <= 100;
-    if (key == QLatin1String("textShapeStrokeStyle"))
-        return integer && v >= 0 && v <= 2;
-    if (key.endsWith(QLatin1String("Angle")))
-        return std::abs(v) <= 360;
-    if (key == QLatin1String("textShapeShadowDistance"))
-        return v >= 0 && v <= 2000;
-    return v >= 0 && v <= 4096;
+    const settings::SettingRow* row = settings::graphicStyleSchema().find(key);
+    return row && settings::validSettingValue(*row, value);
 }
 
 QStringList graphicStyleGroup(const QString& group)

@@ -4,6 +4,7 @@
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/Schema.h"
+#include "model/settings/TextMotion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,12 +285,35 @@ std::optional<Track> maskTarget(const QString& key)
     return track;
 }
 
+// A text or graphic style key's field; nothing for another key, or for a key whose values are no
+// numbers (a switch, the font), which no keyframe of a valid document holds, unless `everyKey`.
+std::optional<Track> styleTarget(const QString& key, bool everyKey)
+{
+    const settings::SettingRow* row = settings::textStyleSchema().find(key);
+    Track track;
+    if (row) {
+        track = target(Target::TextStyle);
+        track.textField = textStyleField(key);
+    } else {
+        row = settings::graphicStyleSchema().find(key);
+        if (!row)
+            return std::nullopt;
+        track = target(Target::GraphicStyle);
+        track.graphicField = graphicStyleField(key);
+    }
+    if (!row->keyframable && !everyKey)
+        return std::nullopt;
+    return track;
+}
+
 // The field `key` sets in the look when keyframed; nothing for a key the look's families do not
 // keyframe. A keyframable key of the schemas that the look does not hold sets nothing.
-std::optional<Track> lookTarget(const QString& key)
+std::optional<Track> lookTarget(const QString& key, bool everyStyleKey)
 {
     if (key.contains(QLatin1Char(':')))
         return maskTarget(key);
+    if (settings::textStyleSchema().find(key) || settings::graphicStyleSchema().find(key))
+        return styleTarget(key, everyStyleKey);
     const settings::SettingRow* row = settings::effectSchema().find(key);
     std::optional<Track> (*family)(const QString&) = placementTarget;
     if (!row) {
@@ -476,6 +500,15 @@ void LookKeyframes::applyTracks(
         case Target::ShadowAngle:
             p.shadow.angle = value.toDouble(track.fallback);
             break;
+        case Target::TextStyle:
+            // A text look holds the style of its kind alone, as its builder reads it.
+            if (m_textLayer && !look.text.graphic)
+                setTextStyleValue(look.text.style, track.textField, value);
+            break;
+        case Target::GraphicStyle:
+            if (m_textLayer && look.text.graphic)
+                setGraphicStyleValue(look.text.graphicStyle, track.graphicField, value);
+            break;
         case Target::MatteNumber:
             m.*track.matteNumber = number;
             break;
@@ -614,8 +647,10 @@ void LookKeyframes::apply(LayerLook& look, ClipTransform& transform, qint64 time
     }
     applyTracking(look, timeMs);
     finishGrade(look.grade, sums, m_sumsKeyed || m_beat);
-    if (m_effects.isEmpty())
+    if (m_effects.isEmpty()) {
+        applyText(look, transform, timeMs, width, height);
         return;
+    }
     EffectMotion motion = effectMotion(transform, p.opacity, p.blendEnabled);
     applyClipEffects(motion, m_effects, timeMs, width, height);
     placeByMotion(motion, transform);
@@ -631,6 +666,25 @@ void LookKeyframes::apply(LayerLook& look, ClipTransform& transform, qint64 time
         p.opacity = motion.opacity;
     }
     look.effects.passes = std::move(motion.passes);
+    applyText(look, transform, timeMs, width, height);
+}
+
+void LookKeyframes::applyText(
+    LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const
+{
+    double fade = m_storedTextFade;
+    if (m_textMoves) {
+        // Text motion moves the placement the keys and effects left.
+        fade = m_textMotion.apply(transform, timeMs, width, height);
+        VisualLook& p = look.placement;
+        p.x = transform.x;
+        p.y = transform.y;
+        p.scaleX = transform.scaleX;
+        p.scaleY = transform.scaleY;
+        p.rotation = transform.rotation;
+    }
+    if (m_textLayer)
+        look.text.opacity = fade * (m_effectsKey ? look.placement.opacity / 100.0 : 1.0);
 }
 
 void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
@@ -653,18 +707,21 @@ void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
     look.effects.passes = std::move(motion.passes);
 }
 
-std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
+std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, bool textLayer)
 {
-    if (visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData"))
-        || visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false))
+    if (!textLayer && visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false))
         return std::nullopt;
     LookKeyframes keyframes;
+    keyframes.m_textLayer = textLayer;
     for (KeyframeTrack& keys : keyframeTracks(visual)) {
-        std::optional<LookKeyframes::Track> track = lookTarget(keys.property);
-        if (!track)
+        std::optional<LookKeyframes::Track> track = lookTarget(keys.property, textLayer);
+        if (!track && !textLayer)
             return std::nullopt;
+        if (!track)
+            track = target(Target::Unread);
         track->keys = std::move(keys);
-        if (!placementTrack(track->target) && track->target != Target::Unread)
+        if (!placementTrack(track->target) && track->target != Target::Unread && track->target != Target::TextStyle
+            && track->target != Target::GraphicStyle)
             keyframes.m_movesEffects = true;
         if (track->target >= Target::GradeSharpen)
             keyframes.m_sumsKeyed = true;
@@ -733,7 +790,24 @@ std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
     keyframes.m_effects = clipEffectEntries(visual.value(QLatin1String("clipEffects")));
     if (!keyframes.m_effects.isEmpty())
         keyframes.m_movesEffects = true;
+
+    keyframes.m_textMoves
+        = visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData"));
+    if (keyframes.m_textMoves)
+        keyframes.m_textMotion = textMotion(visual);
+    keyframes.m_storedTextFade = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
+    keyframes.m_effectsKey = visual.contains(QLatin1String("clipEffects"));
     return keyframes;
+}
+
+std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
+{
+    return LookKeyframes::prepared(visual, false);
+}
+
+LookKeyframes textLayerKeyframes(const QJsonObject& visual)
+{
+    return *LookKeyframes::prepared(visual, true);
 }
 
 } // namespace tesk

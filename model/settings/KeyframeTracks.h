@@ -8,6 +8,8 @@
 #include "model/VisualLook.h"
 #include "model/settings/ClipEffects.h"
 #include "model/settings/MaskValues.h"
+#include "model/settings/TextLook.h"
+#include "model/settings/TextMotion.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,8 +54,8 @@ QList<KeyframeTrack> keyframeTracks(const QJsonObject& visual);
 
 // How a clip's settings move its look with time, read once per change of the settings: the typed
 // track of every keyframed key of the schema's families (and of the portrait and mask-shape
-// parameters) with the field of the look it sets, the beat pulse, the tracked mask offsets and
-// the clip effects. A moment is then found from the prepared look without evaluating the settings
+// parameters) with the field of the look it sets, the beat pulse, the tracked mask offsets, the
+// clip effects and the text motion. A moment is then found from the prepared look without evaluating the settings
 // document again.
 class LookKeyframes {
 public:
@@ -78,6 +80,8 @@ public:
         ShadowBlur,
         ShadowDistance,
         ShadowAngle,
+        TextStyle,
+        GraphicStyle,
         MatteNumber,
         MatteColour,
         OutlineType,
@@ -117,12 +121,16 @@ public:
         double MaskShapeValues::*maskNumber = nullptr;
         int MaskShapeValues::*maskChoice = nullptr;
         QString MaskShapeValues::*maskText = nullptr;
+        // A text or graphic style key's field.
+        TextStyleField textField;
+        GraphicStyleField graphicField;
         KeyframeTrack keys;
     };
 
     // Moves `look` and `transform`, the look and transform of the clip's settings as stored
-    // (`layerLook(transform)`), to the moment `timeMs` on the clip's keyframe clock, on a canvas of
-    // `width` x `height`: to what evaluating the settings at that moment gives.
+    // (`layerLook(transform)`, or `layerLook(clip)` of a text clip whose keyframes these are), to the moment `timeMs`
+    // on the clip's keyframe clock, on a canvas of `width` x `height`: to what evaluating the settings at that moment
+    // gives.
     void apply(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const;
     // Sets the grade, matte, beauty and effects looks of `look` to their values at `timeMs`, from
     // the look of the stored settings or of any other moment; the placement stays as it is.
@@ -133,6 +141,8 @@ public:
 
 private:
     friend std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
+    friend LookKeyframes textLayerKeyframes(const QJsonObject& visual);
+    static std::optional<LookKeyframes> prepared(const QJsonObject& visual, bool textLayer);
 
     struct TrackedAxis {
         MaskFamily family = MaskFamily::Matte;
@@ -155,6 +165,7 @@ private:
     double beatPulseAt(qint64 timeMs) const;
     void applyTracking(LayerLook& look, qint64 timeMs) const;
     void finishGrade(GradeLook& grade, const GradeSums& sums, bool sumsMoved) const;
+    void applyText(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const;
 
     QList<Track> m_tracks;
     // Corners with a radius of their own (stored or keyframed), which the shared radius leaves alone.
@@ -168,11 +179,25 @@ private:
     qint64 m_beatStyle = 0;
     QList<TrackedAxis> m_tracking;
     QList<ClipEffectEntry> m_effects;
+    // The settings hold text motion ("textAnimations" or "textTrackData"), which moves any layer.
+    bool m_textMoves = false;
+    TextMotion m_textMotion;
+    // Prepared for a text clip's layer: its text look follows the style keys and the motion's fade.
+    bool m_textLayer = false;
+    // The fade a document without text motion holds, and whether clip effects scale the text's opacity.
+    double m_storedTextFade = 1.0;
+    bool m_effectsKey = false;
 };
 
 // The prepared motion of the settings `visual`; nothing when something in them moves that the
-// typed tracks do not carry (text motion, keys outside the look's families, an adjustment layer,
-// which is drawn from its evaluated transform), which is then evaluated from the document.
+// typed tracks do not carry (a key no family keyframes, an adjustment layer, which is drawn from
+// its evaluated transform), which is then evaluated from the document.
 std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
+
+// The prepared motion of a text clip's settings `visual`, which moves its text look too, every
+// style key included. A text layer's painters read its placement, text look, opacity and effect
+// passes alone, which neither an adjustment flag nor a key that no valid document keyframes moves:
+// such keys set nothing here.
+LookKeyframes textLayerKeyframes(const QJsonObject& visual);
 
 } // namespace tesk

@@ -238,6 +238,101 @@ SettingTable buildGrade()
     return SettingTable(std::move(rows));
 }
 
+SettingTable buildTextStyle()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("font")};
+    w.number(QStringLiteral("textFontSize"), 56, 8, 400);
+    w.text(QStringLiteral("textFont"), QString(), 256);
+    w.flag(QStringLiteral("textBold"), true);
+    w.flag(QStringLiteral("textItalic"), false);
+    w.flag(QStringLiteral("textUnderline"), false);
+    w.color(QStringLiteral("textColor"), 16777215);
+    w.number(QStringLiteral("textSpacing"), 0, -30, 100);
+    w.number(QStringLiteral("textLineSpacing"), 0, -50, 200);
+    w.choice(QStringLiteral("textAlign"), 1, 0, 3);
+
+    w.section = QStringLiteral("blend");
+    w.flag(QStringLiteral("textBlendEnabled"), true);
+    w.percent(QStringLiteral("textOpacity"), 100);
+
+    w.section = QStringLiteral("stroke");
+    w.flag(QStringLiteral("textStrokeEnabled"), true);
+    w.color(QStringLiteral("textStrokeColor"), 0);
+    w.percent(QStringLiteral("textStrokeOpacity"), 100);
+    w.number(QStringLiteral("textStrokeSize"), 2, 0, 400);
+
+    w.section = QStringLiteral("background");
+    w.flag(QStringLiteral("textBackgroundEnabled"), false);
+    w.color(QStringLiteral("textBackgroundColor"), 0);
+    w.percent(QStringLiteral("textBackgroundOpacity"), 60);
+    w.number(QStringLiteral("textBackgroundRadius"), 8, 0, 400);
+    w.number(QStringLiteral("textBackgroundHeight"), 100, 1, 400);
+    w.number(QStringLiteral("textBackgroundWidth"), 100, 1, 400);
+    w.number(QStringLiteral("textBackgroundX"), 0, -2000, 2000);
+    w.number(QStringLiteral("textBackgroundY"), 0, -2000, 2000);
+
+    w.section = QStringLiteral("glow");
+    w.flag(QStringLiteral("textGlowEnabled"), false);
+    w.choice(QStringLiteral("textGlowMode"), 0, 0, 1);
+    w.color(QStringLiteral("textGlowColor"), 16777215);
+    w.percent(QStringLiteral("textGlowStrength"), 50);
+    w.number(QStringLiteral("textGlowRange"), 15, 0, 200);
+
+    w.section = QStringLiteral("shadow");
+    w.dropShadow(QStringLiteral("textShadow"));
+
+    w.section = QStringLiteral("art");
+    w.choice(QStringLiteral("textArtStyle"), 0, 0, 100);
+    w.color(QStringLiteral("textArtColor"), 16777215);
+
+    w.section = QStringLiteral("bubble");
+    // Codes 4 to 9 are no bubble; the style's check refuses them inside these bounds.
+    w.choice(QStringLiteral("textBubbleType"), 0, 0, 109);
+    w.color(QStringLiteral("textBubbleAccentColor"), 16777215);
+    w.number(QStringLiteral("textBubbleTail"), 0, -100, 100);
+    w.number(QStringLiteral("textBubbleOutline"), 100, 0, 400);
+
+    w.section = QStringLiteral("bend");
+    w.flag(QStringLiteral("textBendEnabled"), false);
+    w.choice(QStringLiteral("textBendMode"), 0, 0, 2);
+    w.number(QStringLiteral("textBendAmount"), 0, -100, 100);
+    return SettingTable(std::move(rows));
+}
+
+SettingTable buildGraphicStyle()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("shapeBasic")};
+    w.number(QStringLiteral("textShapeWidth"), 320, 1, 8192);
+    w.number(QStringLiteral("textShapeHeight"), 240, 1, 8192);
+    w.percent(QStringLiteral("textShapeOpacity"), 100);
+
+    w.section = QStringLiteral("shapeFill");
+    w.flag(QStringLiteral("textShapeFillEnabled"), true);
+    w.color(QStringLiteral("textShapeFillColor"), 16777215);
+    w.percent(QStringLiteral("textShapeFillOpacity"), 100);
+
+    w.section = QStringLiteral("shapeStroke");
+    w.flag(QStringLiteral("textShapeStrokeEnabled"), false);
+    w.choice(QStringLiteral("textShapeStrokeStyle"), 0, 0, 2);
+    w.color(QStringLiteral("textShapeStrokeColor"), 0);
+    w.number(QStringLiteral("textShapeStrokeSize"), 4, 0, 4096);
+    w.percent(QStringLiteral("textShapeStrokeOpacity"), 100);
+
+    w.section = QStringLiteral("shapeRound");
+    w.flag(QStringLiteral("textShapeRoundEnabled"), false);
+    w.number(QStringLiteral("textShapeRoundRadius"), 0, 0, 4096);
+
+    w.section = QStringLiteral("shapeShadow");
+    w.flag(QStringLiteral("textShapeShadowEnabled"), false);
+    w.color(QStringLiteral("textShapeShadowColor"), 0);
+    w.number(QStringLiteral("textShapeShadowDistance"), 12, 0, 2000);
+    w.number(QStringLiteral("textShapeShadowAngle"), 45, -kAngleLimit, kAngleLimit);
+    w.percent(QStringLiteral("textShapeShadowOpacity"), 50);
+    return SettingTable(std::move(rows));
+}
+
 QString typeName(SettingType type)
 {
     switch (type) {
@@ -274,6 +369,18 @@ const SettingTable& matteSchema()
 const SettingTable& gradeSchema()
 {
     static const SettingTable table = buildGrade();
+    return table;
+}
+
+const SettingTable& textStyleSchema()
+{
+    static const SettingTable table = buildTextStyle();
+    return table;
+}
+
+const SettingTable& graphicStyleSchema()
+{
+    static const SettingTable table = buildGraphicStyle();
     return table;
 }
 

@@ -70,6 +70,12 @@ const SettingTable& matteSchema();
 // The colour grade, its own mask mirroring the matte's mask keys under "gradeMask".
 const SettingTable& gradeSchema();
 
+// A text clip's style: font, blending, stroke, background, glow, shadow, art, bubble and bend.
+const SettingTable& textStyleSchema();
+
+// A graphic clip's size, opacity, fill, outline, rounding and shadow.
+const SettingTable& graphicStyleSchema();
+
 // Every row's default, by key.
 QJsonObject schemaDefaults(const SettingTable& table);
 

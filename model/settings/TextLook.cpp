@@ -13,19 +13,63 @@ namespace tesk {
 
 namespace {
 
-// The document's value of `key`, else the family default's.
+// Where each style key lives in its look: the one list the builders and the keyframes share.
+const std::pair<const char*, double TextStyleLook::*> kTextNumbers[]
+    = {{"textFontSize", &TextStyleLook::fontSize}, {"textSpacing", &TextStyleLook::spacing},
+        {"textLineSpacing", &TextStyleLook::lineSpacing}, {"textAlign", &TextStyleLook::align},
+        {"textOpacity", &TextStyleLook::opacity}, {"textStrokeOpacity", &TextStyleLook::strokeOpacity},
+        {"textStrokeSize", &TextStyleLook::strokeSize}, {"textBackgroundOpacity", &TextStyleLook::backgroundOpacity},
+        {"textBackgroundRadius", &TextStyleLook::backgroundRadius},
+        {"textBackgroundWidth", &TextStyleLook::backgroundWidth},
+        {"textBackgroundHeight", &TextStyleLook::backgroundHeight}, {"textBackgroundX", &TextStyleLook::backgroundX},
+        {"textBackgroundY", &TextStyleLook::backgroundY}, {"textGlowMode", &TextStyleLook::glowMode},
+        {"textGlowStrength", &TextStyleLook::glowStrength}, {"textGlowRange", &TextStyleLook::glowRange},
+        {"textShadowOpacity", &TextStyleLook::shadowOpacity}, {"textShadowBlur", &TextStyleLook::shadowBlur},
+        {"textShadowDistance", &TextStyleLook::shadowDistance}, {"textShadowAngle", &TextStyleLook::shadowAngle},
+        {"textArtStyle", &TextStyleLook::artStyle}, {"textBubbleType", &TextStyleLook::bubbleType},
+        {"textBubbleTail", &TextStyleLook::bubbleTail}, {"textBubbleOutline", &TextStyleLook::bubbleOutline},
+        {"textBendMode", &TextStyleLook::bendMode}, {"textBendAmount", &TextStyleLook::bendAmount}};
+const std::pair<const char*, QRgb TextStyleLook::*> kTextColours[] = {{"textColor", &TextStyleLook::color},
+    {"textStrokeColor", &TextStyleLook::strokeColor}, {"textBackgroundColor", &TextStyleLook::backgroundColor},
+    {"textGlowColor", &TextStyleLook::glowColor}, {"textShadowColor", &TextStyleLook::shadowColor},
+    {"textArtColor", &TextStyleLook::artColor}, {"textBubbleAccentColor", &TextStyleLook::bubbleAccentColor}};
+const std::pair<const char*, bool TextStyleLook::*> kTextFlags[] = {{"textBold", &TextStyleLook::bold},
+    {"textItalic", &TextStyleLook::italic}, {"textUnderline", &TextStyleLook::underline},
+    {"textBlendEnabled", &TextStyleLook::blendEnabled}, {"textStrokeEnabled", &TextStyleLook::strokeEnabled},
+    {"textBackgroundEnabled", &TextStyleLook::backgroundEnabled}, {"textGlowEnabled", &TextStyleLook::glowEnabled},
+    {"textShadowEnabled", &TextStyleLook::shadowEnabled}, {"textBendEnabled", &TextStyleLook::bendEnabled}};
+
+const std::pair<const char*, double GraphicStyleLook::*> kGraphicNumbers[] = {
+    {"textShapeWidth", &GraphicStyleLook::width}, {"textShapeHeight", &GraphicStyleLook::height},
+    {"textShapeOpacity", &GraphicStyleLook::opacity}, {"textShapeFillOpacity", &GraphicStyleLook::fillOpacity},
+    {"textShapeStrokeStyle", &GraphicStyleLook::strokeStyle}, {"textShapeStrokeSize", &GraphicStyleLook::strokeSize},
+    {"textShapeStrokeOpacity", &GraphicStyleLook::strokeOpacity},
+    {"textShapeRoundRadius", &GraphicStyleLook::roundRadius},
+    {"textShapeShadowDistance", &GraphicStyleLook::shadowDistance},
+    {"textShapeShadowAngle", &GraphicStyleLook::shadowAngle},
+    {"textShapeShadowOpacity", &GraphicStyleLook::shadowOpacity}};
+const std::pair<const char*, QRgb GraphicStyleLook::*> kGraphicColours[]
+    = {{"textShapeFillColor", &GraphicStyleLook::fillColor}, {"textShapeStrokeColor", &GraphicStyleLook::strokeColor},
+        {"textShapeShadowColor", &GraphicStyleLook::shadowColor}};
+const std::pair<const char*, bool GraphicStyleLook::*> kGraphicFlags[]
+    = {{"textShapeFillEnabled", &GraphicStyleLook::fillEnabled},
+        {"textShapeStrokeEnabled", &GraphicStyleLook::strokeEnabled},
+        {"textShapeRoundEnabled", &GraphicStyleLook::roundEnabled},
+        {"textShapeShadowEnabled", &GraphicStyleLook::shadowEnabled}};
+
+// The document's value of `key`, else the family schema's default.
 class StyleReader {
 public:
-    StyleReader(const QJsonObject& visual, QJsonObject defaults)
+    StyleReader(const QJsonObject& visual, const settings::SettingTable& table)
         : m_visual(visual)
-        , m_defaults(std::move(defaults))
+        , m_table(table)
     {
     }
 
     QJsonValue value(QLatin1String key) const
     {
         const auto it = m_visual.constFind(key);
-        return it != m_visual.constEnd() ? it.value() : m_defaults.value(key);
+        return it != m_visual.constEnd() ? it.value() : m_table.find(key)->fallback;
     }
     double number(const char* key) const { return value(QLatin1String(key)).toDouble(0); }
     bool flag(const char* key) const { return value(QLatin1String(key)).toBool(false); }
@@ -33,60 +77,69 @@ public:
 
 private:
     const QJsonObject& m_visual;
-    const QJsonObject m_defaults;
+    const settings::SettingTable& m_table;
 };
+
+// The member one of a look's lists gives `key`, or null.
+template <typename Member, size_t N>
+Member memberOf(const QString& key, const std::pair<const char*, Member> (&list)[N])
+{
+    for (const auto& [name, member] : list) {
+        if (key == QLatin1String(name))
+            return member;
+    }
+    return nullptr;
+}
+
+// A look's numbers, colours and switches read from a document over its table's defaults.
+template <typename Look, size_t A, size_t B, size_t C>
+void readStyle(Look& look, const StyleReader& r, const std::pair<const char*, double Look::*> (&numbers)[A],
+    const std::pair<const char*, QRgb Look::*> (&colours)[B], const std::pair<const char*, bool Look::*> (&flags)[C])
+{
+    for (const auto& [name, member] : numbers)
+        look.*member = r.number(name);
+    for (const auto& [name, member] : colours)
+        look.*member = r.colour(name);
+    for (const auto& [name, member] : flags)
+        look.*member = r.flag(name);
+}
+
+// Sets the field a key names to a stored value: a value of another type reads as 0 or false.
+template <typename Look, typename Field> void setStyleValue(Look& look, const Field& field, const QJsonValue& value)
+{
+    if (field.number)
+        look.*field.number = value.toDouble(0);
+    else if (field.colour)
+        look.*field.colour = settings::colourValue(value.toDouble(0));
+    else if (field.flag)
+        look.*field.flag = value.toBool(false);
+}
 
 } // namespace
 
+TextStyleField textStyleField(const QString& key)
+{
+    return {memberOf(key, kTextNumbers), memberOf(key, kTextColours), memberOf(key, kTextFlags),
+        key == QLatin1String("textFont") ? &TextStyleLook::font : nullptr};
+}
+
+void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value)
+{
+    if (field.text)
+        look.*field.text = value.toString();
+    else
+        setStyleValue(look, field, value);
+}
+
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize)
 {
-    QJsonObject defaults = textStyleDefaults();
-    defaults.insert(QStringLiteral("textFontSize"), fontSize);
-    const StyleReader r(visual, std::move(defaults));
+    const StyleReader r(visual, settings::textStyleSchema());
     TextStyleLook look;
-    look.fontSize = r.number("textFontSize");
+    readStyle(look, r, kTextNumbers, kTextColours, kTextFlags);
     look.font = r.value(QLatin1String("textFont")).toString();
-    look.bold = r.flag("textBold");
-    look.italic = r.flag("textItalic");
-    look.underline = r.flag("textUnderline");
-    look.color = r.colour("textColor");
-    look.spacing = r.number("textSpacing");
-    look.lineSpacing = r.number("textLineSpacing");
-    look.align = r.number("textAlign");
-    look.blendEnabled = r.flag("textBlendEnabled");
-    look.opacity = r.number("textOpacity");
-    look.strokeEnabled = r.flag("textStrokeEnabled");
-    look.strokeColor = r.colour("textStrokeColor");
-    look.strokeOpacity = r.number("textStrokeOpacity");
-    look.strokeSize = r.number("textStrokeSize");
-    look.backgroundEnabled = r.flag("textBackgroundEnabled");
-    look.backgroundColor = r.colour("textBackgroundColor");
-    look.backgroundOpacity = r.number("textBackgroundOpacity");
-    look.backgroundRadius = r.number("textBackgroundRadius");
-    look.backgroundWidth = r.number("textBackgroundWidth");
-    look.backgroundHeight = r.number("textBackgroundHeight");
-    look.backgroundX = r.number("textBackgroundX");
-    look.backgroundY = r.number("textBackgroundY");
-    look.glowEnabled = r.flag("textGlowEnabled");
-    look.glowMode = r.number("textGlowMode");
-    look.glowColor = r.colour("textGlowColor");
-    look.glowStrength = r.number("textGlowStrength");
-    look.glowRange = r.number("textGlowRange");
-    look.shadowEnabled = r.flag("textShadowEnabled");
-    look.shadowColor = r.colour("textShadowColor");
-    look.shadowOpacity = r.number("textShadowOpacity");
-    look.shadowBlur = r.number("textShadowBlur");
-    look.shadowDistance = r.number("textShadowDistance");
-    look.shadowAngle = r.number("textShadowAngle");
-    look.artStyle = r.number("textArtStyle");
-    look.artColor = r.colour("textArtColor");
-    look.bubbleType = r.number("textBubbleType");
-    look.bubbleAccentColor = r.colour("textBubbleAccentColor");
-    look.bubbleTail = r.number("textBubbleTail");
-    look.bubbleOutline = r.number("textBubbleOutline");
-    look.bendEnabled = r.flag("textBendEnabled");
-    look.bendMode = r.number("textBendMode");
-    look.bendAmount = r.number("textBendAmount");
+    // The clip's own size stands in for the style's default.
+    const auto size = visual.constFind(QLatin1String("textFontSize"));
+    look.fontSize = size != visual.constEnd() ? size.value().toDouble(0) : fontSize;
     return look;
 }
 
@@ -102,28 +155,21 @@ size_t qHash(const TextStyleLook& l, size_t seed)
         l.bendEnabled, l.bendMode, l.bendAmount);
 }
 
+GraphicStyleField graphicStyleField(const QString& key)
+{
+    return {memberOf(key, kGraphicNumbers), memberOf(key, kGraphicColours), memberOf(key, kGraphicFlags)};
+}
+
+void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value)
+{
+    setStyleValue(look, field, value);
+}
+
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual)
 {
-    const StyleReader r(visual, graphicStyleDefaults());
+    const StyleReader r(visual, settings::graphicStyleSchema());
     GraphicStyleLook look;
-    look.width = r.number("textShapeWidth");
-    look.height = r.number("textShapeHeight");
-    look.opacity = r.number("textShapeOpacity");
-    look.fillEnabled = r.flag("textShapeFillEnabled");
-    look.fillColor = r.colour("textShapeFillColor");
-    look.fillOpacity = r.number("textShapeFillOpacity");
-    look.strokeEnabled = r.flag("textShapeStrokeEnabled");
-    look.strokeStyle = r.number("textShapeStrokeStyle");
-    look.strokeColor = r.colour("textShapeStrokeColor");
-    look.strokeSize = r.number("textShapeStrokeSize");
-    look.strokeOpacity = r.number("textShapeStrokeOpacity");
-    look.roundEnabled = r.flag("textShapeRoundEnabled");
-    look.roundRadius = r.number("textShapeRoundRadius");
-    look.shadowEnabled = r.flag("textShapeShadowEnabled");
-    look.shadowColor = r.colour("textShapeShadowColor");
-    look.shadowDistance = r.number("textShapeShadowDistance");
-    look.shadowAngle = r.number("textShapeShadowAngle");
-    look.shadowOpacity = r.number("textShapeShadowOpacity");
+    readStyle(look, r, kGraphicNumbers, kGraphicColours, kGraphicFlags);
     return look;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QPointF>
 #include <QRgb>
@@ -76,6 +77,21 @@ size_t qHash(const TextStyleLook& look, size_t seed = 0);
 // is `fontSize`.
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize);
 
+// The field of the text style look a text style key sets; all null for a key it does not hold.
+struct TextStyleField {
+    double TextStyleLook::*number = nullptr;
+    QRgb TextStyleLook::*colour = nullptr;
+    bool TextStyleLook::*flag = nullptr;
+    QString TextStyleLook::*text = nullptr;
+
+    bool isNull() const { return !number && !colour && !flag && !text; }
+};
+
+TextStyleField textStyleField(const QString& key);
+
+// Sets the field to a stored value, read as the painters always took it.
+void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value);
+
 // A graphic clip's fill, outline, rounding, shadow and opacity at one moment, read like the
 // text style over the graphic style defaults.
 struct GraphicStyleLook {
@@ -104,6 +120,19 @@ struct GraphicStyleLook {
 size_t qHash(const GraphicStyleLook& look, size_t seed = 0);
 
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual);
+
+// The field of the graphic style look a graphic style key sets; all null for another key.
+struct GraphicStyleField {
+    double GraphicStyleLook::*number = nullptr;
+    QRgb GraphicStyleLook::*colour = nullptr;
+    bool GraphicStyleLook::*flag = nullptr;
+
+    bool isNull() const { return !number && !colour && !flag; }
+};
+
+GraphicStyleField graphicStyleField(const QString& key);
+
+void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value);
 
 // The shape a graphic clip draws, from the "graphic" object of its subtitle document.
 struct GraphicShape {

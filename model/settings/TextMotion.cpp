@@ -16,117 +16,6 @@ namespace {
 constexpr double kMaxTime = 9007199254740991.0; // 2^53 - 1
 constexpr int kMaxSamples = 512;
 
-qint64 sampleTime(const QJsonArray& samples, qsizetype i)
-{
-    return samples.at(i).toArray().at(0).toInteger(0);
-}
-
-void applyTracking(ClipTransform& transform, qint64 timeMs)
-{
-    const QJsonObject track = transform.visual.value(QLatin1String("textTrackData")).toObject();
-    const QJsonArray samples = track.value(QLatin1String("samples")).toArray();
-    const qsizetype count = samples.size();
-    if (count == 0)
-        return;
-    qsizetype lo = 0;
-    qsizetype hi = count;
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi) / 2;
-        if (timeMs < sampleTime(samples, mid)) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    const QJsonArray base = samples.at(std::max<qsizetype>(lo - 1, 0)).toArray();
-    double dx = base.at(1).toDouble(0.0);
-    double dy = base.at(2).toDouble(0.0);
-    double s = base.at(3).toDouble(0.0);
-    if (lo > 0 && lo < count) {
-        const QJsonArray next = samples.at(lo).toArray();
-        const double t0 = double(base.at(0).toInteger(0));
-        const double f = (double(timeMs) - t0) / (double(next.at(0).toInteger(0)) - t0);
-        dx += (next.at(1).toDouble(0.0) - dx) * f;
-        dy += (next.at(2).toDouble(0.0) - dy) * f;
-        s += (next.at(3).toDouble(0.0) - s) * f;
-    }
-    if (track.value(QLatin1String("distance")).toBool(false)) {
-        dx += track.value(QLatin1String("offsetX")).toDouble(0.0) * (s - 1.0);
-        dy += track.value(QLatin1String("offsetY")).toDouble(0.0) * (s - 1.0);
-    }
-    transform.x += dx;
-    transform.y += dy;
-    if (track.value(QLatin1String("scale")).toBool(false)) {
-        transform.scaleX *= s;
-        transform.scaleY *= s;
-    }
-}
-
-// Returns the opacity factor the animations contribute.
-double applyAnimations(ClipTransform& transform, qint64 timeMs, double width, double height)
-{
-    double opacity = 1.0;
-    const QJsonObject animations = transform.visual.value(QLatin1String("textAnimations")).toObject();
-    for (auto it = animations.constBegin(); it != animations.constEnd(); ++it) {
-        const QJsonObject entry = it.value().toObject();
-        const qint64 type = entry.value(QLatin1String("type")).toInteger(0);
-        if (type == 0)
-            continue;
-        const double duration = std::max(entry.value(QLatin1String("duration")).toDouble(0.0), 1.0);
-        const double phase = (double(timeMs) + entry.value(QLatin1String("offset")).toDouble(0.0)) / duration;
-        double q = std::clamp(phase, 0.0, 1.0);
-        const QString key = it.key();
-        if (key == QLatin1String("out")) {
-            q = std::clamp((entry.value(QLatin1String("end")).toDouble(0.0) - double(timeMs)) / duration, 0.0, 1.0);
-        }
-        if (key != QLatin1String("loop")) {
-            const double w = q * q * (3.0 - 2.0 * q);
-            opacity *= w;
-            switch (type) {
-            case 2:
-                transform.y += 0.15 * (1.0 - w) * height;
-                break;
-            case 3:
-                transform.x -= (1.0 - w) * width;
-                break;
-            case 4: {
-                const double g = w > 0.01 ? w : 0.01;
-                transform.scaleX *= g;
-                transform.scaleY *= g;
-                break;
-            }
-            case 5:
-                transform.rotation += -90.0 * (1.0 - w);
-                break;
-            default:
-                break;
-            }
-            continue;
-        }
-        const double wave = std::sin(2.0 * std::numbers::pi * phase);
-        switch (type) {
-        case 1:
-            transform.scaleX *= 1.0 + 0.08 * wave;
-            transform.scaleY *= 1.0 + 0.08 * wave;
-            break;
-        case 2:
-            transform.y += 0.025 * height * wave;
-            break;
-        case 3:
-            transform.rotation += 5.0 * wave;
-            break;
-        case 4:
-            opacity *= (0.5 * wave + 0.5) * 0.45 + 0.55;
-            break;
-        default:
-            // fmod keeps the sign of the turn: three quarters of a period is 270, not -90.
-            transform.rotation += std::fmod(360.0 * phase, 360.0);
-            break;
-        }
-    }
-    return opacity;
-}
-
 qint64 saturatedAdd(qint64 a, qint64 b)
 {
     qint64 sum = 0;
@@ -205,12 +94,133 @@ bool validTrack(const QJsonObject& track)
 
 } // namespace
 
+TextMotion textMotion(const QJsonObject& visual)
+{
+    TextMotion motion;
+    const QJsonObject animations = visual.value(QLatin1String("textAnimations")).toObject();
+    for (auto it = animations.constBegin(); it != animations.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        TextMotion::Animation animation;
+        animation.type = entry.value(QLatin1String("type")).toInteger(0);
+        if (animation.type == 0)
+            continue;
+        const QString key = it.key();
+        animation.part = key == QLatin1String("out") ? TextMotion::Part::Out
+            : key == QLatin1String("loop")           ? TextMotion::Part::Loop
+                                                     : TextMotion::Part::In;
+        animation.duration = std::max(entry.value(QLatin1String("duration")).toDouble(0.0), 1.0);
+        animation.offset = entry.value(QLatin1String("offset")).toDouble(0.0);
+        animation.end = entry.value(QLatin1String("end")).toDouble(0.0);
+        motion.animations.append(animation);
+    }
+    if (!visual.value(QLatin1String("textTrackingEnabled")).toBool(false))
+        return motion;
+    const QJsonObject track = visual.value(QLatin1String("textTrackData")).toObject();
+    for (const QJsonValue& value : track.value(QLatin1String("samples")).toArray()) {
+        const QJsonArray sample = value.toArray();
+        motion.samples.append({sample.at(0).toInteger(0), sample.at(1).toDouble(0.0), sample.at(2).toDouble(0.0),
+            sample.at(3).toDouble(0.0)});
+    }
+    motion.distance = track.value(QLatin1String("distance")).toBool(false);
+    motion.offsetX = track.value(QLatin1String("offsetX")).toDouble(0.0);
+    motion.offsetY = track.value(QLatin1String("offsetY")).toDouble(0.0);
+    motion.scale = track.value(QLatin1String("scale")).toBool(false);
+    return motion;
+}
+
+void TextMotion::follow(ClipTransform& transform, qint64 timeMs) const
+{
+    const qsizetype count = samples.size();
+    if (count == 0)
+        return;
+    const qsizetype lo = std::upper_bound(samples.cbegin(), samples.cend(), timeMs, [](qint64 t, const Sample& sample) {
+        return t < sample.time;
+    }) - samples.cbegin();
+    const Sample& base = samples.at(std::max<qsizetype>(lo - 1, 0));
+    double dx = base.dx;
+    double dy = base.dy;
+    double s = base.scale;
+    if (lo > 0 && lo < count) {
+        const Sample& next = samples.at(lo);
+        const double t0 = double(base.time);
+        const double f = (double(timeMs) - t0) / (double(next.time) - t0);
+        dx += (next.dx - dx) * f;
+        dy += (next.dy - dy) * f;
+        s += (next.scale - s) * f;
+    }
+    if (distance) {
+        dx += offsetX * (s - 1.0);
+        dy += offsetY * (s - 1.0);
+    }
+    transform.x += dx;
+    transform.y += dy;
+    if (scale) {
+        transform.scaleX *= s;
+        transform.scaleY *= s;
+    }
+}
+
+double TextMotion::apply(ClipTransform& transform, qint64 timeMs, double width, double height) const
+{
+    follow(transform, timeMs);
+    double opacity = 1.0;
+    for (const Animation& animation : animations) {
+        const double duration = animation.duration;
+        const double phase = (double(timeMs) + animation.offset) / duration;
+        double q = std::clamp(phase, 0.0, 1.0);
+        if (animation.part == Part::Out)
+            q = std::clamp((animation.end - double(timeMs)) / duration, 0.0, 1.0);
+        if (animation.part != Part::Loop) {
+            const double w = q * q * (3.0 - 2.0 * q);
+            opacity *= w;
+            switch (animation.type) {
+            case 2:
+                transform.y += 0.15 * (1.0 - w) * height;
+                break;
+            case 3:
+                transform.x -= (1.0 - w) * width;
+                break;
+            case 4: {
+                const double g = w > 0.01 ? w : 0.01;
+                transform.scaleX *= g;
+                transform.scaleY *= g;
+                break;
+            }
+            case 5:
+                transform.rotation += -90.0 * (1.0 - w);
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        const double wave = std::sin(2.0 * std::numbers::pi * phase);
+        switch (animation.type) {
+        case 1:
+            transform.scaleX *= 1.0 + 0.08 * wave;
+            transform.scaleY *= 1.0 + 0.08 * wave;
+            break;
+        case 2:
+            transform.y += 0.025 * height * wave;
+            break;
+        case 3:
+            transform.rotation += 5.0 * wave;
+            break;
+        case 4:
+            opacity *= (0.5 * wave + 0.5) * 0.45 + 0.55;
+            break;
+        default:
+            // fmod keeps the sign of the turn: three quarters of a period is 270, not -90.
+            transform.rotation += std::fmod(360.0 * phase, 360.0);
+            break;
+        }
+    }
+    return opacity;
+}
+
 void evaluateTextMotion(ClipTransform& transform, qint64 timeMs, double width, double height)
 {
-    if (transform.visual.value(QLatin1String("textTrackingEnabled")).toBool(false)) {
-        applyTracking(transform, timeMs);
-    }
-    const double opacity = applyAnimations(transform, timeMs, width, height);
+    const double opacity = textMotion(transform.visual).apply(transform, timeMs, width, height);
     transform.visual.insert(QLatin1String("textAnimationOpacity"), opacity);
 }
 

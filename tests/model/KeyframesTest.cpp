@@ -473,6 +473,25 @@ TEST(LookKeyframes, AMomentOfThePreparedLookIsTheEvaluatedSettingsLook)
                         QJsonObject{{"id", "e"}, {"type", 0}, {"start", 1000}, {"end", 2000}, {"transitionIndex", 7},
                             {"pushPart", 2}}}},
                 {"keys", QJsonObject{{"x", twoKeys(1000, 0, 3000, 300)}}}}},
+        {"text animations in, loop and out over keyed placement",
+            {{"textAnimations",
+                 QJsonObject{{"in", QJsonObject{{"type", 2}, {"duration", 800}, {"offset", 0}, {"end", 4000}}},
+                     {"loop", QJsonObject{{"type", 3}, {"duration", 700}, {"offset", 0}, {"end", 4000}}},
+                     {"out", QJsonObject{{"type", 4}, {"duration", 1000}, {"offset", 0}, {"end", 4000}}}}},
+                {"keys", QJsonObject{{"x", twoKeys(1000, 0, 3000, 200)}, {"rotation", twoKeys(1000, -10, 2000, 10)}}}}},
+        {"text tracking following scale and distance, after clip effects",
+            {{"textTrackingEnabled", true},
+                {"textTrackData",
+                    QJsonObject{{"samples",
+                                    QJsonArray{QJsonArray{0, 0, 0, 1}, QJsonArray{1500, 40, -20, 1.5},
+                                        QJsonArray{3000, 80, 10, 2}}},
+                        {"scale", true}, {"distance", true}, {"offsetX", 10}, {"offsetY", -5}}},
+                {"clipEffects", QJsonArray{QJsonObject{{"id", "a"}, {"type", 2}, {"start", 1000}, {"end", 2000}}}},
+                {"keys", QJsonObject{{"scaleX", twoKeys(1000, 1, 3000, 2)}}}}},
+        {"text style keys on a picture's layer leave its look alone",
+            {{"keys",
+                QJsonObject{{"textColor", twoKeys(1000, 0, 2000, 0xFFFFFF)},
+                    {"textShapeWidth", twoKeys(1000, 10, 2000, 90)}, {"y", twoKeys(1000, 0, 2000, 50)}}}}},
         {"clip effects over keyed opacity, graded",
             with(on,
                 {{"clipEffects",
@@ -529,15 +548,25 @@ TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
 {
     const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
     const QJsonObject left[] = {
-        {{"keys", x}, {"textAnimations", QJsonObject()}},
-        {{"keys", x}, {"textTrackData", QJsonObject()}},
         {{"keys", x}, {"gradeAdjustmentLayer", true}},
         {{"keys", QJsonObject{{"textSize", twoKeys(0, 10, 1000, 20)}}}},
         {{"keys", QJsonObject{{"blendEnabled", twoKeys(0, 1, 1000, 0)}}}},
+        {{"keys", QJsonObject{{"textBold", twoKeys(0, 1, 1000, 0)}}}},
         {{"keys", QJsonObject{{"title:a:size", twoKeys(0, 1, 1000, 2)}}}},
     };
     for (const QJsonObject& visual : left)
         EXPECT_FALSE(lookKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
+
+    // Text motion and the style keys of texts and graphics travel typed: they move a layer's
+    // placement and a text's look, not its effects.
+    for (const QJsonObject& carried : {QJsonObject{{"keys", x}, {"textAnimations", QJsonObject()}},
+             QJsonObject{{"keys", x}, {"textTrackData", QJsonObject()}},
+             QJsonObject{{"keys", QJsonObject{{"textColor", twoKeys(0, 1, 1000, 0)}}}},
+             QJsonObject{{"keys", QJsonObject{{"textShapeWidth", twoKeys(0, 10, 1000, 20)}}}}}) {
+        const std::optional<LookKeyframes> keyframes = lookKeyframes(carried);
+        ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(carried).toJson().constData();
+        EXPECT_FALSE(keyframes->movesEffects()) << QJsonDocument(carried).toJson().constData();
+    }
 
     const std::optional<LookKeyframes> placement = lookKeyframes({{"keys", x}});
     ASSERT_TRUE(placement.has_value());
