@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -55,6 +56,9 @@ struct AgentTimings {
 // Everything runs on the GUI thread.
 class EditorAgent : public QObject {
     Q_OBJECT
+    // Named for QML so that a property of this type has its members checked; the controller owns the one agent.
+    QML_NAMED_ELEMENT(EditorAgent)
+    QML_UNCREATABLE("the editor's agent is the controller's")
     Q_PROPERTY(QString provider READ providerName WRITE setProvider NOTIFY changed)
     Q_PROPERTY(QString executable READ executablePath WRITE setExecutable NOTIFY changed)
     Q_PROPERTY(QStringList reasoningEfforts READ reasoningEfforts NOTIFY changed)

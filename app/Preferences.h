@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 class QMediaDevices;
 
@@ -25,6 +26,9 @@ struct CacheSweepResult;
 // One object, owned by the editor controller; GUI thread only.
 class Preferences : public QObject {
     Q_OBJECT
+    // Named for QML so that a property of this type has its members checked; the controller owns the one store.
+    QML_NAMED_ELEMENT(Preferences)
+    QML_UNCREATABLE("the preferences are the controller's")
     Q_PROPERTY(double fontScale READ fontScale NOTIFY fontScaleChanged)
     Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
     Q_PROPERTY(QVariantList outputs READ outputs NOTIFY devicesChanged)

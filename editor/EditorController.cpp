@@ -276,7 +276,7 @@ QObject* EditorController::codeAnimationsObject() const
     return m_codeAnimation.controller;
 }
 
-QObject* EditorController::agentObject() const
+EditorAgent* EditorController::agentObject() const
 {
     return m_automation.agent.get();
 }

@@ -128,7 +128,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QObject* codeAnimations READ codeAnimationsObject CONSTANT)
     Q_PROPERTY(tesk::Preferences* preferences READ preferencesObject CONSTANT)
     Q_PROPERTY(tesk::ResourceClient* resources READ resourcesObject CONSTANT)
-    Q_PROPERTY(QObject* agent READ agentObject CONSTANT)
+    Q_PROPERTY(tesk::EditorAgent* agent READ agentObject CONSTANT)
+    Q_MOC_INCLUDE("agent/EditorAgent.h")
     Q_PROPERTY(tesk::TimelineMedia* timelineMedia READ timelineMediaObject CONSTANT)
     Q_PROPERTY(tesk::WindowAppearance* windowAppearance READ windowAppearanceObject CONSTANT)
     Q_PROPERTY(QMediaPlayer* sourcePlayer READ sourcePlayerObject CONSTANT)
@@ -314,7 +315,7 @@ public:
     QObject* codeAnimationsObject() const;
     Preferences* preferencesObject();
     ResourceClient* resourcesObject();
-    QObject* agentObject() const;
+    EditorAgent* agentObject() const;
     TimelineMedia* timelineMediaObject();
     WindowAppearance* windowAppearanceObject();
     QMediaPlayer* sourcePlayerObject();

@@ -1,5 +1,7 @@
 #include "editor/EditorItemTypes.h"
 
+#include "agent/EditorAgent.h"
+#include "app/Preferences.h"
 #include "codeanimation/CodeHighlight.h"
 #include "media/MediaItemTypes.h"
 
@@ -13,7 +15,8 @@ void registerEditorItemTypes()
     if (registered)
         return;
     registered = true;
-    qmlRegisterTypesAndRevisions<CodeHighlight>("Tesk.Media", 1);
+    // The controller's preferences and agent are named so that QML may type a property with them.
+    qmlRegisterTypesAndRevisions<CodeHighlight, Preferences, EditorAgent>("Tesk.Media", 1);
     registerMediaItemTypes();
 }
 

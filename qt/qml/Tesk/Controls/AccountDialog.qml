@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
-import "AccountRules.js" as AccountRules
 
 // Signs the user in with an e-mail address and the six-digit code the account service mails.
 // Every request and its answer belong to the account object; the dialog shows its notice.
@@ -13,8 +12,8 @@ DarkDialog {
     property QtObject account: Program.editor.account
 
     property bool made: false
-    readonly property Item emailField: body.item ? body.item.emailField : null
-    readonly property Item codeField: body.item ? body.item.codeField : null
+    readonly property AccountField emailField: body.item ? (body.item as AccountLoginForm).emailField : null
+    readonly property AccountField codeField: body.item ? (body.item as AccountLoginForm).codeField : null
 
     function requestCode() {
         account.requestCode(emailField.text)
@@ -46,105 +45,10 @@ DarkDialog {
 
     // The form is made at the first opening and kept, so the address stays for the next one;
     // before that its texts would be laid out again at every language switch.
-    Loader {
+    FileLoader {
         id: body
         active: dialog.made
-        sourceComponent: ColumnLayout {
-            readonly property alias emailField: emailField
-            readonly property alias codeField: codeField
-
-            width: dialog.availableWidth
-            spacing: 12
-
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 10
-
-                Text {
-                    text: qsTr("使用邮箱验证码登录")
-                    color: Tone.color("#d6e0e9")
-                    font.pixelSize: Tone.px(12)
-                }
-
-                AccountField {
-                    id: emailField
-                    objectName: "accountEmailInput"
-                    account: dialog.account
-                    placeholderText: "name@example.com"
-                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                    Keys.onReturnPressed: emailEnter()
-                    Keys.onEnterPressed: emailEnter()
-
-                    function emailEnter() {
-                        if (dialog.account.cooldown <= 0)
-                            dialog.requestCode()
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-
-                    AccountField {
-                        id: codeField
-                        objectName: "accountCodeInput"
-                        account: dialog.account
-                        placeholderText: qsTr("6 位验证码")
-                        maximumLength: AccountRules.codeLength
-                        inputMethodHints: Qt.ImhDigitsOnly
-                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
-                        Keys.onReturnPressed: codeEnter()
-                        Keys.onEnterPressed: codeEnter()
-
-                        function codeEnter() {
-                            if (AccountRules.wholeCode(text))
-                                dialog.signIn()
-                        }
-                    }
-
-                    AccountCodeButton {
-                        objectName: "accountRequestCode"
-                        account: dialog.account
-                        enabled: AccountRules.canRequestCode(emailField.text, dialog.account.cooldown, dialog.account.busy)
-                        onClicked: dialog.requestCode()
-                    }
-                }
-
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("首次使用邮箱登录会自动创建 TESK ID。")
-                    wrapMode: Text.Wrap
-                    color: Tone.color("#8b99a9")
-                    font.pixelSize: Tone.px(11)
-                }
-
-                AccountDialogButton {
-                    objectName: "accountSubmitLogin"
-                    Layout.fillWidth: true
-                    text: dialog.account.busy ? qsTr("处理中…") : qsTr("登录")
-                    enabled: AccountRules.canSignIn(emailField.text, codeField.text, dialog.account.busy)
-                    onClicked: dialog.signIn()
-                }
-            }
-
-            // Service texts: shown as plain text, never as markup.
-            Text {
-                objectName: "accountNotice"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                text: dialog.account.notice
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tone.color("#efb0a9")
-                font.pixelSize: Tone.px(11)
-            }
-
-            AccountDialogButton {
-                objectName: "accountCancelLogin"
-                Layout.alignment: Qt.AlignRight
-                text: qsTr("取消")
-                onClicked: dialog.close()
-            }
-        }
+        page: Qt.resolvedUrl("AccountLoginForm.qml")
+        pageProperties: ({ dialog: dialog })
     }
 }

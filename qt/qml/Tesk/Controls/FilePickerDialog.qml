@@ -48,9 +48,16 @@ DarkDialog {
         clearPicks()
     }
 
+    // The body while it exists, else null.
+    function body() {
+        var loader = picker.contentItem as FileLoader
+        return loader ? loader.item as FilePickerBody : null
+    }
+
     function followFolder() {
-        if (body.item)
-            body.item.followFolder()
+        var shown = body()
+        if (shown)
+            shown.followFolder()
     }
 
     function clearPicks() {
@@ -76,7 +83,7 @@ DarkDialog {
         followFolder()
         labelButtons()
     }
-    onOpened: body.item.focusList()
+    onOpened: body().focusList()
     Component.onCompleted: labelButtons()
 
     FolderListModel {
@@ -92,179 +99,9 @@ DarkDialog {
 
     // The body exists only while the picker shows: hidden, its texts would be laid out again at
     // every language switch. The folder, the filter and the picks live in the picker itself.
-    contentItem: Loader {
-        id: body
+    contentItem: FileLoader {
         active: picker.visible
-        sourceComponent: ColumnLayout {
-            // The path bar shows the folder again; typing in it had broken the binding.
-            function followFolder() {
-                pathField.text = Qt.binding(function() { return FilePicking.localPath(String(picker.currentFolder)) })
-            }
-
-            function focusList() {
-                fileList.forceActiveFocus()
-            }
-
-            spacing: 8
-            Component.onCompleted: followFolder()
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-
-                Button {
-                    id: upButton
-                    objectName: "filePickerUp"
-                    text: qsTr("上一级")
-                    enabled: FilePicking.parentFolder(String(picker.currentFolder)).length > 0
-                    focusPolicy: Qt.NoFocus
-                    font.pixelSize: Tone.px(12)
-                    onClicked: picker.openFolder(FilePicking.parentFolder(String(picker.currentFolder)))
-                }
-
-                TextField {
-                    id: pathField
-                    objectName: "filePickerPath"
-                    Layout.fillWidth: true
-                    selectByMouse: true
-                    color: Tone.text
-                    font.pixelSize: Tone.px(12)
-                    background: Rectangle {
-                        radius: 6
-                        color: Tone.color("#1b1f25")
-                        border.color: pathField.activeFocus ? Tone.accent : Tone.lineStrong
-                    }
-                    onAccepted: picker.openFolder(FilePicking.folderUrl(text))
-                }
-            }
-
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                radius: 6
-                color: Tone.color("#1b1f25")
-                border.color: Tone.color("#3a4450")
-
-                ListView {
-                    id: fileList
-                    objectName: "filePickerList"
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    clip: true
-                    model: folders
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
-                    Keys.onPressed: function(event) {
-                        if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
-                            picker.pickRow(-1, Qt.ControlModifier)
-                            event.accepted = true
-                        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                   && picker.selectedFiles.length > 0) {
-                            picker.accept()
-                            event.accepted = true
-                        }
-                    }
-
-                    delegate: Rectangle {
-                        id: row
-
-                        required property int index
-                        required property string fileName
-                        required property url fileUrl
-                        required property bool fileIsDir
-                        required property int fileSize
-                        readonly property bool chosen: picker.picked[String(fileUrl)] === true
-
-                        objectName: "filePickerRow-" + fileName
-                        width: ListView.view.width
-                        height: 28
-                        color: chosen ? Tone.color("#2f4a40") : rowMouse.containsMouse ? Tone.color("#262d35") : "transparent"
-
-                        Text {
-                            x: 10
-                            width: 18
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.fileIsDir ? "▸" : "·"
-                            color: Tone.muted
-                            font.pixelSize: Tone.px(12)
-                        }
-
-                        Text {
-                            x: 30
-                            width: parent.width - 150
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.fileName
-                            textFormat: Text.PlainText
-                            elide: Text.ElideMiddle
-                            color: row.chosen ? Tone.white : Tone.text
-                            font.pixelSize: Tone.px(12)
-                        }
-
-                        Text {
-                            anchors.right: parent.right
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !row.fileIsDir
-                            text: FilePicking.sizeText(row.fileSize)
-                            color: Tone.muted
-                            font.pixelSize: Tone.px(11)
-                        }
-
-                        MouseArea {
-                            id: rowMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: function(mouse) {
-                                fileList.forceActiveFocus()
-                                picker.pickRow(row.index, mouse.modifiers)
-                            }
-                            onDoubleClicked: {
-                                if (row.fileIsDir) {
-                                    picker.openFolder(row.fileUrl)
-                                    return
-                                }
-                                picker.pickRow(row.index, Qt.NoModifier)
-                                picker.accept()
-                            }
-                        }
-                    }
-                }
-
-                Text {
-                    anchors.centerIn: parent
-                    visible: folders.status === FolderListModel.Ready && folders.count === 0
-                    text: qsTr("此文件夹中没有可导入的文件")
-                    color: Tone.muted
-                    font.pixelSize: Tone.px(12)
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                Text {
-                    Layout.fillWidth: true
-                    text: picker.selectedFiles.length > 0 ? qsTr("已选择 %1 个文件").arg(picker.selectedFiles.length)
-                                                           : qsTr("Ctrl 或 Shift 单击可选择多个文件")
-                    color: Tone.muted
-                    font.pixelSize: Tone.px(11)
-                    elide: Text.ElideRight
-                }
-
-                ComboBox {
-                    id: filterBox
-                    objectName: "filePickerFilter"
-                    Layout.preferredWidth: 260
-                    model: picker.nameFilters
-                    currentIndex: picker.selectedNameFilterIndex
-                    font.pixelSize: Tone.px(12)
-                    onActivated: function(index) {
-                        picker.selectedNameFilterIndex = index
-                        picker.clearPicks()
-                    }
-                }
-            }
-        }
+        page: Qt.resolvedUrl("FilePickerBody.qml")
+        pageProperties: ({ picker: picker })
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -364,25 +365,17 @@ RowLayout {
         font.pixelSize: Tone.px(10)
     }
 
-    Loader {
+    FileLoader {
         visible: active
         active: control.animation && control.keyframeGroup !== "" && control.host !== null
-        sourceComponent: Component {
-            KeyButton {
-                host: control.host
-                group: control.keyframeGroup
-            }
-        }
+        page: Qt.resolvedUrl("../Inspector/KeyButton.qml")
+        pageProperties: ({ host: Qt.binding(() => control.host), group: Qt.binding(() => control.keyframeGroup) })
     }
 
-    Loader {
+    FileLoader {
         visible: active
         active: control.label !== ""
-        sourceComponent: Component {
-            HelpHint {
-                helpKey: control.propertyKey
-                label: control.label
-            }
-        }
+        page: Qt.resolvedUrl("../Inspector/HelpHint.qml")
+        pageProperties: ({ helpKey: Qt.binding(() => control.propertyKey), label: Qt.binding(() => control.label) })
     }
 }

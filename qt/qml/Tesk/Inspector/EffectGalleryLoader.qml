@@ -4,7 +4,7 @@ import Tesk
 
 // A gallery of the effects page made the first time its panel's body shows: the favourites or one
 // category of the page's kind, filtered by the page's search.
-Loader {
+FileLoader {
     id: loader
 
     required property InspectorHost host
@@ -24,15 +24,20 @@ Loader {
         if (visible)
             opened = true
     }
-    sourceComponent: Component {
-        ResourceGallery {
-            host: loader.host
-            kind: loader.kind
-            subtype: ""
-            query: loader.query
-            favorites: loader.favorites
-            category: loader.favorites ? "all" : loader.category
-            onActivated: resourceId => Program.editor.applyResource(resourceId)
+    page: Qt.resolvedUrl("../Library/ResourceGallery.qml")
+    pageProperties: ({
+        host: Qt.binding(() => loader.host),
+        kind: Qt.binding(() => loader.kind),
+        subtype: "",
+        query: Qt.binding(() => loader.query),
+        favorites: Qt.binding(() => loader.favorites),
+        category: Qt.binding(() => loader.favorites ? "all" : loader.category)
+    })
+
+    Connections {
+        target: loader.item as ResourceGallery
+        function onActivated(resourceId) {
+            Program.editor.applyResource(resourceId)
         }
     }
 }

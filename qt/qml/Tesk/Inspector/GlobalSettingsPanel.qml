@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tesk
+import Tesk.Media
 
 // The application-wide preferences, key by key: every control reads `values` and writes through
 // `setValue`, which checks and stores the value; a refused value shows the stored one again. The
@@ -13,7 +14,7 @@ ColumnLayout {
 
     // The editor window, for the layout choice; may be null.
     property var host: null
-    readonly property QtObject prefs: Program.editor.preferences
+    readonly property Preferences prefs: Program.editor.preferences
     readonly property var values: prefs.values
     property int currentTab: 0
     property string cacheError: ""

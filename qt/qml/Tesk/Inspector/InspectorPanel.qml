@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -259,9 +260,7 @@ InspectorHost {
                 active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                         && panel.pageId === "speech"
                 visible: active
-                sourceComponent: Component {
-                    TextNarrationPanel { }
-                }
+                source: "TextNarrationPanel.qml"
             }
 
             Loader {
@@ -276,9 +275,7 @@ InspectorHost {
                 Layout.fillHeight: true
                 active: panel.codeMode && (panel.codePage || kept)
                 visible: panel.codePage
-                sourceComponent: Component {
-                    CodeAnimationInspector { }
-                }
+                source: "CodeAnimationInspector.qml"
                 onLoaded: kept = true
             }
 
@@ -304,62 +301,46 @@ InspectorHost {
                     KeptLoader {
                         objectName: "sharedTransformLoader"
                         shown: panel.sharedTransformOnly
-                        sourceComponent: Component {
-                            SharedTransformPage {
-                                objectName: "sharedTransformInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("SharedTransformPage.qml")
+                        pageProperties: ({ objectName: "sharedTransformInspector", host: panel })
                     }
 
                     KeptLoader {
                         objectName: "textInspector"
                         shown: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
                                && (panel.multiMode || panel.textTabIndex === 0)
-                        sourceComponent: Component {
-                            TextEditorPage {
-                                objectName: "textEditorPage"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("TextEditorPage.qml")
+                        pageProperties: ({ objectName: "textEditorPage", host: panel })
                     }
 
                     PageLoader {
                         objectName: "subtitleEditorLoader"
                         active: panel.subtitleMode && panel.pageId === "subtitle"
                         Layout.preferredHeight: Math.max(240, panel.height - 90)
-                        sourceComponent: Component {
-                            SubtitleEditorPanel { }
-                        }
+                        page: Qt.resolvedUrl("SubtitleEditorPanel.qml")
                     }
 
                     PageLoader {
                         id: textEffectsLoader
                         objectName: "textEffectsLoader"
                         active: panel.effectPageActive && panel.textOnlyMode
-                        sourceComponent: Component {
-                            ClipEffectsPanel {
-                                host: panel
-                                textMode: true
-                            }
-                        }
+                        page: Qt.resolvedUrl("ClipEffectsPanel.qml")
+                        pageProperties: ({ host: panel, textMode: true })
                     }
 
                     PageLoader {
                         objectName: "textTrackingLoader"
                         active: panel.textTrackingPageActive
-                        sourceComponent: textTrackingPage
+                        page: Qt.resolvedUrl("TextTrackingPage.qml")
+                        pageProperties: ({ host: panel })
                     }
 
                     PageLoader {
                         objectName: "textTemplatesLoader"
                         active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                                 && panel.pageId === "text" && panel.textTabIndex === 1
-                        sourceComponent: Component {
-                            TextTemplatePanel {
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("TextTemplatePanel.qml")
+                        pageProperties: ({ host: panel })
                     }
 
                     PageSlot {
@@ -380,33 +361,22 @@ InspectorHost {
                     KeptLoader {
                         objectName: "graphicInspector"
                         shown: panel.graphicMode && panel.pageId === "graphic"
-                        sourceComponent: Component {
-                            GraphicEditorPage {
-                                objectName: "graphicEditorPage"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("GraphicEditorPage.qml")
+                        pageProperties: ({ objectName: "graphicEditorPage", host: panel })
                     }
 
                     KeptLoader {
                         objectName: "globalSettingsLoader"
                         shown: !panel.selectionMode && panel.globalSettings
-                        sourceComponent: Component {
-                            GlobalSettingsPanel {
-                                host: panel.workspaceWindow
-                            }
-                        }
+                        page: Qt.resolvedUrl("GlobalSettingsPanel.qml")
+                        pageProperties: ({ host: Qt.binding(() => panel.workspaceWindow) })
                     }
 
                     KeptLoader {
                         objectName: "projectInspectorLoader"
                         shown: !panel.selectionMode && !panel.globalSettings
-                        sourceComponent: Component {
-                            ProjectInspector {
-                                objectName: "projectInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("ProjectInspector.qml")
+                        pageProperties: ({ objectName: "projectInspector", host: panel })
                     }
 
                     Text {
@@ -425,45 +395,31 @@ InspectorHost {
                         objectName: "basicClipInspectorLoader"
                         shown: panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
                                && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
-                        sourceComponent: Component {
-                            PicturePage {
-                                objectName: "basicClipInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("PicturePage.qml")
+                        pageProperties: ({ objectName: "basicClipInspector", host: panel })
                     }
 
                     PageLoader {
                         objectName: "cutoutPageLoader"
                         active: !panel.multiMode && panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
                                 && panel.pictureTabIndex === 1
-                        sourceComponent: Component {
-                            CutoutInspector {
-                                objectName: "cutoutInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("CutoutInspector.qml")
+                        pageProperties: ({ objectName: "cutoutInspector", host: panel })
                     }
 
                     PageLoader {
                         objectName: "speedPageLoader"
                         active: !panel.codeMode && !panel.multiMode && (panel.clipMode || panel.singleAudioMode)
                                 && panel.pageId === "speed"
-                        sourceComponent: Component {
-                            SpeedPage {
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("SpeedPage.qml")
+                        pageProperties: ({ host: panel })
                     }
 
                     PageLoader {
                         objectName: "audioPageLoader"
                         active: panel.audioPage
-                        sourceComponent: Component {
-                            AudioPage {
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("AudioPage.qml")
+                        pageProperties: ({ host: panel })
                     }
 
                     RowLayout {
@@ -499,12 +455,8 @@ InspectorHost {
                     PageLoader {
                         objectName: "beautyPageLoader"
                         active: panel.beautyPage && !panel.adjustmentMode
-                        sourceComponent: Component {
-                            BeautyInspector {
-                                objectName: "beautyInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("BeautyInspector.qml")
+                        pageProperties: ({ objectName: "beautyInspector", host: panel })
                     }
 
                     FoldSection {
@@ -575,11 +527,8 @@ InspectorHost {
                         id: colorInspectorLoader
                         objectName: "colorInspectorLoader"
                         active: panel.colorPageActive
-                        sourceComponent: Component {
-                            ColorInspector {
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("ColorInspector.qml")
+                        pageProperties: ({ host: panel })
                     }
 
                     PageLoader {
@@ -587,12 +536,8 @@ InspectorHost {
                         objectName: "clipEffectsLoader"
                         readonly property string kind: panel.pageId === "effects" ? "effect" : "animation"
                         active: panel.effectPageActive && !panel.textOnlyMode
-                        sourceComponent: Component {
-                            ClipEffectsPanel {
-                                host: panel
-                                kind: clipEffectsLoader.kind
-                            }
-                        }
+                        page: Qt.resolvedUrl("ClipEffectsPanel.qml")
+                        pageProperties: ({ host: panel, kind: Qt.binding(() => clipEffectsLoader.kind) })
                     }
 
                     PageLoader {
@@ -600,12 +545,8 @@ InspectorHost {
                         active: panel.gradingMaskPage
                                 || ((!panel.multiMode || panel.sharedMask) && panel.clipMode && !panel.adjustmentMode
                                     && panel.pageId === "picture" && panel.pictureTabIndex === panel.pictureMaskIndex)
-                        sourceComponent: Component {
-                            MaskInspector {
-                                objectName: "maskInspector"
-                                host: panel
-                            }
-                        }
+                        page: Qt.resolvedUrl("MaskInspector.qml")
+                        pageProperties: ({ objectName: "maskInspector", host: panel })
                     }
 
                     Item {
@@ -632,49 +573,6 @@ InspectorHost {
         trigger: [panel.selectionMode, panel.pageId, panel.pictureTabIndex, panel.audioTabIndex].join(":")
     }
 
-    Component {
-        id: textTrackingPage
-
-        ColumnLayout {
-            spacing: 8
-
-            FoldSection {
-                host: panel
-                title: qsTr("跟踪")
-                group: "text:tracking"
-                showKeys: false
-                sectionEnabled: Program.editor.textTracking.enabled === true
-                controlsAvailable: Program.editor.textTracking.available === true && Program.editor.textTracking.busy !== true
-                progressText: Program.editor.textTracking.busy === true
-                              ? qsTr("跟踪画面") + " " + Math.round(Number(Program.editor.textTracking.progress) * 100) + "%" : ""
-                onToggled: value => Program.editor.setTextTracking({ enabled: value })
-
-                TextTrackingControls {
-                    host: panel
-                }
-            }
-
-            InspectorButton {
-                objectName: "cancelTextTracking"
-                visible: Program.editor.textTracking.busy === true
-                Layout.fillWidth: true
-                text: qsTr("取消跟踪")
-                onClicked: Program.editor.cancelTextTracking()
-            }
-
-            Text {
-                objectName: "textTrackingNotice"
-                visible: text !== ""
-                text: Program.editor.textTracking.notice || ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: panel.muted
-                font.pixelSize: Tone.px(11)
-                Layout.fillWidth: true
-            }
-        }
-    }
-
     // A page that stays built and is only shown or hidden.
     component PageSlot: Item {
         Layout.fillWidth: true
@@ -682,7 +580,7 @@ InspectorHost {
 
     // A page made the first time it is shown and then only hidden and shown again, so its own
     // state (a tab, a message) survives.
-    component KeptLoader: Loader {
+    component KeptLoader: FileLoader {
         property bool shown: false
         property bool kept: false
 
@@ -693,7 +591,7 @@ InspectorHost {
     }
 
     // A page made while its condition holds and destroyed when it ends.
-    component PageLoader: Loader {
+    component PageLoader: FileLoader {
         Layout.fillWidth: true
         visible: active
     }

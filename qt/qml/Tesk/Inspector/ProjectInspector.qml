@@ -9,7 +9,7 @@ import Tesk
 Item {
     id: page
 
-    required property Item host
+    required property InspectorHost host
     readonly property var info: Program.editor.projectInfo
     readonly property var proxy: Program.editor.proxyState
     readonly property var colorSpaces: ["Rec.709 SDR", "Rec.2020 SDR", "Rec.2100 HLG", "Rec.2100 PQ"]

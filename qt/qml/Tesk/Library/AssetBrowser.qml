@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -30,7 +31,7 @@ FocusScope {
     readonly property int selectedCount: selectedIndices.length + selectedFolderIds.length
     required property Item dragLayer
     property real timelineScale: 80
-    readonly property bool contextDialogOpen: (subtitlePage.item !== null && subtitlePage.item.editingText === true)
+    readonly property bool contextDialogOpen: (subtitlePage.item !== null && (subtitlePage.item as SubtitlePanel).editingText === true)
                                               || nameDialog.visible || importDialog.visible || linkDialog.visible
                                               || lutDialog.visible
     readonly property bool deletionMenuOpen: assetMenu.visible || folderMenu.visible
@@ -313,12 +314,11 @@ FocusScope {
         padding: 8
         topPadding: 0
         bottomPadding: 0
-        implicitWidth: buttonText.implicitWidth + 16
+        implicitWidth: implicitContentWidth + 16
         focusPolicy: Qt.NoFocus
         font.pixelSize: Tone.px(11)
 
         contentItem: Text {
-            id: buttonText
             text: button.text
             font: button.font
             horizontalAlignment: Text.AlignHCenter
@@ -347,7 +347,7 @@ FocusScope {
         }
     }
 
-    component Page: Loader {
+    component Page: FileLoader {
         property bool shown: false
         property bool visited: false
 
@@ -436,74 +436,54 @@ FocusScope {
             Page {
                 id: videoLibraryPage
                 shown: browser.categoryIndex === 0 && browser.materialPage === 1
-                sourceComponent: MediaLibraryPanel {
-                    kind: "video"
-                }
+                page: Qt.resolvedUrl("MediaLibraryPanel.qml")
+                pageProperties: ({ kind: "video" })
             }
 
             Page {
                 id: audioLibraryPage
                 shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 0
-                sourceComponent: MediaLibraryPanel {
-                    kind: "audio"
-                }
+                page: Qt.resolvedUrl("MediaLibraryPanel.qml")
+                pageProperties: ({ kind: "audio" })
             }
 
             Page {
                 id: textPage
                 shown: browser.categoryIndex === 2
-                sourceComponent: ResourceLibraryPanel {
-                    mode: "text"
-                }
+                page: Qt.resolvedUrl("ResourceLibraryPanel.qml")
+                pageProperties: ({ mode: "text" })
             }
 
             Page {
                 id: stickerPage
                 shown: browser.categoryIndex === 3
-                sourceComponent: ResourceLibraryPanel {
-                    mode: "sticker"
-                }
+                page: Qt.resolvedUrl("ResourceLibraryPanel.qml")
+                pageProperties: ({ mode: "sticker" })
             }
 
             Page {
                 id: transitionPage
                 shown: browser.categoryIndex === 5
-                sourceComponent: ResourceLibraryPanel {
-                    mode: "transition"
-                }
+                page: Qt.resolvedUrl("ResourceLibraryPanel.qml")
+                pageProperties: ({ mode: "transition" })
             }
 
             Page {
                 id: filterPage
                 shown: browser.categoryIndex === 7
-                sourceComponent: ScrollView {
-                    id: filterScroll
-                    objectName: "filterLibraryScroll"
-                    contentWidth: availableWidth
-                    // Never scrolls sideways: an idle bar would take the presses along the bottom edge.
-                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                    clip: true
-
-                    ResourceSections {
-                        objectName: "filterLibrary"
-                        width: filterScroll.availableWidth
-                        kind: "adjustment"
-                        actionKind: "filter"
-                        libraryActions: true
-                    }
-                }
+                page: Qt.resolvedUrl("FilterLibraryPage.qml")
             }
 
             Page {
                 id: codeAnimationPage
                 shown: browser.categoryIndex === 9
-                sourceComponent: CodeAnimationLibrary {}
+                page: Qt.resolvedUrl("CodeAnimationLibrary.qml")
             }
 
             Page {
                 id: musicPage
                 shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 1
-                sourceComponent: MusicGenerationPanel {}
+                page: Qt.resolvedUrl("MusicGenerationPanel.qml")
             }
 
             Page {
@@ -512,13 +492,13 @@ FocusScope {
                 anchors.rightMargin: -8
                 anchors.bottomMargin: -8
                 shown: browser.categoryIndex === 6
-                sourceComponent: SubtitlePanel {}
+                page: Qt.resolvedUrl("SubtitlePanel.qml")
             }
 
             Page {
                 id: adjustmentPage
                 shown: browser.categoryIndex === 8
-                sourceComponent: AdjustmentLibraryPanel {}
+                page: Qt.resolvedUrl("AdjustmentLibraryPanel.qml")
             }
 
             ColumnLayout {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -145,25 +146,7 @@ ColumnLayout {
                 key: "imports"
                 title: qsTr("我的导入")
                 localImports: true
-                leading: Component {
-                    RowLayout {
-                        spacing: 6
-
-                        Text {
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: qsTr("所有工程均可使用")
-                            color: Tone.color("#9daebc")
-                            font.pixelSize: Tone.px(10)
-                        }
-
-                        InspectorActionButton {
-                            objectName: "importLibrary-" + panel.kind
-                            text: qsTr("导入")
-                            onClicked: importDialog.open()
-                        }
-                    }
-                }
+                dialog: importDialog
             }
 
             MediaSection {
@@ -251,14 +234,15 @@ ColumnLayout {
     component MediaSection: FoldPanel {
         id: section
 
-        property Item library: null
+        property MediaLibraryPanel library: null
         property string key: ""
         property string galleryKind: library ? library.kind : "video"
         property string subtype: ""
         property string category: "all"
         property bool favorites: false
         property bool localImports: false
-        property Component leading: null
+        // The imports section's dialog, for its import row; null elsewhere.
+        property DarkFileDialog dialog: null
         property bool made: false
         readonly property bool shown: expanded && library !== null && library.visible
 
@@ -267,28 +251,37 @@ ColumnLayout {
         onShownChanged: made = made || shown
         Component.onCompleted: made = made || shown
 
-        Loader {
+        FileLoader {
             Layout.fillWidth: true
-            active: section.leading !== null
+            active: section.dialog !== null
             visible: active
-            sourceComponent: section.leading
+            page: Qt.resolvedUrl("MediaImportRow.qml")
+            pageProperties: ({ kind: Qt.binding(() => section.galleryKind), dialog: Qt.binding(() => section.dialog) })
         }
 
-        Loader {
+        FileLoader {
+            id: gallery
             Layout.fillWidth: true
             active: section.made
-            sourceComponent: Component {
-                ResourceGallery {
-                    objectName: "mediaGallery-" + section.key
-                    kind: section.galleryKind
-                    subtype: section.subtype
-                    category: section.category
-                    favorites: section.favorites
-                    localImports: section.localImports
-                    query: section.library.query
-                    separateAddAction: true
-                    onActivated: id => section.library.preview(id, section.localImports)
-                    onAddRequested: id => section.library.add(id, section.localImports)
+            page: Qt.resolvedUrl("ResourceGallery.qml")
+            pageProperties: ({
+                objectName: Qt.binding(() => "mediaGallery-" + section.key),
+                kind: Qt.binding(() => section.galleryKind),
+                subtype: Qt.binding(() => section.subtype),
+                category: Qt.binding(() => section.category),
+                favorites: Qt.binding(() => section.favorites),
+                localImports: Qt.binding(() => section.localImports),
+                query: Qt.binding(() => section.library.query),
+                separateAddAction: true
+            })
+
+            Connections {
+                target: gallery.item as ResourceGallery
+                function onActivated(resourceId) {
+                    section.library.preview(resourceId, section.localImports)
+                }
+                function onAddRequested(resourceId) {
+                    section.library.add(resourceId, section.localImports)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -237,21 +238,29 @@ ColumnLayout {
                 onHeaderClicked: panel.toggle("favorites")
                 onShownChanged: made = made || shown
 
-                Loader {
+                FileLoader {
+                    id: favoritesGallery
                     Layout.fillWidth: true
                     active: favoritesSection.made
-                    sourceComponent: Component {
-                        ResourceGallery {
-                            objectName: "libraryFavorites-" + panel.mode
-                            kind: panel.kind
-                            favorites: true
-                            query: panel.query
-                            allowDrag: true
-                            libraryActions: true
-                            separateAddAction: true
-                            onActivated: id => Program.editor.libraryAction({ action: "preview", kind: panel.kind, id: id })
-                            onAddRequested: id => Program.editor.libraryAction({ action: "commit", kind: panel.kind, id: id,
-                                                                         time: Program.editor.timelineDuration })
+                    page: Qt.resolvedUrl("ResourceGallery.qml")
+                    pageProperties: ({
+                        objectName: Qt.binding(() => "libraryFavorites-" + panel.mode),
+                        kind: Qt.binding(() => panel.kind),
+                        favorites: true,
+                        query: Qt.binding(() => panel.query),
+                        allowDrag: true,
+                        libraryActions: true,
+                        separateAddAction: true
+                    })
+
+                    Connections {
+                        target: favoritesGallery.item as ResourceGallery
+                        function onActivated(resourceId) {
+                            Program.editor.libraryAction({ action: "preview", kind: panel.kind, id: resourceId })
+                        }
+                        function onAddRequested(resourceId) {
+                            Program.editor.libraryAction({ action: "commit", kind: panel.kind, id: resourceId,
+                                                           time: Program.editor.timelineDuration })
                         }
                     }
                 }
