@@ -655,8 +655,7 @@ void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
 
 std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
 {
-    if (visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData"))
-        || visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false))
+    if (visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData")))
         return std::nullopt;
     LookKeyframes keyframes;
     for (KeyframeTrack& keys : keyframeTracks(visual)) {
@@ -664,7 +663,9 @@ std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
         if (!track)
             return std::nullopt;
         track->keys = std::move(keys);
-        if (!placementTrack(track->target) && track->target != Target::Unread)
+        if (placementTrack(track->target))
+            keyframes.m_movesPlacement = true;
+        else if (track->target != Target::Unread)
             keyframes.m_movesEffects = true;
         if (track->target >= Target::GradeSharpen)
             keyframes.m_sumsKeyed = true;
@@ -690,6 +691,9 @@ std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
             keyframes.m_beatHits.append(hit.toDouble(0.0));
         keyframes.m_beatStrength = visual.value(QLatin1String("gradeBeatStrength")).toDouble(50.0) / 100.0;
         keyframes.m_beatStyle = visual.value(QLatin1String("gradeBeatStyle")).toInteger(0);
+        // Swing, zoom and retro move the picture; the other styles act through the grade alone.
+        keyframes.m_movesPlacement = keyframes.m_movesPlacement || keyframes.m_beatStyle == 2
+            || keyframes.m_beatStyle == 3 || keyframes.m_beatStyle == 4;
     }
 
     const struct {
@@ -731,8 +735,10 @@ std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
     }
 
     keyframes.m_effects = clipEffectEntries(visual.value(QLatin1String("clipEffects")));
-    if (!keyframes.m_effects.isEmpty())
+    if (!keyframes.m_effects.isEmpty()) {
         keyframes.m_movesEffects = true;
+        keyframes.m_movesPlacement = true;
+    }
     return keyframes;
 }
 
