@@ -56,13 +56,12 @@ void BM_MonitorLayerMaps(benchmark::State& state)
 }
 BENCHMARK(BM_MonitorLayerMaps)->Unit(benchmark::kMicrosecond);
 
-// Ten pictures on lanes 0 to 9 for 10 s, each graded and faded, under an adjustment layer on
-// lane 10 that grades them; with `keyed` its brightness, saturation and opacity are keyframed.
-Project adjustedProject(bool keyed)
+// A positioned project of `lanes` video lanes with one 1080p video asset and no clip.
+Project videoProject(int lanes)
 {
     Project project;
     project.positioned = true;
-    project.videoLaneCount = 11;
+    project.videoLaneCount = lanes;
     Asset asset;
     asset.id = QStringLiteral("video");
     asset.path = QStringLiteral("/bench/video.mp4");
@@ -71,6 +70,22 @@ Project adjustedProject(bool keyed)
     asset.height = 1080;
     asset.frameRate = 30;
     project.assets.append(asset);
+    return project;
+}
+
+// Two keys: `from` at 0 and `to` at `length`.
+QJsonArray ramp(qint64 length, double from, double to)
+{
+    return QJsonArray{QJsonObject{{QStringLiteral("time"), 0}, {QStringLiteral("value"), from}},
+        QJsonObject{{QStringLiteral("time"), length}, {QStringLiteral("value"), to}}};
+}
+
+// Ten pictures on lanes 0 to 9 for 10 s, each graded and faded, under an adjustment layer on
+// lane 10 that grades them; with `keyed` its brightness, saturation and opacity are keyframed.
+Project adjustedProject(bool keyed)
+{
+    Project project = videoProject(11);
+    const Asset& asset = project.assets.first();
     for (int lane = 0; lane < 10; ++lane) {
         Clip clip = makeClip(asset.id, 0, 10000);
         clip.lane = lane;
@@ -85,13 +100,10 @@ Project adjustedProject(bool keyed)
     QJsonObject visual{{QStringLiteral("gradeAdjustmentLayer"), true}, {QStringLiteral("gradeAdjustEnabled"), true},
         {QStringLiteral("gradeBrightness"), 10}, {QStringLiteral("opacity"), 80}};
     if (keyed) {
-        const auto ramp = [](double from, double to) {
-            return QJsonArray{QJsonObject{{QStringLiteral("time"), 0}, {QStringLiteral("value"), from}},
-                QJsonObject{{QStringLiteral("time"), 10000}, {QStringLiteral("value"), to}}};
-        };
         visual.insert(QStringLiteral("keys"),
-            QJsonObject{{QStringLiteral("gradeBrightness"), ramp(-40, 40)},
-                {QStringLiteral("gradeSaturation"), ramp(0, -60)}, {QStringLiteral("opacity"), ramp(30, 100)}});
+            QJsonObject{{QStringLiteral("gradeBrightness"), ramp(10000, -40, 40)},
+                {QStringLiteral("gradeSaturation"), ramp(10000, 0, -60)},
+                {QStringLiteral("opacity"), ramp(10000, 30, 100)}});
     }
     adjustment.transform.visual = visual;
     project.clips.append(adjustment);
@@ -199,26 +211,14 @@ BENCHMARK(BM_AdjustedFrame)->ArgName("still0_typed1_document2")->DenseRange(0, 2
 // other one in position: each time shows one keyed picture, whose look the checks read.
 Project keyedRow()
 {
-    Project project;
-    project.positioned = true;
-    Asset asset;
-    asset.id = QStringLiteral("video");
-    asset.path = QStringLiteral("/bench/video.mp4");
-    asset.durationMs = 600000;
-    asset.width = 1920;
-    asset.height = 1080;
-    asset.frameRate = 30;
-    project.assets.append(asset);
+    Project project = videoProject(1);
+    const Asset& asset = project.assets.first();
     for (int i = 0; i < bench::kClipsPerLane; ++i) {
         Clip clip = makeClip(asset.id, 0, bench::kClipMs);
         clip.startMs = qint64(i) * bench::kClipMs;
-        const auto ramp = [](double from, double to) {
-            return QJsonArray{QJsonObject{{QStringLiteral("time"), 0}, {QStringLiteral("value"), from}},
-                QJsonObject{{QStringLiteral("time"), bench::kClipMs}, {QStringLiteral("value"), to}}};
-        };
-        QJsonObject keys{{QStringLiteral("opacity"), ramp(100, 100)}};
+        QJsonObject keys{{QStringLiteral("opacity"), ramp(bench::kClipMs, 100, 100)}};
         if (i % 2 == 0)
-            keys.insert(QStringLiteral("x"), ramp(0, 300));
+            keys.insert(QStringLiteral("x"), ramp(bench::kClipMs, 0, 300));
         clip.transform.visual = QJsonObject{{QStringLiteral("radiusTL"), 0}, {QStringLiteral("keys"), keys}};
         project.clips.append(clip);
     }
