@@ -41,6 +41,15 @@ QVariantMap onlyLayer(const Project& project, qint64 time)
     return layers.value(0).toMap();
 }
 
+// Keyframes of one property, {time, value} in order.
+QJsonArray keys(std::initializer_list<std::pair<qint64, QJsonValue>> entries)
+{
+    QJsonArray array;
+    for (const auto& [time, value] : entries)
+        array.append(QJsonObject{{"time", time}, {"value", value}});
+    return array;
+}
+
 QStringList ids(const QVariantList& layers)
 {
     QStringList result;
@@ -158,12 +167,6 @@ TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollow
 // its transform's placement and the settings it shows.
 TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime)
 {
-    const auto keys = [](std::initializer_list<std::pair<qint64, QJsonValue>> entries) {
-        QJsonArray array;
-        for (const auto& [time, value] : entries)
-            array.append(QJsonObject{{"time", time}, {"value", value}});
-        return array;
-    };
     struct Case {
         const char* name;
         QJsonObject visual;
@@ -348,12 +351,6 @@ INSTANTIATE_TEST_SUITE_P(Rule, MonitorPresentation,
 // adjustment layers, through one list prepared anew for each project.
 TEST(MonitorLayers, PreparedChecksAnswerAsTheEvaluatedSettingsAtEveryTime)
 {
-    const auto keys = [](std::initializer_list<std::pair<qint64, QJsonValue>> entries) {
-        QJsonArray array;
-        for (const auto& [time, value] : entries)
-            array.append(QJsonObject{{"time", time}, {"value", value}});
-        return array;
-    };
     struct Case {
         const char* name;
         std::function<void(Project&)> change;
@@ -388,7 +385,7 @@ TEST(MonitorLayers, PreparedChecksAnswerAsTheEvaluatedSettingsAtEveryTime)
             visual(
                 {{"clipEffects", QJsonArray{QJsonObject{{"id", "e"}, {"type", 0}, {"start", 3000}, {"end", 4000}}}}})},
         {"a keyed adjustment layer over the clip",
-            [&keys](Project& p) {
+            [](Project& p) {
                 addClip(p, "adjust", 1, 2000, 2000);
                 p.clips[1].transform.visual = QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true},
                     {"keys",
@@ -396,14 +393,14 @@ TEST(MonitorLayers, PreparedChecksAnswerAsTheEvaluatedSettingsAtEveryTime)
                             {"opacity", keys({{0, 0}, {2000, 100}})}}}};
             }},
         {"a keyed clip beside a filter layer",
-            [&keys](Project& p) {
+            [](Project& p) {
                 p.clips[0].transform.visual.insert(
                     "keys", QJsonObject{{"opacity", keys({{2000, 100}, {3000, 100}, {4000, 70}})}});
                 addClip(p, "filter", 1, 4500, 2000);
                 p.clips[1].transform.visual.insert("gradeFilterLayer", true);
             }},
         {"a keyed clip after another",
-            [&keys](Project& p) {
+            [](Project& p) {
                 addClip(p, "next", 0, 5000, 2000);
                 p.clips[1].transform.visual.insert(
                     "keys", QJsonObject{{"opacity", keys({{0, 100}, {1000, 50}})}, {"x", keys({{0, 0}, {2000, 120}})}});
