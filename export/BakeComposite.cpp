@@ -110,7 +110,6 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             }
             PreparedLayer layer;
             layer.look = &row.look;
-            layer.transform = &row.evaluated;
             layer.canvasSize = QSize(width, height);
             layer.painted = true;
             if (clip.adjustmentLayer()) {

@@ -1,6 +1,7 @@
 #include "render/ColorGradeCube.h"
 
 #include "platform/LocalFiles.h"
+#include "render/ColorGrade.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -414,3 +415,24 @@ QVector3D transform(QVector3D colour, const GradeLook& s, const Cube& lut, QVect
 }
 
 } // namespace tesk::grade
+
+namespace tesk {
+
+bool readCube(const QString& path, QList<quint32>* preview, QString* error)
+{
+    grade::Cube cube;
+    if (!grade::cubeFile(path, cube, error))
+        return false;
+    if (preview) {
+        const auto channel = [](float value) -> quint32 {
+            return value < 0 ? 0 : value > 1 ? 255 : quint32(value * 255);
+        };
+        preview->clear();
+        preview->reserve(cube.values.size());
+        for (const QVector3D& row : std::as_const(cube.values))
+            preview->append(0xFF000000u | channel(row.x()) << 16 | channel(row.y()) << 8 | channel(row.z()));
+    }
+    return true;
+}
+
+} // namespace tesk

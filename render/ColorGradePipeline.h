@@ -5,6 +5,7 @@
 
 #include "render/ColorGrade.h"
 #include "render/ColorGradeCube.h"
+#include "render/ColorStatistics.h"
 #include "render/MaskShapes.h"
 
 #include <QByteArray>

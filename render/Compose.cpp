@@ -1,6 +1,6 @@
 #include "render/Compose.h"
 
-#include "render/ColorGrade.h"
+#include "render/AdjustmentImage.h"
 #include "render/RenderCaches.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
@@ -10,8 +10,7 @@
 
 namespace tesk {
 
-void composeAdjustment(QImage& canvas, bool overPictures, const ClipTransform& transform, const LayerLook& look,
-    QSize canvasSize, RenderCaches& caches)
+void composeAdjustment(QImage& canvas, bool overPictures, const LayerLook& look, QSize canvasSize, RenderCaches& caches)
 {
     if (!overPictures)
         return;
@@ -21,7 +20,7 @@ void composeAdjustment(QImage& canvas, bool overPictures, const ClipTransform& t
         if (alpha <= 0.0)
             return;
     }
-    const QImage adjusted = adjustmentImage(canvas, transform, look, canvasSize, caches);
+    const QImage adjusted = adjustmentImage(canvas, look, canvasSize, caches);
     QPainter onto(&canvas);
     onto.setOpacity(alpha);
     onto.drawImage(0, 0, adjusted);
@@ -51,7 +50,7 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
         RenderCaches& layerCaches = layer.caches ? *layer.caches : caches;
         const VisualLook& look = layer.look->placement;
         if (look.adjustment) {
-            composeAdjustment(canvas, overPictures, *layer.transform, *layer.look, layer.canvasSize, layerCaches);
+            composeAdjustment(canvas, overPictures, *layer.look, layer.canvasSize, layerCaches);
             continue;
         }
         if (layer.picture.isNull() || look.alpha() <= 0.0)

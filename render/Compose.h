@@ -22,10 +22,8 @@ struct PreparedLayer {
     // layer), which is only blended in. A null picture draws nothing.
     QImage picture;
     bool painted = false;
-    // The layer's look at the frame, and the evaluated transform it was built from (an adjustment
-    // layer's grade and move read it). Never null.
+    // The layer's look at the frame (an adjustment layer's grade and move read it too). Never null.
     const LayerLook* look = nullptr;
-    const ClipTransform* transform = nullptr;
     // The canvas the placement is expressed in (the project's); the canvas picture may be larger or
     // smaller, the layer is then scaled onto it. An invalid size means the canvas picture's own.
     QSize canvasSize;
@@ -48,11 +46,11 @@ struct PreparedLayer {
 // moves the picture beneath at its own opacity and replaces it; any other grades it and mixes the
 // grade back at the layer's opacity while its blending is on (at full strength while it is off;
 // an opacity of 0 leaves the canvas as it is). It never acts on the bare background: with
-// `overPictures` false (no layer drawn beneath yet) the canvas stays as it is. `transform` is the
-// layer's evaluated transform, `look` its look; `canvasSize` is the size the layer's transform is
-// expressed in (an invalid size means the canvas's own). `canvas` is premultiplied ARGB32.
-void composeAdjustment(QImage& canvas, bool overPictures, const ClipTransform& transform, const LayerLook& look,
-    QSize canvasSize, RenderCaches& caches);
+// `overPictures` false (no layer drawn beneath yet) the canvas stays as it is. `look` is the
+// layer's look at the frame; `canvasSize` is the size its placement is expressed in (an invalid
+// size means the canvas's own). `canvas` is premultiplied ARGB32.
+void composeAdjustment(
+    QImage& canvas, bool overPictures, const LayerLook& look, QSize canvasSize, RenderCaches& caches);
 
 // Draws a layer's painted picture (premultiplied ARGB32 of the canvas's size) over the canvas by
 // the look's blending: its blend mode's formula where the mode has one, else over, at the look's

@@ -6,6 +6,7 @@
 #include "model/settings/ColorGrade.h"
 #include "platform/LocalFiles.h"
 #include "render/ColorGrade.h"
+#include "render/ColorStatistics.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -47,7 +47,8 @@ bool EditorController::isPresentationActive() const
     if (m_transport.isAssetPreviewActive())
         return false;
     if (!m_canvas.presentationValid) {
-        m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
+        m_canvas.presentationActive
+            = m_monitorLayers.presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
         m_canvas.presentationValid = true;
     }
     return m_canvas.presentationActive;
@@ -55,7 +56,9 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.isAssetPreviewActive() ? Project() : visualProject(), picturePosition());
+    if (m_transport.isAssetPreviewActive())
+        return plainPreviewTransform(Project(), picturePosition());
+    return m_monitorLayers.plainPreviewTransform(visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)

@@ -15,15 +15,6 @@ namespace tesk {
 
 namespace {
 
-bool covers(const Project& shown, int index, qint64 time)
-{
-    const Clip& clip = shown.clips.at(index);
-    if (!clip.enabled || !shown.track(false, clip.lane).visible)
-        return false;
-    const qint64 start = shown.startOf(index);
-    return start <= time && time < start + clip.length();
-}
-
 // The clip's settings change the evaluated transform with time.
 bool timedSettings(const QJsonObject& visual)
 {
@@ -73,23 +64,80 @@ bool drawnStroke(const QJsonObject& visual)
         && visual.value(QStringLiteral("strokeType")).toInt() != 0;
 }
 
-// The checks a visible clip with a non-empty visual document can fail, at clip time `clipTime`.
-bool needsComposition(const Clip& clip, qint64 clipTime, const Project& shown)
+MonitorLayerCache::ClipRule clipRule(const Clip& clip)
 {
     const QJsonObject& visual = clip.transform.visual;
-    const QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
-    if (!effects.isEmpty() || hasMatteEffects(visual))
-        return true;
-    if (visual.value(QStringLiteral("deformEnabled")).toBool() || visual.value(QStringLiteral("shadowEnabled")).toBool()
-        || drawnStroke(visual))
-        return true;
-    // The look reads opacity, blending and corners at the time, over their defaults.
-    const VisualLook look
-        = visualLook(evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight));
+    MonitorLayerCache::ClipRule rule;
+    rule.composed = !clip.codeAnimation.isEmpty() || liveSpeed(clip.timing) || clip.adjustmentLayer();
+    rule.settings = !visual.isEmpty();
+    rule.settingsCompose = !visual.value(QStringLiteral("clipEffects")).toArray().isEmpty() || hasMatteEffects(visual)
+        || visual.value(QStringLiteral("deformEnabled")).toBool()
+        || visual.value(QStringLiteral("shadowEnabled")).toBool() || drawnStroke(visual);
+    return rule;
+}
+
+// The look asks for composition by its opacity, blending or corners over their defaults.
+bool lookComposes(const VisualLook& look)
+{
     if (look.blendEnabled && (look.opacity != settings::kOpacityDefault || look.blendMode != u"normal"))
         return true;
     return std::any_of(
         look.corners.cbegin(), look.corners.cend(), [&look](double corner) { return corner != look.radius; });
+}
+
+// Whether the clips shown at `time` ask for composition beyond one plain picture.
+// `forEachSpan(visit)` calls `visit(clip, start, end)` for each clip of a visible lane that is on,
+// in clip list order, until it returns true; `ruleOf(clip)` gives a clip's rule, `lookAt(clip,
+// keyTime)` its look at a moment of its keyframe clock and `filterOf(clip)` whether it is a filter layer.
+template <typename ForEachSpan, typename RuleOf, typename LookAt, typename FilterOf>
+bool compositionNeeded(const ForEachSpan& forEachSpan, const Project& shown, qint64 time, const RuleOf& ruleOf,
+    const LookAt& lookAt, const FilterOf& filterOf)
+{
+    int visible = 0;
+    qint64 spanStart = 0;
+    qint64 spanEnd = 0;
+    bool composed = false;
+    forEachSpan([&](int index, qint64 start, qint64 end) {
+        if (start > time || time >= end)
+            return false;
+        const MonitorLayerCache::ClipRule& rule = ruleOf(index);
+        composed = rule.composed || ++visible == 2;
+        if (composed)
+            return true;
+        spanStart = start;
+        spanEnd = end;
+        const qint64 keyTime = shown.clips.at(index).inMs + time - start;
+        composed = rule.settings && (rule.settingsCompose || lookComposes(lookAt(index, keyTime)));
+        return composed;
+    });
+    if (composed || visible != 1)
+        return composed;
+    // A filter layer next to the one picture grades it somewhere in its span.
+    forEachSpan([&](int index, qint64 start, qint64 end) {
+        composed = start < spanEnd && end > spanStart && filterOf(index);
+        return composed;
+    });
+    return composed;
+}
+
+// The eight transform values of the plain picture's placement.
+QVariantMap placementMap(const VisualLook& look)
+{
+    return {
+        {QStringLiteral("x"), look.x},
+        {QStringLiteral("y"), look.y},
+        {QStringLiteral("rotation"), look.rotation},
+        {QStringLiteral("scaleX"), look.scaleX},
+        {QStringLiteral("scaleY"), look.scaleY},
+        {QStringLiteral("radius"), look.radius},
+        {QStringLiteral("uniform"), look.uniform},
+        {QStringLiteral("mirror"), look.mirror},
+    };
+}
+
+VisualLook evaluatedLook(const Clip& clip, qint64 keyTime, const Project& shown)
+{
+    return visualLook(evaluatedTransform(clip.transform, keyTime, shown.canvasWidth, shown.canvasHeight));
 }
 
 } // namespace
@@ -136,8 +184,18 @@ void MonitorLayerCache::prepare(const Project& shown)
     m_last.clear();
     m_spans.clear();
     m_rows.clear();
+    m_checks.clear();
+    m_checks.reserve(shown.clips.size());
     for (int i = 0; i < shown.clips.size(); ++i) {
         const Clip& clip = shown.clips.at(i);
+        Check& check = m_checks.emplace_back();
+        check.rule = clipRule(clip);
+        check.look = visualLook(clip.transform);
+        check.timed = timedSettings(clip.transform.visual);
+        // Each tick moves the look of the stored settings by their typed tracks, without
+        // evaluating the settings document again.
+        if (check.timed && clip.enabled)
+            check.motion = layerMotion(clip.transform, QSize(shown.canvasWidth, shown.canvasHeight));
         if (!clip.enabled || !shown.track(false, clip.lane).visible)
             continue;
         Span span;
@@ -145,8 +203,7 @@ void MonitorLayerCache::prepare(const Project& shown)
         span.end = span.start + clip.length();
         span.lane = clip.lane;
         span.clip = i;
-        const VisualLook look = visualLook(clip.transform);
-        span.candidate = clip.codeAnimation.isEmpty() && !look.filter;
+        span.candidate = clip.codeAnimation.isEmpty() && !check.look.filter;
         m_spans.append(span);
         const Asset* asset = shown.asset(clip.assetId);
         if (!asset)
@@ -154,15 +211,11 @@ void MonitorLayerCache::prepare(const Project& shown)
         Row row;
         row.start = span.start;
         row.clip = i;
-        const QJsonObject& visual = clip.transform.visual;
-        row.timed = timedSettings(visual);
+        row.timed = check.timed;
         row.layer = baseLayer(shown, clip, *asset);
         if (row.layer.liveSpeed)
             row.speed = ClipSpeed(clip.timing);
-        // Each tick moves the look of the stored settings by their typed tracks, without
-        // evaluating the settings document again.
-        if (row.timed)
-            row.motion = layerMotion(clip.transform, QSize(shown.canvasWidth, shown.canvasHeight));
+        row.motion = check.motion;
         if (row.motion) {
             row.layer.look = row.motion->look;
             row.layer.transform = clip.transform;
@@ -271,57 +324,77 @@ bool presentationNeeded(const Project& shown, qint64 time, bool softwareRenderin
 {
     if (softwareRendering)
         return shown.clipAt(time) >= 0;
-    if (shown.clips.isEmpty())
-        return false;
-    int visible = 0;
-    qint64 spanStart = 0;
-    qint64 spanEnd = 0;
-    for (int i = 0; i < shown.clips.size(); ++i) {
-        if (!covers(shown, i, time))
-            continue;
-        const Clip& clip = shown.clips.at(i);
-        const QJsonObject& visual = clip.transform.visual;
-        if (!clip.codeAnimation.isEmpty() || ++visible == 2 || liveSpeed(clip.timing) || clip.adjustmentLayer())
-            return true;
-        spanStart = shown.startOf(i);
-        spanEnd = spanStart + clip.length();
-        if (!visual.isEmpty() && needsComposition(clip, time - spanStart, shown))
-            return true;
-    }
-    if (visible != 1)
-        return false;
-    // A filter layer next to the one picture grades it somewhere in its span.
-    for (int i = 0; i < shown.clips.size(); ++i) {
-        const Clip& clip = shown.clips.at(i);
-        if (!clip.enabled || !shown.track(false, clip.lane).visible
-            || !clip.transform.visual.value(QStringLiteral("gradeFilterLayer")).toBool())
-            continue;
-        const qint64 start = shown.startOf(i);
-        if (start < spanEnd && start + clip.length() > spanStart)
-            return true;
-    }
-    return false;
+    const auto forEachSpan = [&shown](const auto& visit) {
+        for (int i = 0; i < shown.clips.size(); ++i) {
+            const Clip& clip = shown.clips.at(i);
+            if (!clip.enabled || !shown.track(false, clip.lane).visible)
+                continue;
+            const qint64 start = shown.startOf(i);
+            if (visit(i, start, start + clip.length()))
+                return;
+        }
+    };
+    MonitorLayerCache::ClipRule rule;
+    return compositionNeeded(
+        forEachSpan, shown, time,
+        [&](int clip) -> const MonitorLayerCache::ClipRule& {
+            rule = clipRule(shown.clips.at(clip));
+            return rule;
+        },
+        [&](int clip, qint64 keyTime) { return evaluatedLook(shown.clips.at(clip), keyTime, shown); },
+        [&](int clip) { return shown.clips.at(clip).filterLayer(); });
 }
 
 QVariantMap plainPreviewTransform(const Project& shown, qint64 time)
 {
-    ClipTransform values;
     const int index = shown.clipAt(time);
-    if (index >= 0) {
-        const Clip& clip = shown.clips.at(index);
-        values = evaluatedTransform(
-            clip.transform, time + clip.inMs - shown.startOf(index), shown.canvasWidth, shown.canvasHeight);
-    }
-    return {
-        {QStringLiteral("x"), values.x},
-        {QStringLiteral("y"), values.y},
-        {QStringLiteral("rotation"), values.rotation},
-        {QStringLiteral("scaleX"), values.scaleX},
-        {QStringLiteral("scaleY"), values.scaleY},
-        {QStringLiteral("radius"), values.radius},
-        {QStringLiteral("uniform"), values.uniform},
-        {QStringLiteral("mirror"), values.mirror},
+    if (index < 0)
+        return placementMap(VisualLook());
+    const Clip& clip = shown.clips.at(index);
+    return placementMap(evaluatedLook(clip, time + clip.inMs - shown.startOf(index), shown));
+}
+
+VisualLook MonitorLayerCache::lookAt(int index, qint64 keyTime, const Project& shown) const
+{
+    const Check& check = m_checks.at(index);
+    if (!check.timed)
+        return check.look;
+    if (!check.motion)
+        return evaluatedLook(shown.clips.at(index), keyTime, shown);
+    if (!check.motion->keyframes.movesPlacement())
+        return check.look;
+    LayerLook look = check.motion->look;
+    ClipTransform transform = check.motion->stored;
+    check.motion->keyframes.apply(look, transform, keyTime, shown.canvasWidth, shown.canvasHeight);
+    return look.placement;
+}
+
+bool MonitorLayerCache::presentationNeeded(const Project& shown, qint64 time, bool softwareRendering)
+{
+    if (softwareRendering)
+        return shown.clipAt(time) >= 0;
+    if (!sameSource(shown))
+        prepare(shown);
+    const auto forEachSpan = [this](const auto& visit) {
+        for (const Span& span : std::as_const(m_spans)) {
+            if (visit(span.clip, span.start, span.end))
+                return;
+        }
     };
+    return compositionNeeded(
+        forEachSpan, shown, time, [this](int clip) -> const ClipRule& { return m_checks.at(clip).rule; },
+        [&](int clip, qint64 keyTime) { return lookAt(clip, keyTime, shown); },
+        [this](int clip) { return m_checks.at(clip).look.filter; });
+}
+
+QVariantMap MonitorLayerCache::plainPreviewTransform(const Project& shown, qint64 time)
+{
+    const int index = shown.clipAt(time);
+    if (index < 0)
+        return placementMap(VisualLook());
+    if (!sameSource(shown))
+        prepare(shown);
+    return placementMap(lookAt(index, time + shown.clips.at(index).inMs - shown.startOf(index), shown));
 }
 
 } // namespace tesk

@@ -2,6 +2,7 @@
 
 #include "media/monitor/MonitorLayer.h"
 #include "model/Project.h"
+#include "model/VisualLook.h"
 #include "model/settings/KeyframeTracks.h"
 #include "model/settings/Speed.h"
 
@@ -23,8 +24,31 @@ public:
     // of a visible video lane that covers the time, ordered by lane and then by clip list order.
     // A clip without its asset gives no layer.
     const MonitorLayers& layersAt(const Project& shown, qint64 time);
+    // `presentationNeeded` and `plainPreviewTransform` for `shown`, read from the looks prepared
+    // with the layers: no settings document is evaluated while nothing changes.
+    bool presentationNeeded(const Project& shown, qint64 time, bool softwareRendering);
+    QVariantMap plainPreviewTransform(const Project& shown, qint64 time);
+
+    // What the monitor's checks read of a clip's settings whatever the time.
+    struct ClipRule {
+        // Shown, the clip is always composed: a code animation, live speed, an adjustment layer.
+        bool composed = false;
+        // Its settings document is not empty; and asks for composition whatever the time: clip
+        // effects, mattes, deformation, shadow or a drawn stroke.
+        bool settings = false;
+        bool settingsCompose = false;
+    };
 
 private:
+    // What the checks read of a clip, prepared with the layers.
+    struct Check {
+        ClipRule rule;
+        // Changes with time (`Row::timed`), and the typed motion that moves `look`, or null.
+        bool timed = false;
+        std::shared_ptr<const LayerMotion> motion;
+        // The look of the settings where nothing moves them.
+        VisualLook look;
+    };
     // A clip of a visible lane, in clip list order: what a time is compared with.
     struct Span {
         qint64 start = 0;
@@ -53,6 +77,9 @@ private:
     // Fills the time-dependent fields of a prepared layer for `clipTime` into its clip.
     static void placeInTime(
         MonitorLayer& layer, const Row& row, const Clip& clip, qint64 clipTime, const Project& shown);
+    // The look of clip `index` at `keyTime` on its keyframe clock: its placement and opacity are
+    // those of the settings evaluated then.
+    VisualLook lookAt(int index, qint64 keyTime, const Project& shown) const;
 
     bool sameSource(const Project& shown) const;
     void prepare(const Project& shown);
@@ -62,6 +89,8 @@ private:
     Project m_source;
     bool m_prepared = false;
     QList<Span> m_spans;
+    // One per clip, in clip list order.
+    QList<Check> m_checks;
     // The layers in drawing order (by lane, then clip list order).
     QList<Row> m_rows;
     QList<int> m_covering;
@@ -80,11 +109,13 @@ QVariantMap monitorLayerMap(const MonitorLayer& layer);
 QVariantList monitorLayerMaps(const MonitorLayers& layers);
 
 // Whether the monitor must compose at `time` rather than play one plain picture. A software
-// scene graph composes whenever a main clip is shown.
+// scene graph composes whenever a main clip is shown. Evaluates the settings documents of the
+// clips at the time; `MonitorLayerCache` answers the same from looks prepared once per change.
 bool presentationNeeded(const Project& shown, qint64 time, bool softwareRendering);
 
 // The placement of the plain picture at `time`: the eight transform values of the main clip
-// there, or the neutral placement when no clip is shown.
+// there, or the neutral placement when no clip is shown. Evaluates the main clip's settings
+// document, as `presentationNeeded` does.
 QVariantMap plainPreviewTransform(const Project& shown, qint64 time);
 
 } // namespace tesk

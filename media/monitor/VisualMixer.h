@@ -128,8 +128,8 @@ private:
         int width = 0;
         int height = 0;
         VisualLook look;
-        // An adjustment layer's evaluated transform and frame time, which its grade reads.
-        ClipTransform adjustment;
+        // An adjustment layer's look and frame time, which its grade and move read.
+        LayerLook adjustment;
         qint64 adjustmentFrameTime = 0;
 
         bool operator==(const PaintedLayer&) const = default;

@@ -70,7 +70,6 @@ void VisualMixer::paint(QPainter* painter)
         Layer& layer = *found->second;
         PreparedLayer entry;
         entry.look = &layer.description.look;
-        entry.transform = &layer.description.transform;
         entry.canvasSize = canvas;
         if (!entry.look->placement.adjustment && !layer.image.isNull()) {
             entry.picture = shownImage(layer);
@@ -208,7 +207,7 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
         PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
             description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0};
         if (layer && layer->description.look.placement.adjustment) {
-            entry.adjustment = layer->description.transform;
+            entry.adjustment = layer->description.look;
             entry.adjustmentFrameTime = layer->description.cutoutFrameTime;
         }
         signature.layers.append(entry);

@@ -709,8 +709,6 @@ void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
 
 std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, bool textLayer)
 {
-    if (!textLayer && visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false))
-        return std::nullopt;
     LookKeyframes keyframes;
     keyframes.m_textLayer = textLayer;
     for (KeyframeTrack& keys : keyframeTracks(visual)) {
@@ -720,7 +718,9 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
         if (!track)
             track = target(Target::Unread);
         track->keys = std::move(keys);
-        if (!placementTrack(track->target) && track->target != Target::Unread && track->target != Target::TextStyle
+        if (placementTrack(track->target))
+            keyframes.m_movesPlacement = true;
+        else if (track->target != Target::Unread && track->target != Target::TextStyle
             && track->target != Target::GraphicStyle)
             keyframes.m_movesEffects = true;
         if (track->target >= Target::GradeSharpen)
@@ -747,6 +747,9 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
             keyframes.m_beatHits.append(hit.toDouble(0.0));
         keyframes.m_beatStrength = visual.value(QLatin1String("gradeBeatStrength")).toDouble(50.0) / 100.0;
         keyframes.m_beatStyle = visual.value(QLatin1String("gradeBeatStyle")).toInteger(0);
+        // Swing, zoom and retro move the picture; the other styles act through the grade alone.
+        keyframes.m_movesPlacement = keyframes.m_movesPlacement || keyframes.m_beatStyle == 2
+            || keyframes.m_beatStyle == 3 || keyframes.m_beatStyle == 4;
     }
 
     const struct {
@@ -788,13 +791,18 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
     }
 
     keyframes.m_effects = clipEffectEntries(visual.value(QLatin1String("clipEffects")));
-    if (!keyframes.m_effects.isEmpty())
+    if (!keyframes.m_effects.isEmpty()) {
         keyframes.m_movesEffects = true;
+        keyframes.m_movesPlacement = true;
+    }
 
     keyframes.m_textMoves
         = visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData"));
-    if (keyframes.m_textMoves)
+    if (keyframes.m_textMoves) {
         keyframes.m_textMotion = textMotion(visual);
+        // Text animations and tracking move the layer's place and fade.
+        keyframes.m_movesPlacement = true;
+    }
     keyframes.m_storedTextFade = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
     keyframes.m_effectsKey = visual.contains(QLatin1String("clipEffects"));
     return keyframes;

@@ -137,6 +137,8 @@ public:
     void applyEffects(LayerLook& look, qint64 timeMs) const;
     // Something but the placement and opacity changes with time.
     bool movesEffects() const { return m_movesEffects; }
+    // The placement or opacity changes with time: their keys, a swinging or zooming beat, clip effects.
+    bool movesPlacement() const { return m_movesPlacement; }
     const QList<Track>& tracks() const { return m_tracks; }
 
 private:
@@ -173,6 +175,7 @@ private:
     GradeSums m_sums;
     bool m_sumsKeyed = false;
     bool m_movesEffects = false;
+    bool m_movesPlacement = false;
     bool m_beat = false;
     QList<double> m_beatHits;
     double m_beatStrength = 0.5;
@@ -190,8 +193,7 @@ private:
 };
 
 // The prepared motion of the settings `visual`; nothing when something in them moves that the
-// typed tracks do not carry (a key no family keyframes, an adjustment layer, which is drawn from
-// its evaluated transform), which is then evaluated from the document.
+// typed tracks do not carry (a key no family keyframes), which is then evaluated from the document.
 std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
 
 // The prepared motion of a text clip's settings `visual`, which moves its text look too, every

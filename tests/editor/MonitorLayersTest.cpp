@@ -41,6 +41,15 @@ QVariantMap onlyLayer(const Project& project, qint64 time)
     return layers.value(0).toMap();
 }
 
+// Keyframes of one property, {time, value} in order.
+QJsonArray keys(std::initializer_list<std::pair<qint64, QJsonValue>> entries)
+{
+    QJsonArray array;
+    for (const auto& [time, value] : entries)
+        array.append(QJsonObject{{"time", time}, {"value", value}});
+    return array;
+}
+
 QStringList ids(const QVariantList& layers)
 {
     QStringList result;
@@ -158,12 +167,6 @@ TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollow
 // its transform's placement and the settings it shows.
 TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime)
 {
-    const auto keys = [](std::initializer_list<std::pair<qint64, QJsonValue>> entries) {
-        QJsonArray array;
-        for (const auto& [time, value] : entries)
-            array.append(QJsonObject{{"time", time}, {"value", value}});
-        return array;
-    };
     struct Case {
         const char* name;
         QJsonObject visual;
@@ -201,6 +204,17 @@ TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime
                 {"keys",
                     QJsonObject{{"gradeContrast", keys({{2000, -50}, {6000, 50}})},
                         {"chromaStrength", keys({{2000, 0}, {6000, 100}})}, {"x", keys({{2000, 0}, {6000, 90}})}}}}},
+        {"an adjustment layer's keyed grade and opacity",
+            {{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true}, {"gradeLookMode", 5},
+                {"keys",
+                    QJsonObject{{"gradeBrightness", keys({{2000, -40}, {6000, 40}})},
+                        {"opacity", keys({{2500, 30}, {4500, 100}})}}}}},
+        {"a transition adjustment layer moved by its keys",
+            {{"gradeAdjustmentLayer", true},
+                {"clipEffects",
+                    QJsonArray{QJsonObject{
+                        {"id", "t"}, {"type", 0}, {"start", 2000}, {"end", 6000}, {"resourceKind", "transition"}}}},
+                {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 160}})}}}}},
         {"text motion: evaluated in full",
             {{"textAnimations", QJsonObject()}, {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 50}})}}}}},
     };
@@ -255,6 +269,8 @@ TEST_P(MonitorPresentation, ComposesOnlyWhenOnePlainPictureIsNotEnough)
     Project project = oneClip();
     row.change(project);
     EXPECT_EQ(presentationNeeded(project, 1500, row.software), row.expected);
+    MonitorLayerCache cache;
+    EXPECT_EQ(cache.presentationNeeded(project, 1500, row.software), row.expected);
 }
 
 namespace {
@@ -329,6 +345,91 @@ INSTANTIATE_TEST_SUITE_P(Rule, MonitorPresentation,
             },
             false, false}),
     [](const ::testing::TestParamInfo<PresentationCase>& info) { return std::string(info.param.name); });
+
+// The checks of the monitor's layer list read looks prepared once per change; evaluating the
+// clips' settings at each time gives the same answers, over keyed, blended and rounded clips and
+// adjustment layers, through one list prepared anew for each project.
+TEST(MonitorLayers, PreparedChecksAnswerAsTheEvaluatedSettingsAtEveryTime)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> change;
+    };
+    const Case cases[] = {
+        {"a plain clip", [](Project&) {}},
+        {"opacity keyed down from full", visual({{"keys", QJsonObject{{"opacity", keys({{3000, 100}, {5000, 40}})}}}})},
+        {"opacity keyed while blending is off",
+            visual({{"blendEnabled", false}, {"keys", QJsonObject{{"opacity", keys({{2000, 100}, {6000, 0}})}}}})},
+        {"keyed blending, which the tracks leave to the settings",
+            visual({{"keys", QJsonObject{{"blendEnabled", keys({{2000, true}, {4000, false}})}}}, {"opacity", 50}})},
+        {"a blend mode under keyed placement",
+            visual({{"blendMode", "screen"}, {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 90}})}}}})},
+        {"a stored opacity under a keyed turn",
+            visual({{"opacity", 60}, {"keys", QJsonObject{{"rotation", keys({{2000, 0}, {6000, 45}})}}}})},
+        {"a corner keyed away from the radius",
+            visual({{"keys", QJsonObject{{"radiusTR", keys({{2000, 0}, {3000, 0}, {4000, 16}})}}}})},
+        {"the radius keyed beside a corner of its own",
+            visual({{"radiusBL", 0}, {"keys", QJsonObject{{"radius", keys({{3000, 0}, {5000, 20}})}}}})},
+        {"the radius keyed with no corner of its own",
+            visual({{"keys", QJsonObject{{"radius", keys({{2000, 0}, {6000, 30}})}}}})},
+        {"placement keys and a zooming beat",
+            visual({{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{2600, 3400}}, {"gradeBeatStyle", 3},
+                {"keys",
+                    QJsonObject{{"x", keys({{2000, -40}, {6000, 40}})}, {"scaleY", keys({{2000, 1}, {6000, 2}})}}}})},
+        {"keyed grade only",
+            visual({{"gradeAdjustEnabled", true},
+                {"keys", QJsonObject{{"gradeContrast", keys({{2000, 0}, {6000, 50}})}}}})},
+        {"text motion, evaluated from the settings",
+            visual({{"textAnimations", QJsonObject()}, {"keys", QJsonObject{{"y", keys({{2000, 0}, {6000, 80}})}}}})},
+        {"clip effects in part of the span",
+            visual(
+                {{"clipEffects", QJsonArray{QJsonObject{{"id", "e"}, {"type", 0}, {"start", 3000}, {"end", 4000}}}}})},
+        {"a keyed adjustment layer over the clip",
+            [](Project& p) {
+                addClip(p, "adjust", 1, 2000, 2000);
+                p.clips[1].transform.visual = QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true},
+                    {"keys",
+                        QJsonObject{{"gradeBrightness", keys({{0, 0}, {2000, 60}})},
+                            {"opacity", keys({{0, 0}, {2000, 100}})}}}};
+            }},
+        {"a keyed clip beside a filter layer",
+            [](Project& p) {
+                p.clips[0].transform.visual.insert(
+                    "keys", QJsonObject{{"opacity", keys({{2000, 100}, {3000, 100}, {4000, 70}})}});
+                addClip(p, "filter", 1, 4500, 2000);
+                p.clips[1].transform.visual.insert("gradeFilterLayer", true);
+            }},
+        {"a keyed clip after another",
+            [](Project& p) {
+                addClip(p, "next", 0, 5000, 2000);
+                p.clips[1].transform.visual.insert(
+                    "keys", QJsonObject{{"opacity", keys({{0, 100}, {1000, 50}})}, {"x", keys({{0, 0}, {2000, 120}})}});
+            }},
+    };
+    MonitorLayerCache cache;
+    int composed = 0;
+    int plain = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Project project = oneClip();
+        row.change(project);
+        for (qint64 time = 0; time <= 7500; time += 125) {
+            // The layer list read between the checks leaves them as they are.
+            if (time % 1000 == 0)
+                cache.layersAt(project, time);
+            for (const bool software : {false, true}) {
+                const bool expected = presentationNeeded(project, time, software);
+                EXPECT_EQ(cache.presentationNeeded(project, time, software), expected)
+                    << time << (software ? " software" : "");
+                ++(expected ? composed : plain);
+            }
+            EXPECT_EQ(cache.plainPreviewTransform(project, time), plainPreviewTransform(project, time)) << time;
+        }
+    }
+    // The table holds both answers.
+    EXPECT_GT(composed, 100);
+    EXPECT_GT(plain, 100);
+}
 
 TEST(MonitorLayers, PlainTransformCarriesTheMainClipsEightValues)
 {

@@ -143,7 +143,6 @@ protected:
         for (qsizetype i = 0; i < project.clips.size(); ++i) {
             PreparedLayer layer;
             layer.look = &looks.at(i);
-            layer.transform = &evaluated.at(i);
             layer.canvasSize = QSize(320, 240);
             if (!project.clips.at(i).adjustmentLayer()) {
                 layer.picture = source;
@@ -267,6 +266,102 @@ TEST_F(ComposeParity, TheMonitorTheBakeAndTheExportShowTheCompositorsFrame)
     const QImage exported = videoFrame(target, int(kTime * 30 / 1000), 320, 240);
     ASSERT_FALSE(exported.isNull());
     EXPECT_LT(pixelsApart(exported, expected, 64), 320 * 240 / 50);
+}
+
+// An adjustment layer whose grade, opacity or placement is keyed, over a turned picture: at each
+// of three moments the monitor's painted frame, its layer moved by the typed tracks the layer list
+// prepares, is the compositor's frame of the settings evaluated then, pixel for pixel; so is the
+// bake's frame, but for straight-alpha rounding.
+TEST_F(ComposeParity, AKeyedAdjustmentLayerShowsTheCompositorsFrameAtEveryMoment)
+{
+    const auto ramp = [](qint64 from, const QJsonValue& a, qint64 to, const QJsonValue& b) {
+        return QJsonArray{QJsonObject{{"time", from}, {"value", a}}, QJsonObject{{"time", to}, {"value", b}}};
+    };
+    struct Row {
+        const char* reason;
+        QJsonObject visual;
+    };
+    const Row rows[] = {
+        {"a keyed grade at a keyed opacity",
+            {{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true},
+                {"keys",
+                    QJsonObject{{"gradeBrightness", ramp(0, -60, 1000, 60)},
+                        {"gradeSaturation", ramp(200, 0, 800, -80)}, {"opacity", ramp(0, 20, 1000, 100)}}}}},
+        {"a keyed grade while blending is off",
+            {{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true}, {"blendEnabled", false},
+                {"keys", QJsonObject{{"gradeContrast", ramp(0, -50, 1000, 50)}, {"opacity", ramp(0, 0, 1000, 50)}}}}},
+        {"a transition moved and faded by its keys",
+            {{"gradeAdjustmentLayer", true},
+                {"clipEffects",
+                    QJsonArray{QJsonObject{{"id", "t"}, {"type", 0}, {"start", 0}, {"end", 1000}, {"enabled", false},
+                        {"resourceKind", "transition"}}}},
+                {"keys",
+                    QJsonObject{{"x", ramp(0, -60, 1000, 60)}, {"scaleX", ramp(0, 0.5, 1000, 1)},
+                        {"opacity", ramp(0, 40, 1000, 90)}}}}},
+    };
+    project.clips[0].transform.visual = QJsonObject();
+    ParityHost host;
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 240));
+    mixer.setEditor(&host);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        project.clips[1].transform.visual = row.visual;
+        ASSERT_TRUE(project.valid());
+        QTemporaryDir bakeDir;
+        std::atomic_bool stop{false};
+        std::optional<BakedFiles> baked;
+        QString failure;
+        const BakeReports reports{
+            [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
+        runBake(project, bakeDir.path(), stop, reports);
+        ASSERT_TRUE(baked) << failure.toStdString();
+
+        QImage first;
+        for (const qint64 time : {100, 500, 900}) {
+            SCOPED_TRACE(time);
+            evaluated.clear();
+            looks.clear();
+            for (const Clip& each : std::as_const(project.clips)) {
+                evaluated << evaluatedTransform(each.transform, each.inMs + time, 320, 240);
+                looks << layerLook(evaluated.last());
+            }
+            const QImage expected = composed();
+            if (first.isNull())
+                first = expected;
+            else
+                EXPECT_GT(pixelsApart(expected, first, 2), 1000) << "the keys move the frame";
+
+            MonitorLayers layers = monitorLayers();
+            MonitorLayer& adjustment = layers[1];
+            const Clip& clip = project.clips[1];
+            adjustment.motion = layerMotion(clip.transform, QSize(320, 240));
+            ASSERT_TRUE(adjustment.motion);
+            adjustment.keyTime = clip.inMs + time;
+            adjustment.look = adjustment.motion->look;
+            adjustment.transform = clip.transform;
+            adjustment.motion->keyframes.apply(adjustment.look, adjustment.transform, adjustment.keyTime, 320, 240);
+            host.layers = layers;
+            emit host.feed.changed();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const VisualMixer::Layer* record = mixer.layer(project.clips.first().id);
+                    return record && !mixer.shownImage(*record).isNull();
+                },
+                60000));
+            QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+            monitor.fill(Qt::black);
+            {
+                QPainter painter(&monitor);
+                mixer.paint(&painter);
+            }
+            EXPECT_EQ(largestDifference(monitor, expected), 0);
+
+            const QImage bakeFrame = videoFrame(baked->composite, int(time * 30 / 1000), 320, 240);
+            ASSERT_FALSE(bakeFrame.isNull());
+            EXPECT_LE(largestDifference(bakeFrame, expected), 2);
+        }
+    }
 }
 
 } // namespace

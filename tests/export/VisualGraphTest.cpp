@@ -417,7 +417,6 @@ TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
             PreparedLayer layer;
             layer.picture = clip.assetId == u"grey" ? base : top;
             layer.look = &looks.at(i);
-            layer.transform = &clip.transform;
             layer.canvasSize = QSize(320, 240);
             layer.sourceSize = layer.picture.size();
             layers << layer;

@@ -369,6 +369,9 @@ void expectSameMoment(const QJsonObject& visual, qint64 time, const ClipTransfor
     ASSERT_EQ(look.effects, want.effects) << "at " << time;
     transform.visual = expected.visual;
     ASSERT_EQ(transform, expected) << "at " << time;
+    if (!keyframes->movesPlacement()) {
+        ASSERT_EQ(look.placement, layerLook(stored).placement) << "a still placement moved, at " << time;
+    }
 
     LayerLook other = layerLook(evaluatedTransform(stored, time + 777, 1920, 1080));
     keyframes->applyEffects(other, time);
@@ -492,6 +495,17 @@ TEST(LookKeyframes, AMomentOfThePreparedLookIsTheEvaluatedSettingsLook)
             {{"keys",
                 QJsonObject{{"textColor", twoKeys(1000, 0, 2000, 0xFFFFFF)},
                     {"textShapeWidth", twoKeys(1000, 10, 2000, 90)}, {"y", twoKeys(1000, 0, 2000, 50)}}}}},
+        {"an adjustment layer's keyed grade and opacity",
+            {{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true}, {"gradeLookMode", 5},
+                {"keys",
+                    QJsonObject{
+                        {"gradeBrightness", twoKeys(1000, -30, 3000, 40)}, {"opacity", twoKeys(1000, 20, 2000, 90)}}}}},
+        {"a transition adjustment layer moved by its keys",
+            {{"gradeAdjustmentLayer", true},
+                {"clipEffects",
+                    QJsonArray{QJsonObject{
+                        {"id", "t"}, {"type", 0}, {"start", 0}, {"end", 4000}, {"resourceKind", "transition"}}}},
+                {"keys", QJsonObject{{"x", twoKeys(1000, 0, 3000, 120)}, {"scaleX", twoKeys(1000, 1, 2000, 0.5)}}}}},
         {"clip effects over keyed opacity, graded",
             with(on,
                 {{"clipEffects",
@@ -548,7 +562,6 @@ TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
 {
     const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
     const QJsonObject left[] = {
-        {{"keys", x}, {"gradeAdjustmentLayer", true}},
         {{"keys", QJsonObject{{"textSize", twoKeys(0, 10, 1000, 20)}}}},
         {{"keys", QJsonObject{{"blendEnabled", twoKeys(0, 1, 1000, 0)}}}},
         {{"keys", QJsonObject{{"textBold", twoKeys(0, 1, 1000, 0)}}}},
@@ -582,6 +595,37 @@ TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
         const std::optional<LookKeyframes> keyframes = lookKeyframes(moving);
         ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(moving).toJson().constData();
         EXPECT_TRUE(keyframes->movesEffects()) << QJsonDocument(moving).toJson().constData();
+    }
+}
+
+TEST(LookKeyframes, SaysWhetherThePlacementOrTheEffectsMove)
+{
+    const QJsonArray ramp = twoKeys(0, 0, 1000, 10);
+    const QJsonArray effect{QJsonObject{{"id", "a"}, {"type", 6}, {"start", 0}, {"end", 9}}};
+    struct Row {
+        const char* reason;
+        QJsonObject visual;
+        bool placement;
+        bool effects;
+    };
+    const Row rows[] = {
+        {"nothing keyed", {{"gradeAdjustEnabled", true}}, false, false},
+        {"keyed position", {{"keys", QJsonObject{{"x", ramp}}}}, true, false},
+        {"keyed opacity", {{"keys", QJsonObject{{"opacity", ramp}}}}, true, false},
+        {"keyed corner", {{"keys", QJsonObject{{"radiusBL", ramp}}}}, true, false},
+        {"keyed grade", {{"keys", QJsonObject{{"gradeTint", ramp}}}}, false, true},
+        {"a key no look reads", {{"keys", QJsonObject{{"motionAmount", ramp}}}}, false, false},
+        {"a flashing beat", {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}}, false, true},
+        {"a zooming beat", {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 3}}, true, true},
+        {"clip effects", {{"clipEffects", effect}}, true, true},
+        {"an adjustment layer's keyed grade",
+            {{"gradeAdjustmentLayer", true}, {"keys", QJsonObject{{"gradeContrast", ramp}}}}, false, true},
+    };
+    for (const Row& row : rows) {
+        const std::optional<LookKeyframes> keyframes = lookKeyframes(row.visual);
+        ASSERT_TRUE(keyframes.has_value()) << row.reason;
+        EXPECT_EQ(keyframes->movesPlacement(), row.placement) << row.reason;
+        EXPECT_EQ(keyframes->movesEffects(), row.effects) << row.reason;
     }
 }
 

@@ -1,5 +1,5 @@
+#include "render/AdjustmentImage.h"
 #include "model/LayerLook.h"
-#include "render/ColorGrade.h"
 #include "render/RenderCaches.h"
 
 #include <QJsonArray>
@@ -41,8 +41,7 @@ ClipTransform layer(const QJsonObject& settings)
 
 QImage adjusted(const QImage& picture, const QJsonObject& settings, QSize canvas, RenderCaches& caches)
 {
-    const ClipTransform transform = layer(settings);
-    return adjustmentImage(picture, transform, layerLook(transform), canvas, caches);
+    return adjustmentImage(picture, layerLook(layer(settings)), canvas, caches);
 }
 
 TEST(AdjustmentImage, OnlyATransitionEffectMakesATransitionAdjustment)

@@ -47,12 +47,10 @@ TEST(ComposeAdjustment, GradesWhatLiesBeneathAtItsOpacityAndNeverTheBareBackgrou
     for (const Row& row : rows) {
         RenderCaches caches;
         QImage canvas = filled(qRgb(100, 100, 100));
-        ClipTransform transform;
-        transform.visual = kFlash;
         LayerLook look;
         look.placement = row.look;
         look.grade = gradeLook(kFlash);
-        composeAdjustment(canvas, row.overPictures, transform, look, QSize(), caches);
+        composeAdjustment(canvas, row.overPictures, look, QSize(), caches);
         EXPECT_NEAR(qRed(canvas.pixel(4, 3)), row.grey, 1) << row.reason;
         EXPECT_EQ(qAlpha(canvas.pixel(4, 3)), 255) << row.reason;
     }
@@ -69,7 +67,7 @@ TEST(ComposeAdjustment, ATransitionAppliesItsOpacityOnceOverBlack)
     QImage canvas = filled(qRgb(200, 40, 40));
     // Unmoved, the picture at half opacity over black replaces the canvas: (100, 20, 20). Mixing
     // that back at the blend opacity as well would give (150, 30, 30).
-    composeAdjustment(canvas, true, transition, look, QSize(), caches);
+    composeAdjustment(canvas, true, look, QSize(), caches);
     const QRgb centre = canvas.pixel(4, 3);
     EXPECT_NEAR(qRed(centre), 100, 1);
     EXPECT_NEAR(qGreen(centre), 20, 1);

@@ -2,6 +2,7 @@
 #include "model/settings/ColorGrade.h"
 #include "render/ColorGrade.h"
 #include "render/ColorGradePipeline.h"
+#include "render/ColorStatistics.h"
 #include "render/RenderCaches.h"
 
 #include <QFile>

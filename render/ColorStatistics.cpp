@@ -1,4 +1,4 @@
-#include "render/ColorGrade.h"
+#include "render/ColorStatistics.h"
 
 #include <algorithm>
 #include <cmath>
