@@ -24,8 +24,8 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     if (raster.isNull())
         return;
     const EffectsLook effects = effectsLook(evaluated.transform.visual);
-    raster
-        = cache ? renderClipEffectPixels(raster, effects, cache->transitions) : renderClipEffectPixels(raster, effects);
+    raster = cache ? renderClipEffectPixels(raster, effects, cache->transitions, cache->pixels)
+                   : renderClipEffectPixels(raster, effects);
     painter.save();
     painter.setOpacity(painter.opacity() * look.opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -44,7 +44,7 @@ QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* c
     if (raster.isNull())
         return raster;
     const EffectsLook effects = effectsLook(clip.transform.visual);
-    return cache ? renderClipEffectPixels(raster, effects, cache->transitions)
+    return cache ? renderClipEffectPixels(raster, effects, cache->transitions, cache->pixels)
                  : renderClipEffectPixels(raster, effects);
 }
 
