@@ -295,8 +295,8 @@ TEST_F(ComposeParity, AReveal)
         clip.transform.rotation = row.rotation;
         clip.transform.visual.insert("maskEnabled", false);
         clip.transform.visual.insert("opacity", row.opacity);
-        clip.transform.visual.insert(
-            "clipEffects", QJsonArray{QJsonObject{{"id", "t"}, {"transitionIndex", 242}, {"start", 0}, {"end", 1000}}});
+        clip.transform.visual.insert("clipEffects",
+            QJsonArray{QJsonObject{{"id", "t"}, {"type", 0}, {"transitionIndex", 242}, {"start", 0}, {"end", 1000}}});
         ASSERT_TRUE(project.valid());
         evaluated.first() = evaluatedTransform(clip.transform, kTime, 320, 240);
         looks.first() = layerLook(evaluated.first());
