@@ -144,6 +144,8 @@ void BM_MonitorRevealFrame(benchmark::State& state)
     LayerPaintCache above;
     QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     QImage separate;
+    // The first frame fills the field cache, as the monitor's first frame of the transition does.
+    transitionLayer(incoming[0], 242, 0.4, false, above.reveal, caches.transitions, pool);
     size_t k = 0;
     for (auto _ : state) {
         const QImage effected = renderMattedImage(

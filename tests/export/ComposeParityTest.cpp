@@ -184,6 +184,47 @@ protected:
         return list;
     }
 
+    // The monitor's painted frame once the first layer's effect picture is in; null when it never
+    // comes. `pending` receives the reveal the effect picture left to the compositor.
+    QImage monitorFrame(std::optional<CanvasReveal>* pending = nullptr)
+    {
+        ParityHost host;
+        host.layers = monitorLayers();
+        VisualMixer mixer;
+        mixer.setSize(QSizeF(320, 240));
+        mixer.setEditor(&host);
+        const QString clipId = project.clips.first().id;
+        if (!QTest::qWaitFor(
+                [&] {
+                    const VisualMixer::Layer* record = mixer.layer(clipId);
+                    return record && !mixer.shownImage(*record).isNull();
+                },
+                60000))
+            return {};
+        if (pending)
+            *pending = mixer.pendingReveal(*mixer.layer(clipId));
+        QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        return monitor;
+    }
+
+    // The bake's composite at the time; null when the bake fails.
+    QImage bakedFrame()
+    {
+        std::atomic_bool stop{false};
+        std::optional<BakedFiles> baked;
+        QString failure;
+        const BakeReports reports{
+            [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
+        runBake(project, dir.path(), stop, reports);
+        EXPECT_TRUE(baked) << failure.toStdString();
+        return baked ? videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240) : QImage();
+    }
+
     static constexpr qint64 kTime = 500;
     // A face over the middle of the picture, which the retouch whitens.
     const beautytest::Vision vision{
@@ -225,36 +266,13 @@ TEST_F(ComposeParity, TheMonitorTheBakeAndTheExportShowTheCompositorsFrame)
     }
 
     // The monitor's painted frame, pixel for pixel.
-    ParityHost host;
-    host.layers = monitorLayers();
-    VisualMixer mixer;
-    mixer.setSize(QSizeF(320, 240));
-    mixer.setEditor(&host);
-    const QString clipId = project.clips.first().id;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const VisualMixer::Layer* record = mixer.layer(clipId);
-            return record && !mixer.shownImage(*record).isNull();
-        },
-        60000));
-    QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
-    monitor.fill(Qt::black);
-    {
-        QPainter painter(&monitor);
-        mixer.paint(&painter);
-    }
+    const QImage monitor = monitorFrame();
+    ASSERT_FALSE(monitor.isNull());
     EXPECT_EQ(largestDifference(monitor, expected), 0);
 
     // The bake's composite: its layer file holds straight alpha, so the mask's soft edge may
     // round by a step or two; nothing else moves.
-    std::atomic_bool stop{false};
-    std::optional<BakedFiles> baked;
-    QString failure;
-    const BakeReports reports{
-        [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
-    runBake(project, dir.path(), stop, reports);
-    ASSERT_TRUE(baked) << failure.toStdString();
-    const QImage bakeFrame = videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240);
+    const QImage bakeFrame = bakedFrame();
     ASSERT_FALSE(bakeFrame.isNull());
     EXPECT_LE(largestDifference(bakeFrame, expected), 2);
 
@@ -310,37 +328,15 @@ TEST_F(ComposeParity, AReveal)
             looks.first() = full;
         }
 
-        ParityHost host;
-        host.layers = monitorLayers();
-        VisualMixer mixer;
-        mixer.setSize(QSizeF(320, 240));
-        mixer.setEditor(&host);
-        const QString clipId = clip.id;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const VisualMixer::Layer* record = mixer.layer(clipId);
-                return record && !mixer.shownImage(*record).isNull();
-            },
-            60000));
-        EXPECT_EQ(mixer.pendingReveal(*mixer.layer(clipId)).has_value(), row.straight);
-        QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
-        monitor.fill(Qt::black);
-        {
-            QPainter painter(&monitor);
-            mixer.paint(&painter);
-        }
+        std::optional<CanvasReveal> pending;
+        const QImage monitor = monitorFrame(&pending);
+        ASSERT_FALSE(monitor.isNull());
+        EXPECT_EQ(pending.has_value(), row.straight);
         EXPECT_EQ(largestDifference(monitor, expected), 0);
 
         if (!row.straight)
             continue;
-        std::atomic_bool stop{false};
-        std::optional<BakedFiles> baked;
-        QString failure;
-        const BakeReports reports{
-            [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
-        runBake(project, dir.path(), stop, reports);
-        ASSERT_TRUE(baked) << failure.toStdString();
-        const QImage bakeFrame = videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240);
+        const QImage bakeFrame = bakedFrame();
         ASSERT_FALSE(bakeFrame.isNull());
         EXPECT_LE(largestDifference(bakeFrame, expected), 2);
     }
