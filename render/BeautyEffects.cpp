@@ -501,7 +501,7 @@ QImage reusedPicture(VisionCaches& cache, const QImage& image)
     return kept;
 }
 
-QImage warpImage(const QImage& image, const QList<Warp>& warps)
+QImage warpImage(const QImage& image, const QList<Warp>& warps, QThreadPool& pool)
 {
     if (warps.isEmpty() || image.isNull() || image.depth() != 32)
         return image;
@@ -533,7 +533,7 @@ QImage warpImage(const QImage& image, const QList<Warp>& warps)
     uchar* bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const qsizetype rowBytes = qsizetype(image.width()) * 4;
-    parallelRows(0, image.height(), image.width(), [&](int first, int end) {
+    parallelRows(pool, 0, image.height(), image.width(), [&](int first, int end) {
         std::vector<Reach> rowReaches;
         rowReaches.reserve(reaches.size());
         for (int y = first; y < end; ++y) {

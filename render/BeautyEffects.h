@@ -11,6 +11,7 @@
 #include <QRecursiveMutex>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -104,8 +105,9 @@ BeautyRegions beautyRegions(const VisionPerson& person, bool body);
 // The face and body retouch of one frame from the clip's vision analysis and its beauty look:
 // reshaping, skin retouch, eye and teeth brightening and make-up. `mediaMs` is the frame's time
 // in the media file. The frame itself when nothing applies, else a new premultiplied ARGB32
-// picture of the frame's size. The analysis is read through `vision`. Re-entrant: any thread
-// may call it.
-QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision);
+// picture of the frame's size. The analysis is read through `vision`; rows run in bands on
+// `pool`. Re-entrant: any thread may call it.
+QImage renderBeauty(
+    const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision, QThreadPool& pool);
 
 } // namespace tesk

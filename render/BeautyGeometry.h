@@ -59,8 +59,9 @@ QImage blankLike(const QImage& image);
 QImage reusedPicture(VisionCaches& cache, const QImage& image);
 
 // All warps applied in one backward-mapping pass over the union of their boxes, sampling the
-// untouched input bilinearly byte by byte. An empty list gives the input itself.
-QImage warpImage(const QImage& image, const QList<Warp>& warps);
+// untouched input bilinearly byte by byte, in bands of rows on `pool`. An empty list gives the
+// input itself.
+QImage warpImage(const QImage& image, const QList<Warp>& warps, QThreadPool& pool);
 
 // The warps of one target of a frame of `size`: its reshaping from the person's values (faces
 // turned to the line of the eyes) and its brush warps from the strokes. Empty without a box.
@@ -82,15 +83,17 @@ QRect retouchArea(const VisionPerson& person, bool body, QSize size);
 
 // The quarter-size round trip of `image` (a smooth scale down to a quarter and back), made
 // only over `needed` and the margin its filters read, in a picture whose top-left corner lies
-// at `rect`'s: each pixel there is the one the whole picture's round trip gives.
-QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect);
+// at `rect`'s: each pixel there is the one the whole picture's round trip gives. Large cuts are
+// scaled in bands on `pool`.
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThreadPool& pool);
 
 // The skin retouch of one target on `image` (premultiplied ARGB32), in place. `folder` and
 // `mediaMs` locate the skin mask, read through `vision`. True when the face steps that follow may run.
+// Rows run in bands on `pool`.
 bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const BeautyPersonLook& look,
-    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision);
+    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision, QThreadPool& pool);
 
-// Eye and teeth brightening, then make-up, of one face on `image`, in place.
-void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look);
+// Eye and teeth brightening, then make-up, of one face on `image`, in place; rows in bands on `pool`.
+void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, QThreadPool& pool);
 
 } // namespace tesk::beauty

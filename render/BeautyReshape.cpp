@@ -332,7 +332,8 @@ QList<Warp> targetWarps(const VisionPerson& person, bool body, const BeautyPerso
 
 } // namespace beauty
 
-QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision)
+QImage renderBeauty(
+    const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision, QThreadPool& pool)
 {
     if (!look.active() || frame.isNull())
         return frame;
@@ -352,7 +353,7 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
             uchar* bits = own.bits();
             const qsizetype stride = own.bytesPerLine();
             const qsizetype rowBytes = qsizetype(work.width()) * 4;
-            parallelRows(0, work.height(), work.width(), [&](int first, int end) {
+            parallelRows(pool, 0, work.height(), work.width(), [&](int first, int end) {
                 for (int y = first; y < end; ++y)
                     std::memcpy(bits + stride * y, work.constScanLine(y), size_t(rowBytes));
             });
@@ -380,11 +381,11 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
             if (!(box.width() > 0) || !(box.height() > 0))
                 continue;
             warps.append(beauty::targetWarps(person, body, *settings, work.size()));
-            if (beauty::retouchSkin(work, person, body, *settings, folder, mediaMs, shared, vision) && !body)
-                beauty::brightenAndMakeUp(work, person, *settings);
+            if (beauty::retouchSkin(work, person, body, *settings, folder, mediaMs, shared, vision, pool) && !body)
+                beauty::brightenAndMakeUp(work, person, *settings, pool);
         }
     }
-    QImage result = beauty::warpImage(work, warps);
+    QImage result = beauty::warpImage(work, warps, pool);
     // Without warps the result is the work itself.
     if (result.constBits() != work.constBits()) {
         const QMutexLocker lock(&vision.mutex);

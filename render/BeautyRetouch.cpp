@@ -215,7 +215,7 @@ constexpr int kBlurBandRows = 64;
 
 } // namespace
 
-QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThreadPool& pool)
 {
     const QRect wanted = needed & image.rect();
     const bool cut = onQuarterGrid(image) && !wanted.isEmpty();
@@ -223,14 +223,14 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
     // Qt scales up from the small quarter picture on the calling thread alone. The round trip of a band of the cut's
     // rows is, by the cut's reasoning, the cut's own there: the bands are scaled on the pool at once, each over its own
     // cut, and put together.
-    const int bands = cut ? std::min(pixelPool().maxThreadCount(), rect.height() / kBlurBandRows) : 1;
+    const int bands = cut ? std::min(pool.maxThreadCount(), rect.height() / kBlurBandRows) : 1;
     QImage blurred = bands < 2 ? QImage() : QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
     if (blurred.isNull())
         return roundTrip(image, rect);
     uchar* bits = blurred.bits();
     const qsizetype stride = blurred.bytesPerLine();
     const QRect cover = rect;
-    parallelRows(0, bands, cover.width() * (cover.height() / bands), [&](int firstBand, int endBand) {
+    parallelRows(pool, 0, bands, cover.width() * (cover.height() / bands), [&](int firstBand, int endBand) {
         for (int band = firstBand; band < endBand; ++band) {
             const int top = cover.top() + int(qint64(band) * cover.height() / bands);
             const int end = cover.top() + int(qint64(band + 1) * cover.height() / bands);
@@ -264,7 +264,7 @@ QRect retouchArea(const VisionPerson& person, bool body, QSize size)
 }
 
 bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const BeautyPersonLook& look,
-    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision)
+    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision, QThreadPool& pool)
 {
     const QSize size = image.size();
     const QRectF box = bounds(person, size);
@@ -286,7 +286,7 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
         shared.blurred = blurredRegion(
-            image, shared.retouched.isEmpty() ? image.rect() : shared.retouched | area, shared.blurredRect);
+            image, shared.retouched.isEmpty() ? image.rect() : shared.retouched | area, shared.blurredRect, pool);
     const double gain = std::pow(2.0, 0.55 * amounts.white);
     const std::vector<LocalLight> lights = body ? std::vector<LocalLight>() : localLights(person, amounts, box, size);
     const GammaTables& tables = gammaTables();
@@ -298,7 +298,7 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     // pool at once.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelRows(area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+    parallelRows(pool, area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             auto* row = reinterpret_cast<quint32*>(bits + stride * y);
             const quint8* maskRow = mask.constScanLine(y - area.top());
@@ -374,7 +374,8 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-void brighten(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRect& area)
+void brighten(
+    QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRect& area, QThreadPool& pool)
 {
     const double eyeBright = look.fraction(QStringLiteral("eyeBright"));
     const double teeth = look.fraction(QStringLiteral("teeth"));
@@ -392,7 +393,7 @@ void brighten(QImage& image, const VisionPerson& person, const BeautyPersonLook&
     // Each pixel depends only on itself, so bands of rows run on the pool at once.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelRows(area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+    parallelRows(pool, area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             auto* row = reinterpret_cast<quint32*>(bits + stride * y);
             for (int x = area.left(); x <= area.right(); ++x) {
@@ -525,10 +526,10 @@ void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLo
 
 } // namespace
 
-void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look)
+void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, QThreadPool& pool)
 {
     const QRectF box = bounds(person, image.size());
-    brighten(image, person, look, (box & QRectF(image.rect())).toAlignedRect());
+    brighten(image, person, look, (box & QRectF(image.rect())).toAlignedRect(), pool);
     paintMakeUp(image, person, look, box);
 }
 

@@ -35,13 +35,13 @@ void adopt(QImage& image, QImage& target, EffectScratch& scratch)
 
 // Source-atop of one premultiplied colour per column over every row: colour lands only where
 // the layer has alpha, and the layer's alpha stays as it is.
-void sourceAtopColumns(const QImage& source, QImage& target, const QRgb* colours)
+void sourceAtopColumns(const QImage& source, QImage& target, const QRgb* colours, QThreadPool& pool)
 {
     const int w = source.width();
     const uchar* bits = source.constBits();
     const qsizetype stride = source.bytesPerLine();
     const bool inPlace = &source == &target;
-    renderRows(target, [=](int y, quint32* line) {
+    renderRows(pool, target, [=](int y, quint32* line) {
         const quint32* in = inPlace ? line : reinterpret_cast<const quint32*>(bits + stride * y);
         for (int x = 0; x < w; ++x) {
             const quint32 d = in[x];
@@ -51,7 +51,7 @@ void sourceAtopColumns(const QImage& source, QImage& target, const QRgb* colours
     });
 }
 
-void colourWash(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
+void colourWash(QImage& image, int type, double p, double pulse, EffectScratch& scratch, QThreadPool& pool)
 {
     const int w = image.width();
     // The wash only varies across the picture: paint one row of it and lay it over every row.
@@ -81,7 +81,7 @@ void colourWash(QImage& image, int type, double p, double pulse, EffectScratch& 
         }
     }
     QImage& target = targetFor(image, scratch);
-    sourceAtopColumns(image, target, reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+    sourceAtopColumns(image, target, reinterpret_cast<const QRgb*>(row.constScanLine(0)), pool);
     adopt(image, target, scratch);
 }
 
@@ -109,7 +109,7 @@ void writeSpans(const quint32* in, quint32* out, int width, const int (*spans)[2
 
 // The aliased reveals (wipe, circle, blinds) keep the pixels whose centres lie inside their
 // shapes, a row span at a time, and clear the rest.
-void spanReveal(QImage& image, int type, double p, EffectScratch& scratch)
+void spanReveal(QImage& image, int type, double p, EffectScratch& scratch, QThreadPool& pool)
 {
     QImage& target = targetFor(image, scratch);
     const int width = image.width();
@@ -119,7 +119,7 @@ void spanReveal(QImage& image, int type, double p, EffectScratch& scratch)
     const qsizetype stride = image.bytesPerLine();
     const bool inPlace = &target == &image;
     const double radius = std::hypot(w, h) * p * 0.5;
-    renderRows(target, [&](int y, quint32* out) {
+    renderRows(pool, target, [&](int y, quint32* out) {
         const quint32* in = inPlace ? out : reinterpret_cast<const quint32*>(bits + stride * y);
         int spans[10][2];
         int count = 0;
@@ -157,10 +157,10 @@ void spanReveal(QImage& image, int type, double p, EffectScratch& scratch)
     adopt(image, target, scratch);
 }
 
-void clipReveal(QImage& image, int type, double p, EffectScratch& scratch)
+void clipReveal(QImage& image, int type, double p, EffectScratch& scratch, QThreadPool& pool)
 {
     if (type == 10 || type == 11 || type == 16 || type == 17) {
-        spanReveal(image, type, p, scratch);
+        spanReveal(image, type, p, scratch, pool);
         return;
     }
     const double w = image.width();
@@ -202,7 +202,8 @@ void clipReveal(QImage& image, int type, double p, EffectScratch& scratch)
 
 // Runs row(y, source row, target row) over the rows; in place the source row is a copy of the
 // row taken before it is written.
-void rowsFrom(const QImage& source, QImage& target, const std::function<void(int, const quint32*, quint32*)>& row)
+void rowsFrom(QThreadPool& pool, const QImage& source, QImage& target,
+    const std::function<void(int, const quint32*, quint32*)>& row)
 {
     const int w = source.width();
     const uchar* in = source.constBits();
@@ -210,7 +211,7 @@ void rowsFrom(const QImage& source, QImage& target, const std::function<void(int
     uchar* out = target.bits();
     const qsizetype outStride = target.bytesPerLine();
     const bool inPlace = &source == &target;
-    parallelBands(target, [&](int first, int end) {
+    parallelBands(pool, target, [&](int first, int end) {
         std::vector<quint32> line(inPlace ? size_t(w) : 0);
         for (int y = first; y < end; ++y) {
             quint32* to = reinterpret_cast<quint32*>(out + outStride * y);
@@ -224,12 +225,12 @@ void rowsFrom(const QImage& source, QImage& target, const std::function<void(int
     });
 }
 
-void rgbSplit(QImage& image, double pulse, EffectScratch& scratch)
+void rgbSplit(QImage& image, double pulse, EffectScratch& scratch, QThreadPool& pool)
 {
     QImage& target = targetFor(image, scratch);
     const int w = image.width();
     const int d = roundAway(w * 0.025 * pulse);
-    rowsFrom(image, target, [&](int, const quint32* in, quint32* out) {
+    rowsFrom(pool, image, target, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const QRgb pixel = in[x];
             const int a = qAlpha(pixel);
@@ -241,7 +242,7 @@ void rgbSplit(QImage& image, double pulse, EffectScratch& scratch)
     adopt(image, target, scratch);
 }
 
-void rowDisplacement(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
+void rowDisplacement(QImage& image, int type, double p, double pulse, EffectScratch& scratch, QThreadPool& pool)
 {
     QImage& target = targetFor(image, scratch);
     const int w = image.width();
@@ -260,7 +261,7 @@ void rowDisplacement(QImage& image, int type, double p, double pulse, EffectScra
     const quint32 clear = tinted ? (sa << 24) | (sr << 16) | (sg << 8) | sb : 0u;
     // Each two-row strip moves sideways by its own offset, resampled linearly along the row;
     // pixels the moved strip does not reach stay transparent.
-    rowsFrom(image, target, [&](int y, const quint32* in, quint32* line) {
+    rowsFrom(pool, image, target, [&](int y, const quint32* in, quint32* line) {
         const int strip = y - y % 2;
         const double e = type == 9 ? std::floor(strip / 24.0) * 4.7 : type == 20 ? strip * 0.02 : strip * 0.008;
         const double dx = std::sin(e + t) * amplitude;
@@ -326,27 +327,27 @@ void perspective(QImage& image, double pulse, EffectScratch& scratch)
     scratch.swapInto(image);
 }
 
-QImage blurred(QImage image, double strength)
+QImage blurred(QImage image, double strength, QThreadPool& pool)
 {
     if (strength <= 0.000001)
         return image;
     const int m = std::min(image.width(), image.height());
     const int radius = std::max(1, roundAway(m * 0.012 * strength));
     for (int pass = 0; pass < 3; ++pass) {
-        image = blurPass(image, radius, true);
-        image = blurPass(image, radius, false);
+        image = blurPass(image, radius, true, pool);
+        image = blurPass(image, radius, false, pool);
     }
     return image;
 }
 
-void builtInPass(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
+void builtInPass(QImage& image, int type, double p, double pulse, EffectScratch& scratch, QThreadPool& pool)
 {
     switch (type) {
     case 6:
     case 7:
     case 28:
     case 29:
-        colourWash(image, type, p, pulse, scratch);
+        colourWash(image, type, p, pulse, scratch, pool);
         break;
     case 10:
     case 11:
@@ -356,30 +357,30 @@ void builtInPass(QImage& image, int type, double p, double pulse, EffectScratch&
     case 33:
     case 38:
     case 39:
-        clipReveal(image, type, p, scratch);
+        clipReveal(image, type, p, scratch, pool);
         break;
     case 18:
     case 40:
-        image = blurred(std::move(image), 1 - p);
+        image = blurred(std::move(image), 1 - p, pool);
         break;
     case 19:
     case 41:
-        image = blurred(std::move(image), p);
+        image = blurred(std::move(image), p, pool);
         break;
     case 30:
-        rgbSplit(image, pulse, scratch);
+        rgbSplit(image, pulse, scratch, pool);
         break;
     case 8:
     case 9:
     case 20:
     case 21:
-        rowDisplacement(image, type, p, pulse, scratch);
+        rowDisplacement(image, type, p, pulse, scratch, pool);
         break;
     case 31:
-        rowDisplacement(image, 9, p, pulse, scratch);
+        rowDisplacement(image, 9, p, pulse, scratch, pool);
         break;
     case 43:
-        rowDisplacement(image, 20, p, pulse, scratch);
+        rowDisplacement(image, 20, p, pulse, scratch, pool);
         break;
     case 42:
         perspective(image, pulse, scratch);
@@ -391,7 +392,7 @@ void builtInPass(QImage& image, int type, double p, double pulse, EffectScratch&
 
 } // namespace
 
-QImage blurPass(const QImage& source, int radius, bool horizontal)
+QImage blurPass(const QImage& source, int radius, bool horizontal, QThreadPool& pool)
 {
     const QImage view = source.format() == QImage::Format_ARGB32_Premultiplied
         ? source
@@ -422,7 +423,7 @@ QImage blurPass(const QImage& source, int radius, bool horizontal)
         sums[3] -= quint64(qBlue(pixel));
     };
     if (horizontal) {
-        renderRows(result, [&](int y, quint32* out) {
+        renderRows(pool, result, [&](int y, quint32* out) {
             const QRgb* in = row(y);
             quint64 sums[4] = {0, 0, 0, 0};
             for (int i = 0; i <= std::min(w - 1, r); ++i)
@@ -468,12 +469,12 @@ QImage blurPass(const QImage& source, int radius, bool horizontal)
 }
 
 void applyClipEffectPixels(
-    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields)
+    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields, QThreadPool& pool)
 {
     for (const EffectPass& pass : effects.passes) {
         const int type = toInt(pass.type);
         if (pass.transition) {
-            image = transitionLayer(image, type, pass.phase, pass.pushOut, scratch, fields);
+            image = transitionLayer(image, type, pass.phase, pass.pushOut, scratch, fields, pool);
             continue;
         }
         const double p = pass.phase;
@@ -486,21 +487,22 @@ void applyClipEffectPixels(
         if (type > 64)
             studioPass(image, type, p);
         else if ((type >= 28 && type <= 43) || (type >= 6 && type <= 21))
-            builtInPass(image, type, p, pulse, scratch);
+            builtInPass(image, type, p, pulse, scratch, pool);
     }
 }
 
-QImage renderClipEffectPixels(QImage image, const EffectsLook& effects, TransitionFieldCache& fields)
+QImage renderClipEffectPixels(QImage image, const EffectsLook& effects, TransitionFieldCache& fields, QThreadPool& pool)
 {
     EffectScratch scratch;
-    applyClipEffectPixels(image, effects, scratch, fields);
+    applyClipEffectPixels(image, effects, scratch, fields, pool);
     return image;
 }
 
 QImage renderClipEffectPixels(QImage image, const EffectsLook& effects)
 {
     TransitionFieldCache fields;
-    return renderClipEffectPixels(std::move(image), effects, fields);
+    CallingThread single;
+    return renderClipEffectPixels(std::move(image), effects, fields, single.pool());
 }
 
 } // namespace tesk

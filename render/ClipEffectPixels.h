@@ -10,20 +10,22 @@ namespace tesk {
 
 // Applies the passes in order to `image` in place, writing the passes that cannot run in place
 // into `scratch`. Gives the same pixels as renderClipEffectPixels. Transitions on large pictures
-// keep their fields in `fields`.
+// keep their fields in `fields`; large pictures spread their rows over `pool`.
 void applyClipEffectPixels(
-    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields);
+    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields, QThreadPool& pool);
 
 // Applies the passes in order to a layer image (premultiplied ARGB32):
 // transition entries through transitionLayer, effect types above 64 through studioPass, the
 // built-in types 6..43 here; every other type leaves the image as it is. Transition fields are
-// kept in `fields`; without it they are worked out for this picture alone.
-QImage renderClipEffectPixels(QImage image, const EffectsLook& effects, TransitionFieldCache& fields);
+// kept in `fields` and rows spread over `pool`; without them the fields are worked out for this
+// picture alone, on the calling thread.
+QImage renderClipEffectPixels(
+    QImage image, const EffectsLook& effects, TransitionFieldCache& fields, QThreadPool& pool);
 QImage renderClipEffectPixels(QImage image, const EffectsLook& effects);
 
 // One direction of a clamped box blur with the given radius; edges average only the pixels
-// inside the image.
-QImage blurPass(const QImage& source, int radius, bool horizontal);
+// inside the image. Large pictures spread their rows over `pool`.
+QImage blurPass(const QImage& source, int radius, bool horizontal, QThreadPool& pool);
 
 // The studio effect types above 64, in place.
 void studioPass(QImage& image, int type, double phase);

@@ -2,6 +2,7 @@
 
 #include "render/AdjustmentImage.h"
 #include "render/RenderCaches.h"
+#include "render/TransitionRenderer.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
@@ -26,20 +27,46 @@ void composeAdjustment(QImage& canvas, bool overPictures, const LayerLook& look,
     onto.drawImage(0, 0, adjusted);
 }
 
-void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook& look)
+void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook& look, QThreadPool& pool)
 {
     const double alpha = std::clamp(look.alpha(), 0.0, 1.0);
     if (alpha <= 0.0)
         return;
     const QString mode = look.shownBlendMode();
     if (!visualBlendExpression(mode).isEmpty()) {
-        compositeVisualLayer(canvas, picture, mode, alpha);
+        compositeVisualLayer(canvas, picture, mode, alpha, pool);
         return;
     }
     QPainter onto(&canvas);
     onto.setOpacity(alpha);
     onto.drawImage(0, 0, picture);
 }
+
+namespace {
+
+// Draws a layer whose last effect pass is a reveal straight onto the canvas when it lands there
+// pixel for pixel: the picture the other passes give is switched into the canvas row by row, so
+// no layer is made and the frame is touched once. True when drawn.
+bool revealedOnto(QImage& canvas, const PreparedLayer& layer, QSize placedOn, RenderCaches& caches)
+{
+    const LayerLook& look = *layer.look;
+    const std::optional<CanvasReveal> reveal = layer.mattesApplied ? layer.reveal : trailingReveal(look);
+    if (!reveal || canvas.format() != QImage::Format_ARGB32_Premultiplied
+        || !landsOnCanvas(look.placement, layer.picture.size(), layer.sourceSize, placedOn, canvas.size()))
+        return false;
+    QImage picture = layer.mattesApplied
+        ? layer.picture
+        : renderMattedImage(layer.picture, withoutLastPass(look), QSizeF(placedOn), caches,
+            layer.paintCache ? &layer.paintCache->matte : nullptr, layer.frameTime);
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    EffectScratch own;
+    drawTransitionOver(canvas, picture, reveal->index, reveal->phase, layer.paintCache ? layer.paintCache->reveal : own,
+        caches.transitions, caches.pixels());
+    return true;
+}
+
+} // namespace
 
 void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
 {
@@ -57,25 +84,33 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
             continue;
         overPictures = true;
         if (layer.painted) {
-            composeLayerPicture(canvas, layer.picture, look);
+            composeLayerPicture(canvas, layer.picture, look, layerCaches.pixels());
             continue;
         }
+        const QSize placedOn = layer.canvasSize.isValid() ? layer.canvasSize : canvas.size();
+        if (revealedOnto(canvas, layer, placedOn, layerCaches))
+            continue;
+        // A reveal left to the compositor that it cannot switch into the canvas makes its layer.
+        EffectScratch ownReveal;
+        const QImage picture = layer.mattesApplied && layer.reveal
+            ? transitionLayer(layer.picture, layer.reveal->index, layer.reveal->phase, false,
+                layer.paintCache ? layer.paintCache->reveal : ownReveal, layerCaches.transitions, layerCaches.pixels())
+            : layer.picture;
         const bool apart = look.alpha() < 1.0 || !visualBlendExpression(look.shownBlendMode()).isEmpty();
         if (apart) {
             if (separate.size() != canvas.size() || separate.format() != QImage::Format_ARGB32_Premultiplied)
                 separate = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
             separate.fill(Qt::transparent);
         }
-        const QSize placedOn = layer.canvasSize.isValid() ? layer.canvasSize : canvas.size();
         {
             QPainter painter(apart ? &separate : &canvas);
             painter.scale(double(canvas.width()) / std::max(1, placedOn.width()),
                 double(canvas.height()) / std::max(1, placedOn.height()));
-            paintVisualLayer(&painter, layer.picture, *layer.look, placedOn, layer.sourceSize, layer.paintCache,
-                layerCaches, layer.mattesApplied, layer.frameTime);
+            paintVisualLayer(&painter, picture, *layer.look, placedOn, layer.sourceSize, layer.paintCache, layerCaches,
+                layer.mattesApplied, layer.frameTime);
         }
         if (apart)
-            composeLayerPicture(canvas, separate, look);
+            composeLayerPicture(canvas, separate, look, layerCaches.pixels());
     }
 }
 

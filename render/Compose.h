@@ -3,11 +3,14 @@
 #include "model/LayerLook.h"
 #include "model/Project.h"
 #include "model/VisualLook.h"
+#include "render/CanvasReveal.h"
 #include "render/MatteRender.h"
 
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QThreadPool>
+#include <optional>
 
 namespace tesk {
 
@@ -31,6 +34,10 @@ struct PreparedLayer {
     QSize sourceSize;
     // The picture's mattes and pixel effects are applied already (the monitor's effect pool did).
     bool mattesApplied = false;
+    // With `mattesApplied`, the reveal that is the look's last effect pass and that the picture
+    // still lacks: the compositor draws it (straight onto the canvas where the layer lands there
+    // pixel for pixel).
+    std::optional<CanvasReveal> reveal;
     // The media time of the picture's frame, at which tracked cut-outs and vision data are read.
     MatteFrameTime frameTime;
     // The layer's own painting memory, or null.
@@ -53,16 +60,19 @@ void composeAdjustment(
     QImage& canvas, bool overPictures, const LayerLook& look, QSize canvasSize, RenderCaches& caches);
 
 // Draws a layer's painted picture (premultiplied ARGB32 of the canvas's size) over the canvas by
-// the look's blending: its blend mode's formula where the mode has one, else over, at the look's
-// alpha (both only while blending is on). An alpha of 0 draws nothing.
-void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook& look);
+// the look's blending: its blend mode's formula where the mode has one (its rows spread over
+// `pool`), else over, at the look's alpha (both only while blending is on). An alpha of 0 draws
+// nothing.
+void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook& look, QThreadPool& pool);
 
 // Composes a frame's layers, bottom first, onto `canvas` (premultiplied ARGB32, holding the
 // background): an adjustment layer acts on what lies beneath it (`composeAdjustment`, never on
 // the bare background); a layer at an opacity of 0 draws nothing; a layer at full opacity
 // without a blend formula is painted straight onto the canvas; any other is painted onto a
-// transparent picture first and blended in (`composeLayerPicture`). `scratch`, when given, is
-// that picture, kept from frame to frame. The monitor's painted frame and the bake's composite
+// transparent picture first and blended in (`composeLayerPicture`). A layer whose last effect
+// pass is a reveal and that lands on the canvas pixel for pixel (`landsOnCanvas`) has its reveal
+// switched straight into the canvas, with no layer made. `scratch`, when given, is the separate
+// picture, kept from frame to frame. The monitor's painted frame and the bake's composite
 // are this call. Re-entrant with different scratch pictures.
 void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch = nullptr);
 

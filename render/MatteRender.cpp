@@ -130,12 +130,13 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, look.beauty, time, caches.vision), look.grade, caches)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage working
+        = gradeImage(renderBeauty(picture, look.beauty, time, caches.vision, caches.pixels()), look.grade, caches)
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, look.effects, cache->effects, caches.transitions);
+        applyClipEffectPixels(working, look.effects, cache->effects, caches.transitions, caches.pixels());
     else
-        working = renderClipEffectPixels(std::move(working), look.effects, caches.transitions);
+        working = renderClipEffectPixels(std::move(working), look.effects, caches.transitions, caches.pixels());
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 

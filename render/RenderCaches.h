@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QMutex>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -19,9 +20,19 @@ namespace tesk {
 // hides in a static and a test reads the counters of its own. Each cache locks around its lists,
 // so several threads may paint through one set at once.
 struct RenderCaches {
+    // Caches with a pool of their own, as many threads as the machine has cores.
     RenderCaches() = default;
+    // Caches whose passes run on `pool`, which outlives them: the layers of one monitor share
+    // its threads instead of each waking a pool of its own.
+    explicit RenderCaches(QThreadPool& pool)
+        : m_sharedPool(&pool)
+    {
+    }
     RenderCaches(const RenderCaches&) = delete;
     RenderCaches& operator=(const RenderCaches&) = delete;
+
+    // The threads the painters spread the rows of a large picture over.
+    QThreadPool& pixels() { return m_sharedPool ? *m_sharedPool : m_ownPool; }
 
     // Grade cubes by the look that shapes them, at most eight.
     grade::CubeCache gradeCubes;
@@ -45,6 +56,10 @@ struct RenderCaches {
     TransitionFieldCache transitions;
     // The vision analyses read for beauty and portrait mattes.
     VisionCaches vision;
+
+private:
+    QThreadPool m_ownPool;
+    QThreadPool* m_sharedPool = nullptr;
 };
 
 } // namespace tesk

@@ -22,7 +22,7 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, const LayerLook& lo
             cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
-    raster = cache ? renderClipEffectPixels(raster, look.effects, cache->transitions)
+    raster = cache ? renderClipEffectPixels(raster, look.effects, cache->transitions, cache->pixels)
                    : renderClipEffectPixels(raster, look.effects);
     painter.save();
     painter.setOpacity(painter.opacity() * text.opacity);
@@ -47,7 +47,7 @@ QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* c
     if (raster.isNull())
         return raster;
     const EffectsLook effects = effectsLook(clip.transform.visual);
-    return cache ? renderClipEffectPixels(raster, effects, cache->transitions)
+    return cache ? renderClipEffectPixels(raster, effects, cache->transitions, cache->pixels)
                  : renderClipEffectPixels(raster, effects);
 }
 

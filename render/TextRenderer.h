@@ -20,6 +20,8 @@ struct TextLayerCache {
     GraphicRasterCache graphics;
     // Transition fields of the layer's clip-effect passes.
     TransitionFieldCache transitions;
+    // The threads the effect passes of a large raster spread its rows over.
+    QThreadPool pixels;
 };
 
 // Paints a text, subtitle or graphic clip's layer at one moment, `clipTimeMs` into the clip (the

@@ -351,7 +351,7 @@ bool cachedFieldIndex(int index)
     }
 }
 
-TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
+TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache, QThreadPool& pool)
 {
     const int width = size.width();
     const int height = size.height();
@@ -379,7 +379,7 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
     // Detach the lists here, so that the bands write into the lists kept.
     float* pieceLows = pieceLow.data();
     float* pieceHighs = pieceHigh.data();
-    renderRows(field, [&](int row, quint32* line) {
+    renderRows(pool, field, [&](int row, quint32* line) {
         const double v = (row + 0.5) / height;
         const double y = 2 * v - 1;
         for (int c = 0; c < width; ++c) {
@@ -420,25 +420,19 @@ TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
     return stored;
 }
 
-QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
+QImage fieldFor(int index, QSize size, TransitionFieldCache& cache, QThreadPool& pool)
 {
-    return cachedField(index, size, cache).image;
+    return cachedField(index, size, cache, pool).image;
 }
 
-QThreadPool& pixelPool()
+void parallelBands(QThreadPool& pool, QImage& image, const std::function<void(int, int)>& band)
 {
-    static QThreadPool pool;
-    return pool;
+    parallelRows(pool, 0, image.height(), image.width(), band);
 }
 
-void parallelBands(QImage& image, const std::function<void(int, int)>& band)
+void parallelRows(QThreadPool& pool, int first, int end, int width, const std::function<void(int, int)>& band)
 {
-    parallelRows(0, image.height(), image.width(), band);
-}
-
-void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band)
-{
-    bandsOn(pixelPool(), first, end, width, band);
+    bandsOn(pool, first, end, width, band);
 }
 
 namespace {
@@ -511,12 +505,12 @@ void runBands(
     work->done.acquire();
 }
 
-void renderRows(QImage& image, const std::function<void(int, quint32*)>& row)
+void renderRows(QThreadPool& pool, QImage& image, const std::function<void(int, quint32*)>& row)
 {
     // Detach once on this thread so that the bands write into one buffer.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelBands(image, [&](int first, int end) {
+    parallelBands(pool, image, [&](int first, int end) {
         for (int y = first; y < end; ++y)
             row(y, reinterpret_cast<quint32*>(bits + stride * y));
     });

@@ -55,17 +55,25 @@ struct TransitionFieldCache {
 
 // The precomputed field of the index for pictures of `size`, read-only and shared with `cache`;
 // null when the caller should evaluate `threshold` per pixel (small pictures, indices that are
-// cheap, sizes over the cache's cap).
-QImage fieldFor(int index, QSize size, TransitionFieldCache& cache);
+// cheap, sizes over the cache's cap). A field not yet cached is computed in bands on `pool`.
+QImage fieldFor(int index, QSize size, TransitionFieldCache& cache, QThreadPool& pool);
 
 // The same with its row bounds (empty for the fields that are not one float per pixel).
-TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache);
+TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache, QThreadPool& pool);
 
 // True for the indices whose field `fieldFor` precomputes.
 bool cachedFieldIndex(int index);
 
-// The pool every transition band runner shares.
-QThreadPool& pixelPool();
+// A pool of one thread, for painters that keep no pool of their own: the band runners given it
+// run every band on the calling thread.
+class CallingThread {
+public:
+    CallingThread() { m_pool.setMaxThreadCount(1); }
+    QThreadPool& pool() { return m_pool; }
+
+private:
+    QThreadPool m_pool;
+};
 
 // Runs band(context, firstRow, endRow) over rows [first, end) of `width` pixels each on `pool`:
 // in the calling thread for small passes or a one-thread pool, else in four bands per pool
@@ -83,24 +91,25 @@ template <typename Band> void bandsOn(QThreadPool& pool, int first, int end, int
         [](const void* context, int from, int to) { (*static_cast<const Band*>(context))(from, to); }, &band);
 }
 
-// Runs band(firstRow, endRow) over the image's rows, split over the pool for large images;
+// Runs band(firstRow, endRow) over the image's rows, split over `pool` for large images;
 // returns once every band is done. Bands may run on any thread, the caller's among them.
-void parallelBands(QImage& image, const std::function<void(int, int)>& band);
+void parallelBands(QThreadPool& pool, QImage& image, const std::function<void(int, int)>& band);
 
 // The same over rows [first, end) of `width` pixels each, for passes over part of a picture.
-void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band);
+void parallelRows(QThreadPool& pool, int first, int end, int width, const std::function<void(int, int)>& band);
 
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.
-void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);
+void renderRows(QThreadPool& pool, QImage& image, const std::function<void(int, quint32*)>& row);
 
 // The same with a scratch value of each band's own, handed to every row of the band, for rows
 // that need working tables: row(y, pixels of row y, scratch).
-template <typename Scratch> void renderRowsWith(QImage& image, const std::function<void(int, quint32*, Scratch&)>& row)
+template <typename Scratch>
+void renderRowsWith(QThreadPool& pool, QImage& image, const std::function<void(int, quint32*, Scratch&)>& row)
 {
     // Detach once on this thread so that the bands write into one buffer.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelBands(image, [&](int first, int end) {
+    parallelBands(pool, image, [&](int first, int end) {
         Scratch scratch{};
         for (int y = first; y < end; ++y)
             row(y, reinterpret_cast<quint32*>(bits + stride * y), scratch);

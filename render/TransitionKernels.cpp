@@ -345,7 +345,7 @@ namespace {
 // Everything the rows of one reveal frame read, prepared once on the calling thread and then
 // shared read-only by every band.
 struct RevealFrame {
-    RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields);
+    RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
 
     // Row y of the layer into `out`, computing the row's field values into `f` (width values)
     // for the fields that are not stored as one float per pixel.
@@ -364,12 +364,12 @@ struct RevealFrame {
     std::vector<double> t1, t2, t3, t4, columnU;
 };
 
-RevealFrame::RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields)
+RevealFrame::RevealFrame(const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
     : source(sourceOf(picture))
     , view(sourceView(source))
     , index(index)
     , s(phaseOf(p).s)
-    , field(cachedField(index, source.size(), fields))
+    , field(cachedField(index, source.size(), fields, pool))
 {
     const int width = view.width;
     const int height = view.height;
@@ -535,7 +535,7 @@ template <typename Rows>
 void revealBands(QImage& target, const QImage& picture, int index, double p, TransitionFieldCache& fields,
     QThreadPool& pool, const Rows& rows)
 {
-    const RevealFrame frame(picture, index, p, fields);
+    const RevealFrame frame(picture, index, p, fields, pool);
     // Detach once on this thread so that the bands write into one buffer.
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
@@ -613,7 +613,7 @@ void revealOver(
         });
 }
 
-void distortLayer(QImage& layer, const QImage& picture, int index, double p)
+void distortLayer(QImage& layer, const QImage& picture, int index, double p, QThreadPool& pool)
 {
     const QImage source = sourceOf(picture);
     const Source view = sourceView(source);
@@ -641,7 +641,7 @@ void distortLayer(QImage& layer, const QImage& picture, int index, double p)
         }
     }
 
-    renderRows(layer, [&](int y, quint32* out) {
+    renderRows(pool, layer, [&](int y, quint32* out) {
         const double cy = (y + 0.5) / height - 0.5;
         const double jump = (cellHash(toInt(17 * s), int(qint64(30) * y / height)) - 0.5) * b * 0.45;
         const double omega = 0.06 * b * std::sin(35 * cy + 9 * s);
@@ -740,7 +740,7 @@ void distortLayer(QImage& layer, const QImage& picture, int index, double p)
     });
 }
 
-void warpLayer(QImage& layer, const QImage& picture, int index, double p)
+void warpLayer(QImage& layer, const QImage& picture, int index, double p, QThreadPool& pool)
 {
     const QImage source = sourceOf(picture);
     const Source view = sourceView(source);
@@ -753,7 +753,7 @@ void warpLayer(QImage& layer, const QImage& picture, int index, double p)
     const int split = index == 50 ? toInt(width * b * 0.035) : 0;
 
     using LensTables = std::pair<std::vector<double>, std::vector<double>>;
-    renderRowsWith<LensTables>(layer, [&](int y, quint32* out, LensTables& tables) {
+    renderRowsWith<LensTables>(pool, layer, [&](int y, quint32* out, LensTables& tables) {
         // Half-row tables of the lens warps, kept by the band between its rows.
         auto& [scale1, scale2] = tables;
         const double cy = (y + 0.5) / height - 0.5;

@@ -57,10 +57,11 @@ void revealLayer(
 void revealOver(
     QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
 
-// The picture fades in while sampled at displaced positions or recoloured (121, 164, 170..179).
-void distortLayer(QImage& layer, const QImage& picture, int index, double p);
+// The picture fades in while sampled at displaced positions or recoloured (121, 164, 170..179),
+// its rows spread over `pool`.
+void distortLayer(QImage& layer, const QImage& picture, int index, double p, QThreadPool& pool);
 
-// Glitch and lens warps (50..59).
-void warpLayer(QImage& layer, const QImage& picture, int index, double p);
+// Glitch and lens warps (50..59), their rows spread over `pool`.
+void warpLayer(QImage& layer, const QImage& picture, int index, double p, QThreadPool& pool);
 
 } // namespace tesk::transition

@@ -76,13 +76,13 @@ QImage offsetPush(const QImage& picture, int index, double p, bool pushOut)
     return layer;
 }
 
-void echoBlur(QImage& layer, const QImage& picture, int index, double s, double r)
+void echoBlur(QImage& layer, const QImage& picture, int index, double s, double r, QThreadPool& pool)
 {
     const int w = picture.width();
     const int h = picture.height();
     uchar* bits = layer.bits();
     const qsizetype stride = layer.bytesPerLine();
-    parallelBands(layer, [&](int first, int end) {
+    parallelBands(pool, layer, [&](int first, int end) {
         QImage band(bits, w, h, stride, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&band);
         painter.setClipRect(QRect(0, first, w, end - first), Qt::ReplaceClip);
@@ -715,7 +715,7 @@ void drawTransitionOver(QImage& canvas, const QImage& picture, int index, double
         transition::revealOver(canvas, picture, index, phase, fields, pool);
         return;
     }
-    const QImage layer = transitionLayer(picture, index, phase, false, scratch, fields);
+    const QImage layer = transitionLayer(picture, index, phase, false, scratch, fields, pool);
     if (layer.isNull() || canvas.isNull())
         return;
     QPainter painter(&canvas);
@@ -726,11 +726,12 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
 {
     EffectScratch scratch;
     TransitionFieldCache fields;
-    return transitionLayer(picture, index, phase, pushOut, scratch, fields);
+    CallingThread single;
+    return transitionLayer(picture, index, phase, pushOut, scratch, fields, single.pool());
 }
 
-QImage transitionLayer(
-    const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch, TransitionFieldCache& fields)
+QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch,
+    TransitionFieldCache& fields, QThreadPool& pool)
 {
     if ((index >= 125 && index <= 129 && !picture.isNull()) || (pushOut && index >= 5 && index <= 9))
         return offsetPush(picture, index, phase, pushOut);
@@ -750,20 +751,20 @@ QImage transitionLayer(
     const int variant = index % 5;
 
     if (index == 121 || index == 164 || category == 34 || category == 35) {
-        transition::distortLayer(layer, picture, index, phase);
+        transition::distortLayer(layer, picture, index, phase, pool);
         return layer;
     }
     if (revealIndex(index)) {
-        transition::revealLayer(layer, picture, index, phase, fields, pixelPool());
+        transition::revealLayer(layer, picture, index, phase, fields, pool);
         return layer;
     }
     if (category == 31 || (category == 7 && variant != 0)) {
         layer.fill(Qt::transparent);
-        echoBlur(layer, picture, index, s, r);
+        echoBlur(layer, picture, index, s, r, pool);
         return layer;
     }
     if (category == 10 || category == 11) {
-        transition::warpLayer(layer, picture, index, phase);
+        transition::warpLayer(layer, picture, index, phase, pool);
         return layer;
     }
     layer.fill(Qt::transparent);

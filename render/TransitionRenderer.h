@@ -11,18 +11,19 @@ namespace tesk {
 // picture moved, masked, distorted or washed with light, premultiplied ARGB32 of the picture's
 // size, to be drawn over the outgoing picture. With `pushOut`, the push transitions (5..9,
 // 125..129) give the outgoing picture's moved copy instead. Other indices and phase 1 give the
-// picture itself. Re-entrant; large pictures spread their rows over `pixelPool`.
+// picture itself. Re-entrant; drawn on the calling thread alone.
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut);
 // The same drawn into a picture of `scratch`, which the layer keeps sharing: once the caller
-// lets go of it, the next frame draws into it again; large pictures keep their fields in `fields`.
-QImage transitionLayer(
-    const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch, TransitionFieldCache& fields);
+// lets go of it, the next frame draws into it again; large pictures keep their fields in `fields`
+// and spread their rows over `pool`.
+QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch,
+    TransitionFieldCache& fields, QThreadPool& pool);
 
 // True for the indices whose layer switches each pixel between the picture and clear by a
 // field the phase's front passes (wipes, shapes, sweeps, stripes, noise and waves).
 bool revealIndex(int index);
 
-// The layer of transitionLayer(picture, index, phase, false, scratch, fields) drawn over
+// The layer of transitionLayer(picture, index, phase, false, scratch, fields, pool) drawn over
 // `canvas` in source-over at the origin, as QPainter draws it. The reveals onto a premultiplied
 // canvas of the picture's size switch their pixels straight into the canvas on `pool`, so the
 // frame is touched once and no layer is made; every other case draws the layer.

@@ -123,7 +123,7 @@ QString visualBlendExpression(const QString& mode)
     return m < 0 ? QString() : QString::fromLatin1(kModes[size_t(m)].expression);
 }
 
-void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mode, double opacity)
+void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mode, double opacity, QThreadPool& pool)
 {
     const int m = modeIndex(mode);
     if (m < 0 || !(opacity > 0) || canvas.isNull() || layer.isNull() || canvas.depth() != 32)
@@ -144,8 +144,8 @@ void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mo
     }
     uchar* canvasBits = canvas.bits();
     const qsizetype canvasStride = canvas.bytesPerLine();
-    // Rows are independent: large canvases spread them over the shared pixel pool.
-    parallelBands(canvas, [&](int first, int end) {
+    // Rows are independent: large canvases spread them over the pool.
+    parallelBands(pool, canvas, [&](int first, int end) {
         for (int y = first; y < std::min(end, height); ++y) {
             QRgb* base = reinterpret_cast<QRgb*>(canvasBits + canvasStride * y);
             const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(y));

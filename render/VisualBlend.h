@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 namespace tesk {
 
@@ -19,7 +20,8 @@ QString visualBlendExpression(const QString& mode);
 
 // Blends `layer` (premultiplied ARGB32, at least the canvas's size) into `canvas` (32-bit,
 // colour in the low 24 bits, treated as opaque) in place at `opacity` (0..1). Unknown modes,
-// "normal" and opacity at or below 0 leave the canvas unchanged. Re-entrant.
-void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mode, double opacity);
+// "normal" and opacity at or below 0 leave the canvas unchanged. Re-entrant; large canvases
+// spread their rows over `pool`.
+void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mode, double opacity, QThreadPool& pool);
 
 } // namespace tesk

@@ -191,12 +191,17 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const LayerLook& l
     painter->restore();
 }
 
+bool placedAsIs(const VisualLook& look)
+{
+    return !look.deformation.enabled && !(look.shadow.enabled && look.shadow.opacity > 0) && !look.stroke.drawn()
+        && !look.rounded() && look.x == 0 && look.y == 0 && look.scaleX == 1 && look.scaleY == 1 && look.rotation == 0
+        && !look.mirror;
+}
+
 bool drawsUnchanged(const VisualLook& look, const QImage& image, QSize canvasSize)
 {
     return image.size() == canvasSize && image.format() == QImage::Format_ARGB32_Premultiplied && !look.adjustment
-        && !look.matte && !look.deformation.enabled && !(look.shadow.enabled && look.shadow.opacity > 0)
-        && !look.stroke.drawn() && !look.rounded() && look.x == 0 && look.y == 0 && look.scaleX == 1 && look.scaleY == 1
-        && look.rotation == 0 && !look.mirror;
+        && !look.matte && placedAsIs(look);
 }
 
 bool needsVisualBake(const ClipTransform& transform)

@@ -18,6 +18,8 @@ namespace tesk {
 struct LayerPaintCache {
     MatteRenderCache matte;
     LayerShadowCache shadow;
+    // The layer of a reveal the compositor draws itself, reused from frame to frame.
+    EffectScratch reveal;
 };
 
 // Paints one visual clip's picture for a frame into `painter`: fitted into `canvasSize` by
@@ -34,6 +36,10 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
 // The same with the transform's look already built (`look` is `layerLook(transform)`).
 void paintVisualLayer(QPainter* painter, const QImage& image, const LayerLook& look, QSize canvasSize, QSize sourceSize,
     LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied, MatteFrameTime frameTime = std::nullopt);
+
+// True when the look draws the picture as it is over its fitted rectangle: neither moved, scaled,
+// turned, mirrored nor deformed, with no shadow, stroke or rounded corner.
+bool placedAsIs(const VisualLook& look);
 
 // True when painting `image` by `look` over a transparent canvas of `canvasSize` (without
 // mattes applied and at full opacity) gives back `image` itself: a premultiplied picture of the

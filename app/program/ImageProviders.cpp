@@ -78,7 +78,8 @@ QImage EffectSampleProvider::requestImage(const QString& id, QSize* size, const 
     QImage picture = background.copy();
     if (detour)
         picture = picture.scaled(336, 336, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    picture = renderClipEffectPixels(picture, effectsLook(transform.visual));
+    TransitionFieldCache fields;
+    picture = renderClipEffectPixels(picture, effectsLook(transform.visual), fields, m_pixels);
     if (detour)
         picture = picture.scaled(112, 112, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 

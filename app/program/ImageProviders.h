@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QQuickImageProvider>
+#include <QThreadPool>
 
 namespace tesk {
 
@@ -23,6 +24,10 @@ public:
     EffectSampleProvider();
     ~EffectSampleProvider() override;
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    // The threads the passes of a sample spread their rows over.
+    QThreadPool m_pixels;
 };
 
 // "image://captions/<url-safe base64 JSON>": the rendered caption, or a 210-pixel strip.

@@ -87,8 +87,7 @@ BENCHMARK(BareBilinearBaseline)->Unit(benchmark::kMillisecond);
 // The argument is the size of the pixel pool the warp and the retouch spread their bands over.
 void RenderBeautyOneFace(benchmark::State& state)
 {
-    QThreadPool& pool = tesk::pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     tesk::VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{face()}}});
@@ -97,8 +96,7 @@ void RenderBeautyOneFace(benchmark::State& state)
     const QImage input = frame();
     const tesk::BeautyLook look = tesk::beautyLook(visual);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::renderBeauty(input, look, 0, visionCache));
-    pool.setMaxThreadCount(threads);
+        benchmark::DoNotOptimize(tesk::renderBeauty(input, look, 0, visionCache, pool));
 }
 BENCHMARK(RenderBeautyOneFace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -111,12 +109,10 @@ void WarpImageTwentyWarps(benchmark::State& state)
         return;
     }
     const QImage input = frame();
-    QThreadPool& pool = tesk::pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::beauty::warpImage(input, warps));
-    pool.setMaxThreadCount(threads);
+        benchmark::DoNotOptimize(tesk::beauty::warpImage(input, warps, pool));
 }
 BENCHMARK(WarpImageTwentyWarps)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -45,9 +45,10 @@ void BM_EffectPass(benchmark::State& state)
     const EffectsLook settings{{EffectPass{false, double(state.range(0)), 0.4, false}}};
     EffectScratch scratch;
     TransitionFieldCache fields;
+    QThreadPool pool;
     for (auto _ : state) {
         QImage result = picture;
-        applyClipEffectPixels(result, settings, scratch, fields);
+        applyClipEffectPixels(result, settings, scratch, fields, pool);
         benchmark::DoNotOptimize(result.constBits());
     }
 }

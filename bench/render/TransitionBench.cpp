@@ -1,9 +1,16 @@
+#include "model/settings/Keyframes.h"
+#include "render/Compose.h"
+#include "render/RenderCaches.h"
 #include "render/TransitionFields.h"
 #include "render/TransitionRenderer.h"
+#include "render/VisualEffects.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +54,12 @@ void transitionFrame(benchmark::State& state, int index, Route route)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
     const QImage incoming = picture(Qt::red, Qt::darkGreen);
-    QThreadPool& pool = pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     // The layer's scratch, kept between frames as the monitor keeps it per layer.
     EffectScratch scratch;
     TransitionFieldCache fields;
-    transitionLayer(incoming, index, 0.4, false, scratch, fields); // the first frame fills the field cache
+    transitionLayer(incoming, index, 0.4, false, scratch, fields, pool); // the first frame fills the field cache
     double phase = 0.3;
     for (auto _ : state) {
         if (route == Route::Over) {
@@ -61,7 +67,7 @@ void transitionFrame(benchmark::State& state, int index, Route route)
             drawTransitionOver(frame, incoming, index, phase, scratch, fields, pool);
             benchmark::DoNotOptimize(frame.constBits());
         } else {
-            const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields);
+            const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields, pool);
             if (route == Route::DrawnLayer) {
                 QImage frame = outgoing.copy();
                 QPainter painter(&frame);
@@ -73,7 +79,6 @@ void transitionFrame(benchmark::State& state, int index, Route route)
         }
         phase = phase > 0.7 ? 0.3 : phase + 0.01;
     }
-    pool.setMaxThreadCount(threads);
 }
 
 void BM_TransitionCrossfade(benchmark::State& state)
@@ -105,13 +110,81 @@ void BM_TransitionCachedFieldRevealLayer(benchmark::State& state)
 }
 BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The monitor's painted frame of a layer whose clip effects end in the cached-field reveal, over
+// the outgoing picture's layer: the effect pool's picture of the frame (a new source frame each
+// time, as a playing clip gives) and the compositor's frame, against the pair baseline. The first
+// argument is the pool size; the second the route: 0 the effect pool makes the revealed layer
+// and the compositor paints it, 1 the effect pool leaves the reveal out and the compositor
+// switches it straight into the canvas.
+void BM_MonitorRevealFrame(benchmark::State& state)
+{
+    const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
+    const QImage incoming[2] = {picture(Qt::red, Qt::darkGreen), picture(Qt::darkRed, Qt::green)};
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(state.range(0)));
+    const bool straight = state.range(1) != 0;
+    RenderCaches caches(pool);
+    const ClipTransform plain;
+    const LayerLook plainLook = layerLook(plain);
+    ClipTransform revealing;
+    revealing.visual = QJsonObject{{QStringLiteral("clipEffects"),
+        QJsonArray{QJsonObject{
+            {QStringLiteral("transitionIndex"), 242}, {QStringLiteral("start"), 0}, {QStringLiteral("end"), 1000}}}}};
+    // The looks of the frames, made once per change as the monitor's layer cache makes them.
+    std::vector<ClipTransform> moments;
+    std::vector<LayerLook> looks;
+    std::vector<LayerLook> effectLooks;
+    for (int time = 300; time <= 700; time += 10) {
+        moments.push_back(evaluatedTransform(revealing, time, 1920, 1080));
+        looks.push_back(layerLook(moments.back()));
+        effectLooks.push_back(straight ? withoutLastPass(looks.back()) : looks.back());
+    }
+    MatteRenderCache effectCache;
+    LayerPaintCache below;
+    LayerPaintCache above;
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage separate;
+    // The first frame fills the field cache, as the monitor's first frame of the transition does.
+    transitionLayer(incoming[0], 242, 0.4, false, above.reveal, caches.transitions, pool);
+    size_t k = 0;
+    for (auto _ : state) {
+        const QImage effected = renderMattedImage(
+            incoming[k % 2], effectLooks[k], QSizeF(1920, 1080), caches, &effectCache, std::nullopt);
+        PreparedLayer bottom;
+        bottom.picture = outgoing;
+        bottom.look = &plainLook;
+        bottom.transform = &plain;
+        bottom.paintCache = &below;
+        PreparedLayer top;
+        top.picture = effected;
+        top.look = &looks[k];
+        top.transform = &moments[k];
+        top.mattesApplied = true;
+        top.paintCache = &above;
+        if (straight)
+            top.reveal = trailingReveal(looks[k]);
+        canvas.fill(Qt::black);
+        composeFrame(canvas, {bottom, top}, caches, &separate);
+        benchmark::DoNotOptimize(canvas.constBits());
+        k = (k + 1) % looks.size();
+    }
+}
+BENCHMARK(BM_MonitorRevealFrame)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_TransitionFieldFirstFrame(benchmark::State& state)
 {
     int width = 1920;
     TransitionFieldCache fields;
+    QThreadPool pool;
     for (auto _ : state) {
         // A new size each time, so the field is built anew.
-        benchmark::DoNotOptimize(fieldFor(242, QSize(width, 1080), fields).constBits());
+        benchmark::DoNotOptimize(fieldFor(242, QSize(width, 1080), fields, pool).constBits());
         width = width == 1900 ? 1920 : width - 1;
     }
 }

@@ -118,9 +118,10 @@ void BM_CompositeVisualLayer(benchmark::State& state)
     const QImage layer = translucentLayer();
     QImage canvas(kCanvas, QImage::Format_RGB32);
     canvas.fill(Qt::darkGray);
-    compositeVisualLayer(canvas, layer, QStringLiteral("screen"), 0.8); // builds the table once
+    QThreadPool pool;
+    compositeVisualLayer(canvas, layer, QStringLiteral("screen"), 0.8, pool); // builds the table once
     for (auto _ : state) {
-        compositeVisualLayer(canvas, layer, QStringLiteral("screen"), 0.8);
+        compositeVisualLayer(canvas, layer, QStringLiteral("screen"), 0.8, pool);
         benchmark::DoNotOptimize(canvas.constBits());
     }
 }

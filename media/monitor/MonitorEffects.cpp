@@ -172,12 +172,12 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
 }
 
 bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLook& look, MatteFrameTime frameTime,
-    QSizeF size, qint64 structureVersion)
+    QSizeF size, qint64 structureVersion, const std::optional<CanvasReveal>& reveal)
 {
     QMutexLocker lock(&work.mutex);
     const bool same = work.sourceImageKey == source.cacheKey() && work.look == look && work.frameTime == frameTime
         && nearlyEqual(work.size.width(), size.width()) && nearlyEqual(work.size.height(), size.height())
-        && work.structureVersion == structureVersion;
+        && work.structureVersion == structureVersion && work.reveal == reveal;
     if (same) {
         if (work.running || work.appliedGeneration == work.generation)
             return false;
@@ -185,6 +185,7 @@ bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLoo
         work.source = source;
         work.sourceImageKey = source.cacheKey();
         work.look = look;
+        work.reveal = reveal;
         work.frameTime = frameTime;
         ++work.generation;
         work.size = size;
@@ -199,17 +200,18 @@ bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLoo
 LayerEffectJob takeLayerEffect(LayerEffectWork& work)
 {
     QMutexLocker lock(&work.mutex);
-    return {work.source, work.look, work.frameTime, work.size, work.generation, work.structureVersion};
+    return {work.source, work.look, work.reveal, work.frameTime, work.size, work.generation, work.structureVersion};
 }
 
-LayerEffectOutcome installLayerEffect(
-    LayerEffectWork& work, const QImage& image, quint64 generation, qint64 structureVersion, qint64 layerStructure)
+LayerEffectOutcome installLayerEffect(LayerEffectWork& work, const QImage& image, quint64 generation,
+    qint64 structureVersion, qint64 layerStructure, const std::optional<CanvasReveal>& reveal)
 {
     QMutexLocker lock(&work.mutex);
     LayerEffectOutcome outcome;
     outcome.discarded = structureVersion != layerStructure;
     if (!outcome.discarded && generation > work.appliedGeneration) {
         work.result = image;
+        work.resultReveal = reveal;
         work.appliedGeneration = generation;
     }
     work.running = false;

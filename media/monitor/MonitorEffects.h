@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/monitor/MonitorLayer.h"
+#include "render/CanvasReveal.h"
 #include "render/MatteRender.h"
 #include "render/RenderCaches.h"
 
@@ -12,6 +13,7 @@
 #include <QSizeF>
 #include <QString>
 #include <atomic>
+#include <optional>
 
 namespace tesk {
 
@@ -19,9 +21,19 @@ namespace tesk {
 // result and the pipeline's cache. Every field but `alive` is guarded by `mutex`; at most one
 // task per record runs (`running`), so `cache` needs no lock of its own.
 struct LayerEffectWork {
+    LayerEffectWork() = default;
+    // A record whose effect task spreads its rows over `pool`, the mixer's.
+    explicit LayerEffectWork(QThreadPool& pool)
+        : caches(pool)
+    {
+    }
+
     QMutex mutex;
     QImage source;
     QImage result;
+    // The reveal left out of `look` for the compositor to draw, and the one `result` still lacks.
+    std::optional<CanvasReveal> reveal;
+    std::optional<CanvasReveal> resultReveal;
     // The look of the effect settings, read once when they change.
     LayerLook look;
     MatteFrameTime frameTime;
@@ -66,6 +78,7 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
 struct LayerEffectJob {
     QImage source;
     LayerLook look;
+    std::optional<CanvasReveal> reveal;
     MatteFrameTime frameTime;
     QSizeF size;
     quint64 generation = 0;
@@ -74,9 +87,10 @@ struct LayerEffectJob {
 
 // Posts a request (the look of settings already cut to effect keys). True when the caller must
 // start a task now: `running` is then set. A request equal to the newest one posts nothing; it
-// only restarts a task when that request has not been installed yet.
+// only restarts a task when that request has not been installed yet. `reveal` is the last
+// effect pass left out of `look`, which the result will lack.
 bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLook& look, MatteFrameTime frameTime,
-    QSizeF size, qint64 structureVersion);
+    QSizeF size, qint64 structureVersion, const std::optional<CanvasReveal>& reveal = std::nullopt);
 
 // The newest request, as a task copies it.
 LayerEffectJob takeLayerEffect(LayerEffectWork& work);
@@ -88,8 +102,9 @@ struct LayerEffectOutcome {
     bool newerWaiting = false;
 };
 
-// Installs a task's result unless its structure is outdated; the task is then over.
-LayerEffectOutcome installLayerEffect(
-    LayerEffectWork& work, const QImage& image, quint64 generation, qint64 structureVersion, qint64 layerStructure);
+// Installs a task's result, with the reveal its job left out, unless its structure is outdated;
+// the task is then over.
+LayerEffectOutcome installLayerEffect(LayerEffectWork& work, const QImage& image, quint64 generation,
+    qint64 structureVersion, qint64 layerStructure, const std::optional<CanvasReveal>& reveal = std::nullopt);
 
 } // namespace tesk

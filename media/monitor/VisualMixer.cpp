@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMediaPlayer>
+#include <QQuickWindow>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
@@ -86,6 +87,14 @@ QImage VisualMixer::shownImage(const Layer& layer) const
         return layer.image;
     QMutexLocker lock(&layer.work->mutex);
     return layer.work->result;
+}
+
+std::optional<CanvasReveal> VisualMixer::pendingReveal(const Layer& layer) const
+{
+    if (!layer.matte)
+        return std::nullopt;
+    QMutexLocker lock(&layer.work->mutex);
+    return layer.work->resultReveal;
 }
 
 bool VisualMixer::playing() const
@@ -234,7 +243,7 @@ void VisualMixer::sync()
         seen.insert(id);
         std::unique_ptr<Layer>& record = m_layers[id];
         if (!record)
-            record = std::make_unique<Layer>();
+            record = std::make_unique<Layer>(m_pixelPool);
         Layer& layer = *record;
         layer.description = description;
 
@@ -264,7 +273,7 @@ void VisualMixer::sync()
             layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);
         }
         if (layer.matte && !layer.work->alive) {
-            layer.work = std::make_shared<LayerEffectWork>();
+            layer.work = std::make_shared<LayerEffectWork>(m_pixelPool);
             layer.preparedImageKey = 0;
         } else if (!layer.matte && layer.work->alive.exchange(false)) {
             layer.preparedImageKey = 0;
@@ -274,7 +283,7 @@ void VisualMixer::sync()
         if (path != layer.path) {
             layer.image = QImage();
             layer.work->alive = false;
-            layer.work = std::make_shared<LayerEffectWork>();
+            layer.work = std::make_shared<LayerEffectWork>(m_pixelPool);
             layer.preparedImageKey = 0;
         }
 
@@ -436,12 +445,23 @@ void VisualMixer::prepareEffects(const QString& id)
     layer.preparedTransform = layer.description.transform;
     layer.preparedPasses = layer.description.look.effects;
 
-    const LayerLook look = layerEffectLook(layer.description, layer.rawVisual, layer.perFrame, layer.framePosition);
+    LayerLook look = layerEffectLook(layer.description, layer.rawVisual, layer.perFrame, layer.framePosition);
     if (!look.matte.active)
         return;
     const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, look.matte, layer.framePosition);
+    // A last reveal of a layer that lands on the painted canvas pixel for pixel is left to the
+    // compositor, which switches it straight into the canvas instead of making the layer.
+    std::optional<CanvasReveal> reveal = trailingReveal(look);
+    const QSize pixels = paintedPixels(window() ? window()->devicePixelRatio() : 1.0);
+    if (reveal
+        && (composesInScene()
+            || !landsOnCanvas(layer.description.look.placement, layer.image.size(),
+                QSize(layer.description.width, layer.description.height), canvas, pixels)))
+        reveal.reset();
+    if (reveal)
+        look = withoutLastPass(std::move(look));
     if (postLayerEffect(*layer.work, layer.image, look, frameTime, layerRenderSize(layer.description, canvas),
-            layer.structureVersion))
+            layer.structureVersion, reveal))
         startEffectTask(id, layer.work);
 }
 
@@ -457,22 +477,21 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
             return;
         QMetaObject::invokeMethod(
             this,
-            [this, id, work, image, generation = job.generation, structure = job.structureVersion] {
-                installEffect(id, work, image, generation, structure);
-            },
+            [this, id, work, image, generation = job.generation, structure = job.structureVersion,
+                reveal = job.reveal] { installEffect(id, work, image, generation, structure, reveal); },
             Qt::QueuedConnection);
     });
 }
 
 void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
-    quint64 generation, qint64 structureVersion)
+    quint64 generation, qint64 structureVersion, const std::optional<CanvasReveal>& reveal)
 {
     const auto it = m_layers.find(id);
     if (it == m_layers.end() || it->second->work != work || !work->alive)
         return;
     Layer& layer = *it->second;
     const LayerEffectOutcome outcome
-        = installLayerEffect(*work, image, generation, structureVersion, layer.structureVersion);
+        = installLayerEffect(*work, image, generation, structureVersion, layer.structureVersion, reveal);
     if (!outcome.discarded) {
         if (m_host && !image.isNull())
             m_host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image);

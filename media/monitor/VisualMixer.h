@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QVideoFrame;
@@ -41,7 +42,13 @@ class VisualMixer : public QQuickItem {
 public:
     // One record per layer id of the last sync.
     struct Layer {
-        std::shared_ptr<LayerEffectWork> work = std::make_shared<LayerEffectWork>();
+        // A record whose effect work spreads its rows over `pool`, the mixer's.
+        explicit Layer(QThreadPool& pool)
+            : work(std::make_shared<LayerEffectWork>(pool))
+        {
+        }
+
+        std::shared_ptr<LayerEffectWork> work;
         LayerPaintCache paintCache;
         QImage image;
         qint64 framePosition = -1;
@@ -95,6 +102,9 @@ public:
     int playbackDecoderSeeks() const { return m_decoders.playbackDecoderSeeks(); }
     // The picture shown for a layer: its processed picture when it has mattes.
     QImage shownImage(const Layer& layer) const;
+    // The reveal the processed picture of a layer still lacks, left for the compositor to draw
+    // straight onto the painted canvas; none when the picture is whole.
+    std::optional<CanvasReveal> pendingReveal(const Layer& layer) const;
 
 signals:
     void editorChanged();
@@ -117,7 +127,11 @@ private:
     QString playerSource() const;
     void startEffectTask(const QString& id, const std::shared_ptr<LayerEffectWork>& work);
     void installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
-        quint64 generation, qint64 structureVersion);
+        quint64 generation, qint64 structureVersion, const std::optional<CanvasReveal>& reveal);
+    // True when the layers are composed in the scene graph rather than painted.
+    bool composesInScene() const;
+    // The size in pixels of the painted canvas.
+    QSize paintedPixels(qreal ratio) const;
     QSGNode* composeScene(QSGNode* old);
     QSGNode* composePainted(QSGNode* old);
 
@@ -131,6 +145,7 @@ private:
         // An adjustment layer's look and frame time, which its grade and move read.
         LayerLook adjustment;
         qint64 adjustmentFrameTime = 0;
+        std::optional<CanvasReveal> reveal;
 
         bool operator==(const PaintedLayer&) const = default;
     };
@@ -149,8 +164,10 @@ private:
     QPointer<ScrubPreview> m_editorScrubPreview;
     QImage m_canvasImage;
     QImage m_layerImage;
+    // The threads every layer's passes and the painted frame spread their rows over.
+    QThreadPool m_pixelPool;
     // What painting the composed frame keeps beyond each layer's own caches.
-    RenderCaches m_paintCaches;
+    RenderCaches m_paintCaches{m_pixelPool};
     ScrubPreview m_livePreview;
     QPointer<QVideoSink> m_liveSink;
     QMetaObject::Connection m_liveConnection;

@@ -1,6 +1,7 @@
 #include "media/monitor/MonitorHost.h"
 #include "media/monitor/VisualMixer.h"
 #include "render/Compose.h"
+#include "render/TransitionRenderer.h"
 #include "render/VisualEffects.h"
 
 #include <QElapsedTimer>
@@ -56,8 +57,7 @@ void VisualMixer::paint(QPainter* painter)
     // An empty canvas shows nothing: there is no scale onto it.
     if (canvas.width() <= 0 || canvas.height() <= 0)
         return;
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QSize pixels = paintedPixels(painter->device()->devicePixelRatioF());
     if (m_canvasImage.size() != pixels)
         m_canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_canvasImage.fill(Qt::black);
@@ -75,6 +75,7 @@ void VisualMixer::paint(QPainter* painter)
             entry.picture = shownImage(layer);
             entry.sourceSize = QSize(description.width, description.height);
             entry.mattesApplied = layer.matte;
+            entry.reveal = pendingReveal(layer);
             entry.paintCache = &layer.paintCache;
         }
         entry.caches = &layer.work->caches;
@@ -84,14 +85,24 @@ void VisualMixer::paint(QPainter* painter)
     painter->drawImage(boundingRect(), m_canvasImage);
 }
 
-QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+QSize VisualMixer::paintedPixels(qreal ratio) const
 {
-    Q_UNUSED(data);
+    return {int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))};
+}
+
+bool VisualMixer::composesInScene() const
+{
     QQuickWindow* shownIn = window();
     bool scene = m_host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     for (auto it = m_layers.cbegin(); scene && it != m_layers.cend(); ++it)
         scene = !it->second->description.look.placement.adjustment && it->second->description.look.placement.simple();
-    return scene ? composeScene(old) : composePainted(old);
+    return scene;
+}
+
+QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+{
+    Q_UNUSED(data);
+    return composesInScene() ? composeScene(old) : composePainted(old);
 }
 
 QSGNode* VisualMixer::composeScene(QSGNode* old)
@@ -118,9 +129,16 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
         if (found == m_layers.end())
             continue;
         const Layer& layer = *found->second;
-        const QImage image = shownImage(layer);
+        QImage image = shownImage(layer);
         if (image.isNull())
             continue;
+        // A reveal left for the painted canvas while the layers were painted is drawn here, into
+        // a picture of its own that the texture keeps.
+        if (const std::optional<CanvasReveal> reveal = pendingReveal(layer)) {
+            EffectScratch own;
+            image = transitionLayer(image, reveal->index, reveal->phase, false, own, layer.work->caches.transitions,
+                layer.work->caches.pixels());
+        }
         SceneLayer*& node = root->nodes[id];
         if (!node) {
             node = new SceneLayer;
@@ -205,7 +223,8 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
         const auto found = m_layers.find(description.id);
         const Layer* layer = found == m_layers.end() ? nullptr : found->second.get();
         PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
-            description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0};
+            description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0,
+            layer ? pendingReveal(*layer) : std::nullopt};
         if (layer && layer->description.look.placement.adjustment) {
             entry.adjustment = layer->description.look;
             entry.adjustmentFrameTime = layer->description.cutoutFrameTime;

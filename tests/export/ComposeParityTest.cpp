@@ -6,6 +6,7 @@
 #include "media/monitor/VisualMixer.h"
 #include "media/scrub/ScrubPreview.h"
 #include "model/settings/Keyframes.h"
+#include "render/CanvasReveal.h"
 #include "render/Compose.h"
 #include "render/RenderCaches.h"
 #include "tests/render/BeautyFixtures.h"
@@ -182,6 +183,47 @@ protected:
         return list;
     }
 
+    // The monitor's painted frame once the first layer's effect picture is in; null when it never
+    // comes. `pending` receives the reveal the effect picture left to the compositor.
+    QImage monitorFrame(std::optional<CanvasReveal>* pending = nullptr)
+    {
+        ParityHost host;
+        host.layers = monitorLayers();
+        VisualMixer mixer;
+        mixer.setSize(QSizeF(320, 240));
+        mixer.setEditor(&host);
+        const QString clipId = project.clips.first().id;
+        if (!QTest::qWaitFor(
+                [&] {
+                    const VisualMixer::Layer* record = mixer.layer(clipId);
+                    return record && !mixer.shownImage(*record).isNull();
+                },
+                60000))
+            return {};
+        if (pending)
+            *pending = mixer.pendingReveal(*mixer.layer(clipId));
+        QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        return monitor;
+    }
+
+    // The bake's composite at the time; null when the bake fails.
+    QImage bakedFrame()
+    {
+        std::atomic_bool stop{false};
+        std::optional<BakedFiles> baked;
+        QString failure;
+        const BakeReports reports{
+            [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
+        runBake(project, dir.path(), stop, reports);
+        EXPECT_TRUE(baked) << failure.toStdString();
+        return baked ? videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240) : QImage();
+    }
+
     static constexpr qint64 kTime = 500;
     // A face over the middle of the picture, which the retouch whitens.
     const beautytest::Vision vision{
@@ -223,36 +265,13 @@ TEST_F(ComposeParity, TheMonitorTheBakeAndTheExportShowTheCompositorsFrame)
     }
 
     // The monitor's painted frame, pixel for pixel.
-    ParityHost host;
-    host.layers = monitorLayers();
-    VisualMixer mixer;
-    mixer.setSize(QSizeF(320, 240));
-    mixer.setEditor(&host);
-    const QString clipId = project.clips.first().id;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const VisualMixer::Layer* record = mixer.layer(clipId);
-            return record && !mixer.shownImage(*record).isNull();
-        },
-        60000));
-    QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
-    monitor.fill(Qt::black);
-    {
-        QPainter painter(&monitor);
-        mixer.paint(&painter);
-    }
+    const QImage monitor = monitorFrame();
+    ASSERT_FALSE(monitor.isNull());
     EXPECT_EQ(largestDifference(monitor, expected), 0);
 
     // The bake's composite: its layer file holds straight alpha, so the mask's soft edge may
     // round by a step or two; nothing else moves.
-    std::atomic_bool stop{false};
-    std::optional<BakedFiles> baked;
-    QString failure;
-    const BakeReports reports{
-        [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
-    runBake(project, dir.path(), stop, reports);
-    ASSERT_TRUE(baked) << failure.toStdString();
-    const QImage bakeFrame = videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240);
+    const QImage bakeFrame = bakedFrame();
     ASSERT_FALSE(bakeFrame.isNull());
     EXPECT_LE(largestDifference(bakeFrame, expected), 2);
 
@@ -361,6 +380,60 @@ TEST_F(ComposeParity, AKeyedAdjustmentLayerShowsTheCompositorsFrameAtEveryMoment
             ASSERT_FALSE(bakeFrame.isNull());
             EXPECT_LE(largestDifference(bakeFrame, expected), 2);
         }
+    }
+}
+
+// The picture untransformed over the whole canvas, its clip effects ending in a reveal under way:
+// the monitor leaves the reveal out of the effect pool's picture and switches it straight into
+// its painted canvas, and still shows the compositor's frame pixel for pixel; a turned or
+// translucent layer keeps the whole picture. The bake's composite shows the same frame.
+TEST_F(ComposeParity, AReveal)
+{
+    struct Row {
+        const char* reason;
+        double rotation;
+        double opacity;
+        bool straight;
+    };
+    const Row rows[] = {
+        {"untransformed", 0, 100, true},
+        {"turned", 12, 100, false},
+        {"translucent", 0, 60, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        Clip& clip = project.clips.first();
+        clip.transform.scaleX = clip.transform.scaleY = 1;
+        clip.transform.x = 0;
+        clip.transform.rotation = row.rotation;
+        clip.transform.visual.insert("maskEnabled", false);
+        clip.transform.visual.insert("opacity", row.opacity);
+        clip.transform.visual.insert("clipEffects",
+            QJsonArray{QJsonObject{{"id", "t"}, {"type", 0}, {"transitionIndex", 242}, {"start", 0}, {"end", 1000}}});
+        ASSERT_TRUE(project.valid());
+        evaluated.first() = evaluatedTransform(clip.transform, kTime, 320, 240);
+        looks.first() = layerLook(evaluated.first());
+        ASSERT_TRUE(trailingReveal(looks.first()));
+        const QImage expected = composed();
+        // The reveal shows: without it the frame differs.
+        {
+            const LayerLook full = looks.first();
+            looks.first() = withoutLastPass(full);
+            EXPECT_GT(pixelsApart(composed(), expected, 2), 320 * 240 / 10);
+            looks.first() = full;
+        }
+
+        std::optional<CanvasReveal> pending;
+        const QImage monitor = monitorFrame(&pending);
+        ASSERT_FALSE(monitor.isNull());
+        EXPECT_EQ(pending.has_value(), row.straight);
+        EXPECT_EQ(largestDifference(monitor, expected), 0);
+
+        if (!row.straight)
+            continue;
+        const QImage bakeFrame = bakedFrame();
+        ASSERT_FALSE(bakeFrame.isNull());
+        EXPECT_LE(largestDifference(bakeFrame, expected), 2);
     }
 }
 

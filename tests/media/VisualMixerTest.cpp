@@ -182,7 +182,7 @@ QImage expectedComposition(const VisualMixer& mixer, const MonitorLayers& layers
                 &painter, mixer.shownImage(*record), transform, canvas, QSize(64, 36), nullptr, caches, true);
         }
         if (mode != u"normal") {
-            compositeVisualLayer(composed, own, mode, alpha);
+            compositeVisualLayer(composed, own, mode, alpha, caches.pixels());
         } else if (separate) {
             QPainter painter(&composed);
             painter.setOpacity(alpha);

@@ -119,14 +119,15 @@ QImage ramp(int width = 64, int height = 48)
 
 TEST(ImageWarps, AnEmptyOrNeutralListLeavesThePicture)
 {
+    QThreadPool pool;
     const QImage picture = ramp();
-    EXPECT_EQ(beauty::warpImage(picture, {}).cacheKey(), picture.cacheKey());
+    EXPECT_EQ(beauty::warpImage(picture, {}, pool).cacheKey(), picture.cacheKey());
     QList<beauty::Warp> warps;
     beauty::addWarp(warps, QPointF(30, 20), 10, 10, 1, 1, 0, 0, 0, 0.3);
-    EXPECT_EQ(beauty::warpImage(picture, warps), picture) << "a neutral warp";
+    EXPECT_EQ(beauty::warpImage(picture, warps, pool), picture) << "a neutral warp";
     warps.clear();
     beauty::addWarp(warps, QPointF(-100, -100), 20, 20, 0.5, 0.5, 3, 3, 0.2, 0);
-    EXPECT_EQ(beauty::warpImage(picture, warps), picture) << "outside the picture";
+    EXPECT_EQ(beauty::warpImage(picture, warps, pool), picture) << "outside the picture";
     beauty::addWarp(warps, QPointF(10, 10), 0, -3, 1, 1, 0, 0, 0, 0);
     EXPECT_EQ(warps.last().radiusX, 2);
     EXPECT_EQ(warps.last().radiusY, 2);
@@ -134,35 +135,37 @@ TEST(ImageWarps, AnEmptyOrNeutralListLeavesThePicture)
 
 TEST(ImageWarps, OffsetsAddUpAndSamplesAreBlendedByteByByte)
 {
+    QThreadPool pool;
     const QImage picture = ramp();
     QList<beauty::Warp> warps;
     beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, 5, 0, 0, 0);
     beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, 5, 0, 0, 0);
-    const QImage moved = beauty::warpImage(picture, warps);
+    const QImage moved = beauty::warpImage(picture, warps, pool);
     EXPECT_EQ(moved.pixel(30, 20), picture.pixel(20, 20)) << "two offsets of 5 move the centre content by 10";
     EXPECT_EQ(moved.pixel(30, 36), picture.pixel(30, 36)) << "outside the ellipse";
 
     warps.clear();
     beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, -0.5, 0, 0, 0);
-    const QImage half = beauty::warpImage(picture, warps);
+    const QImage half = beauty::warpImage(picture, warps, pool);
     // Half way between columns 30 and 31: blue 90 and 93 blend to 91.5, rounded away from zero.
     EXPECT_EQ(qBlue(half.pixel(30, 20)), 92);
     EXPECT_EQ(qGreen(half.pixel(30, 20)), 80);
 
     warps.clear();
     beauty::addWarp(warps, QPointF(62, 46), 30, 30, 1, 1, -20, -20, 0, 0);
-    const QImage edge = beauty::warpImage(picture, warps);
+    const QImage edge = beauty::warpImage(picture, warps, pool);
     EXPECT_EQ(edge.pixel(62, 46), picture.pixel(63, 47)) << "samples clamp to the last row and column";
 }
 
 TEST(ImageWarps, AProtectPointKeepsItsSurroundings)
 {
+    QThreadPool pool;
     const QImage picture = ramp();
     QList<beauty::Warp> warps;
     beauty::addWarp(warps, QPointF(30, 20), 20, 20, 0.7, 0.7, 2, 1, 0.3, 0);
     warps.last().protectPoints = {QPointF(30, 20)};
     warps.last().protectRadius = 10;
-    const QImage warped = beauty::warpImage(picture, warps);
+    const QImage warped = beauty::warpImage(picture, warps, pool);
     for (int y = 16; y <= 24; ++y) {
         for (int x = 26; x <= 34; ++x) {
             const bool near = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 25;

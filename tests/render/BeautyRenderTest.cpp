@@ -57,12 +57,14 @@ QJsonObject valuesOnly(const QJsonObject& values)
 QImage renderFace(const QImage& frame, const QJsonObject& values, const QImage& skin = {})
 {
     VisionCaches visionCache;
+    QThreadPool pool;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}}, skin);
-    return renderBeauty(frame, beautyLook(visualFor(vision, {{"f", valuesOnly(values)}})), 0, visionCache);
+    return renderBeauty(frame, beautyLook(visualFor(vision, {{"f", valuesOnly(values)}})), 0, visionCache, pool);
 }
 
 TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     const QImage frame = filled(qRgb(90, 120, 150), QImage::Format_RGB32);
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
@@ -76,18 +78,19 @@ TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
         {"no record", {{"beautyEnabled", true}, {"beautyObjects", objects}, {"visionData", QString()}}},
     };
     for (const Case& c : cases) {
-        const QImage result = renderBeauty(frame, beautyLook(c.visual), 0, visionCache);
+        const QImage result = renderBeauty(frame, beautyLook(c.visual), 0, visionCache, pool);
         EXPECT_EQ(result.cacheKey(), frame.cacheKey()) << c.name;
         EXPECT_EQ(result.format(), QImage::Format_RGB32) << c.name;
     }
-    const QImage zero
-        = renderBeauty(frame, beautyLook(visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}})), 0, visionCache);
+    const QImage zero = renderBeauty(
+        frame, beautyLook(visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}})), 0, visionCache, pool);
     EXPECT_EQ(zero.format(), QImage::Format_ARGB32_Premultiplied) << "a target that changes nothing";
     EXPECT_EQ(zero, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     const QRectF bodyBox(0, 150, 40, 50);
     const QJsonObject body = bodyIn(bodyBox, frameSize, {});
@@ -96,12 +99,14 @@ TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
     const QImage frame = filled(qRgb(180, 120, 100));
     const QPoint bodyPixel(20, 175);
 
-    const QImage facesOnly = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, false)), 0, visionCache);
+    const QImage facesOnly
+        = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, false)), 0, visionCache, pool);
     EXPECT_NE(at(facesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(facesOnly, bodyPixel), at(frame, bodyPixel));
-    const QImage both = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, true)), 0, visionCache);
+    const QImage both = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, true)), 0, visionCache, pool);
     EXPECT_NE(at(both, bodyPixel), at(frame, bodyPixel));
-    const QImage bodiesOnly = renderBeauty(frame, beautyLook(visualFor(vision, objects, false, true)), 0, visionCache);
+    const QImage bodiesOnly
+        = renderBeauty(frame, beautyLook(visualFor(vision, objects, false, true)), 0, visionCache, pool);
     EXPECT_EQ(at(bodiesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(bodiesOnly, bodyPixel), at(both, bodyPixel));
 }
@@ -271,6 +276,7 @@ QImage bumpy()
 
 TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     const QImage frame = bumpy();
     const QPoint spike = skinPixel + QPoint(20, 0);
@@ -289,8 +295,8 @@ TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
     QJsonObject brush{{"tool", "smooth"}, {"x", (skinPixel.x() - 40) / 120.0}, {"y", (skinPixel.y() - 40) / 120.0},
         {"size", 0.05}, {"strength", 1}};
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
-    const QImage brushed = renderBeauty(
-        frame, beautyLook(visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}})), 0, visionCache);
+    const QImage brushed = renderBeauty(frame,
+        beautyLook(visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}})), 0, visionCache, pool);
     EXPECT_EQ(qRed(at(brushed, skinPixel)), bump) << "a full-strength brush at its centre smooths fully";
     EXPECT_EQ(at(brushed, spike), at(frame, spike)) << "outside the brush";
 }
@@ -306,6 +312,7 @@ TEST(BeautySkin, LightsLiftUnderTheEyes)
 
 TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     const QRectF box(20, 20, 160, 160);
     const Vision vision(QJsonObject{{"bodies", QJsonArray{bodyIn(box, frameSize, {})}}});
@@ -313,14 +320,15 @@ TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
     const QPoint bluish(60, 100);
     const QPoint warm(140, 100);
     reinterpret_cast<quint32*>(frame.scanLine(bluish.y()))[bluish.x()] = qRgb(100, 100, 150);
-    const QImage result = renderBeauty(
-        frame, beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache);
+    const QImage result = renderBeauty(frame,
+        beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache, pool);
     EXPECT_EQ(at(result, bluish), at(frame, bluish));
     EXPECT_GT(qGreen(at(result, warm)), 120);
 }
 
 TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     QJsonObject body = bodyIn(QRectF(20, 20, 40, 40), frameSize, {});
     body.insert("outlines",
@@ -328,14 +336,15 @@ TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
             QJsonArray{-1e12, -1e12}, QJsonArray{1e12, -1e12}, QJsonArray{1e12, 1e12}, QJsonArray{-1e12, 1e12}}});
     const Vision vision(QJsonObject{{"bodies", QJsonArray{body}}});
     const QImage frame = filled(qRgb(180, 120, 100));
-    const QImage result = renderBeauty(
-        frame, beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache);
+    const QImage result = renderBeauty(frame,
+        beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache, pool);
     EXPECT_GT(qGreen(at(result, QPoint(30, 30))), 120) << "inside the box";
     EXPECT_GT(qGreen(at(result, QPoint(190, 190))), 120) << "far from the box, inside the outline";
 }
 
 TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
 {
+    QThreadPool pool;
     QImage image = bumpy();
     const QJsonObject first = faceIn(QRectF(0, 0, 90, 90), frameSize, "a");
     const QJsonObject second = faceIn(QRectF(100, 100, 90, 90), frameSize, "b");
@@ -343,20 +352,20 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
     VisionCaches visionCache;
     beauty::SharedPictures shared;
     EXPECT_TRUE(beauty::retouchSkin(
-        image, visionPerson(first), false, beautyPersonLook(settings), QString(), 0, shared, visionCache));
+        image, visionPerson(first), false, beautyPersonLook(settings), QString(), 0, shared, visionCache, pool));
     ASSERT_FALSE(shared.blurred.isNull());
     EXPECT_TRUE(shared.skinFetched);
     const qint64 blurred = shared.blurred.cacheKey();
     EXPECT_TRUE(beauty::retouchSkin(
-        image, visionPerson(second), false, beautyPersonLook(settings), QString(), 0, shared, visionCache));
+        image, visionPerson(second), false, beautyPersonLook(settings), QString(), 0, shared, visionCache, pool));
     EXPECT_EQ(shared.blurred.cacheKey(), blurred);
 
     beauty::SharedPictures untouched;
     EXPECT_TRUE(beauty::retouchSkin(image, visionPerson(first), false, beautyPersonLook(valuesOnly({{"white", 40}})),
-        QString(), 0, untouched, visionCache));
+        QString(), 0, untouched, visionCache, pool));
     EXPECT_TRUE(untouched.blurred.isNull()) << "whitening needs no blur";
     EXPECT_FALSE(beauty::retouchSkin(image, visionPerson(first), true, beautyPersonLook(valuesOnly({{"white", 40}})),
-        QString(), 0, untouched, visionCache))
+        QString(), 0, untouched, visionCache, pool))
         << "bodies never go on to make-up";
 }
 
@@ -390,18 +399,16 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
         }
         // On one thread the whole frame's blur is one plain round trip; on eight, the frame and
         // the area are scaled in bands, which must change none of the pixels.
-        QThreadPool& pool = pixelPool();
-        const int threads = pool.maxThreadCount();
+        QThreadPool pool;
         pool.setMaxThreadCount(1);
         QRect whole;
-        const QImage full = beauty::blurredRegion(image, image.rect(), whole);
+        const QImage full = beauty::blurredRegion(image, image.rect(), whole, pool);
         ASSERT_EQ(whole, image.rect()) << c.name;
         pool.setMaxThreadCount(8);
         QRect banded;
-        EXPECT_EQ(beauty::blurredRegion(image, image.rect(), banded), full) << c.name;
+        EXPECT_EQ(beauty::blurredRegion(image, image.rect(), banded, pool), full) << c.name;
         QRect rect;
-        const QImage part = beauty::blurredRegion(image, c.needed, rect);
-        pool.setMaxThreadCount(threads);
+        const QImage part = beauty::blurredRegion(image, c.needed, rect, pool);
         EXPECT_EQ(rect != image.rect(), c.cut) << c.name;
         ASSERT_EQ(part.size(), rect.size()) << c.name;
         const QRect needed = c.needed & image.rect();
@@ -470,6 +477,7 @@ TEST(BeautyMakeUp, EveryCategoryStaysInsideTheFace)
 
 TEST(BeautyRender, FourThreadsRenderTheSameBytes)
 {
+    QThreadPool pool;
     VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
     const QJsonObject visual = visualFor(vision,
@@ -477,11 +485,12 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
             valuesOnly({{"smooth", 70}, {"white", 40}, {"dark", 50}, {"eyeBright", 60}, {"smallFace", 40},
                 {"eyeSize", 30}, {"makeup:kit", 2}, {"makeup:freckle", 1}})}});
     const QImage frame = bumpy();
-    const QImage expected = renderBeauty(frame, beautyLook(visual), 0, visionCache);
+    const QImage expected = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
     QImage results[4];
     std::thread threads[4];
     for (int k = 0; k < 4; ++k)
-        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, beautyLook(visual), 0, visionCache); });
+        threads[k]
+            = std::thread([&, k] { results[k] = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool); });
     for (std::thread& thread : threads)
         thread.join();
     for (const QImage& result : results)
@@ -494,15 +503,16 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
 // where a render without warps hands its retouched picture back as the result.
 TEST(BeautyRender, RendersInARowLeaveEveryResultAsAFreshPainterRendersIt)
 {
+    QThreadPool pool;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
     const QJsonObject retouchOnly = visualFor(vision, {{"f", valuesOnly({{"smooth", 70}, {"white", 40}})}});
     const QJsonObject warped
         = visualFor(vision, {{"f", valuesOnly({{"smooth", 70}, {"white", 40}, {"smallFace", 40}})}});
     const QImage first = bumpy();
     const QImage second = filled(qRgb(200, 150, 120));
-    const auto fresh = [](const QImage& frame, const QJsonObject& visual) {
+    const auto fresh = [&pool](const QImage& frame, const QJsonObject& visual) {
         VisionCaches caches;
-        return renderBeauty(frame, beautyLook(visual), 0, caches);
+        return renderBeauty(frame, beautyLook(visual), 0, caches, pool);
     };
     struct Step {
         const char* name;
@@ -519,7 +529,7 @@ TEST(BeautyRender, RendersInARowLeaveEveryResultAsAFreshPainterRendersIt)
     QList<QImage> results;
     QList<QImage> expected;
     for (const Step& step : steps) {
-        results << renderBeauty(*step.frame, beautyLook(*step.visual), 0, caches);
+        results << renderBeauty(*step.frame, beautyLook(*step.visual), 0, caches, pool);
         expected << fresh(*step.frame, *step.visual);
         EXPECT_NE(results.last(), step.frame->convertToFormat(QImage::Format_ARGB32_Premultiplied)) << step.name;
     }
@@ -551,14 +561,12 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
                  {"strokes", QJsonArray{brush}}}},
             {"b", valuesOnly({{"smooth", 60}, {"white", 30}, {"waist", 40}})}},
         true, true);
-    QThreadPool& pool = pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     VisionCaches visionCache;
     pool.setMaxThreadCount(1);
-    const QImage single = renderBeauty(frame, beautyLook(visual), 0, visionCache);
+    const QImage single = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
     pool.setMaxThreadCount(8);
-    const QImage banded = renderBeauty(frame, beautyLook(visual), 0, visionCache);
-    pool.setMaxThreadCount(threads);
+    const QImage banded = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
     EXPECT_EQ(banded, single);
     const QImage untouched = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_NE(single, untouched);
@@ -568,10 +576,9 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
         size);
     ASSERT_FALSE(warps.isEmpty());
     pool.setMaxThreadCount(1);
-    const QImage warpedAlone = beauty::warpImage(frame, warps);
+    const QImage warpedAlone = beauty::warpImage(frame, warps, pool);
     pool.setMaxThreadCount(8);
-    const QImage warpedInBands = beauty::warpImage(frame, warps);
-    pool.setMaxThreadCount(threads);
+    const QImage warpedInBands = beauty::warpImage(frame, warps, pool);
     EXPECT_EQ(warpedInBands, warpedAlone);
     EXPECT_NE(warpedAlone, frame);
 }

@@ -96,6 +96,7 @@ QString digest(const QImage& image)
 // row, size and pass, as a layer keeps it between frames.
 TEST(ClipEffectPixels, PassesKeepTheirPixels)
 {
+    QThreadPool pool;
     struct Row {
         int type;
         const char* digest;
@@ -136,14 +137,14 @@ TEST(ClipEffectPixels, PassesKeepTheirPixels)
             const QImage result = applied(picture, row.type, phase);
             series.addData(digest(result).toLatin1());
             QImage owned = picture.copy();
-            applyClipEffectPixels(owned, effect(row.type, phase), scratch, fields);
+            applyClipEffectPixels(owned, effect(row.type, phase), scratch, fields, pool);
             QImage shared = picture;
-            applyClipEffectPixels(shared, effect(row.type, phase), scratch, fields);
+            applyClipEffectPixels(shared, effect(row.type, phase), scratch, fields, pool);
             // Another size in between, and a pass chain: results still held are never written.
             QImage other = small;
-            applyClipEffectPixels(other, effect(row.type, phase), scratch, fields);
+            applyClipEffectPixels(other, effect(row.type, phase), scratch, fields, pool);
             QImage chained = picture;
-            applyClipEffectPixels(chained, chain, scratch, fields);
+            applyClipEffectPixels(chained, chain, scratch, fields, pool);
             EXPECT_EQ(owned, result) << row.type << " at " << phase;
             EXPECT_EQ(shared, result) << row.type << " at " << phase;
             EXPECT_EQ(picture, bandedPicture()) << row.type << " at " << phase;
@@ -218,19 +219,20 @@ TEST(ClipReveals, WipeCircleAndBlinds)
 
 TEST(BlurPass, RadiusAndEdgeAveraging)
 {
+    QThreadPool pool;
     QImage line(5, 1, QImage::Format_ARGB32_Premultiplied);
     line.fill(Qt::transparent);
     line.setPixel(2, 0, qRgba(255, 255, 255, 255));
-    const QImage blurred = blurPass(line, 1, true);
+    const QImage blurred = blurPass(line, 1, true, pool);
     EXPECT_EQ(qAlpha(blurred.pixel(1, 0)), 85);
     EXPECT_EQ(qAlpha(blurred.pixel(3, 0)), 85);
     EXPECT_EQ(qAlpha(blurred.pixel(0, 0)), 0);
     QImage edge(3, 1, QImage::Format_ARGB32_Premultiplied);
     edge.fill(Qt::transparent);
     edge.setPixel(0, 0, qRgba(255, 255, 255, 255));
-    EXPECT_EQ(qAlpha(blurPass(edge, 1, true).pixel(0, 0)), 127);
-    EXPECT_EQ(qAlpha(blurPass(edge, 5, true).pixel(2, 0)), 85);
-    const QImage column = blurPass(edge.transformed(QTransform().rotate(90)), 1, false);
+    EXPECT_EQ(qAlpha(blurPass(edge, 1, true, pool).pixel(0, 0)), 127);
+    EXPECT_EQ(qAlpha(blurPass(edge, 5, true, pool).pixel(2, 0)), 85);
+    const QImage column = blurPass(edge.transformed(QTransform().rotate(90)), 1, false, pool);
     EXPECT_EQ(qAlpha(column.pixel(0, 0)), 127);
     // Blur in at its start: a radius of at least 1 softens the quarter edges.
     const QImage softened = applied(opaquePicture(), 18, 0);

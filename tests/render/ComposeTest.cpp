@@ -1,8 +1,11 @@
 #include "render/Compose.h"
+#include "model/settings/Keyframes.h"
 #include "render/RenderCaches.h"
+#include "render/VisualEffects.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -76,6 +79,7 @@ TEST(ComposeAdjustment, ATransitionAppliesItsOpacityOnceOverBlack)
 
 TEST(ComposeLayerPicture, BlendsOnlyWhileBlendingIsOn)
 {
+    QThreadPool pool;
     struct Row {
         const char* reason;
         VisualLook look;
@@ -93,12 +97,168 @@ TEST(ComposeLayerPicture, BlendsOnlyWhileBlendingIsOn)
     const QImage grey = filled(qRgb(128, 128, 128));
     for (const Row& row : rows) {
         QImage canvas = filled(qRgb(200, 100, 50));
-        composeLayerPicture(canvas, grey, row.look);
+        composeLayerPicture(canvas, grey, row.look, pool);
         const QRgb p = canvas.pixel(4, 3);
         EXPECT_NEAR(qRed(p), qRed(row.expected), 1) << row.reason;
         EXPECT_NEAR(qGreen(p), qGreen(row.expected), 1) << row.reason;
         EXPECT_NEAR(qBlue(p), qBlue(row.expected), 1) << row.reason;
     }
+}
+
+// A picture whose colours change across and down, translucent in a band across its middle, so
+// a misplaced or rescaled pixel and a wrong blend both show.
+QImage gradientPicture(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = y > size.height() / 3 && y < size.height() / 2 ? 140 : 255;
+            image.setPixel(x, y,
+                qPremultiply(
+                    qRgba(40 + x * 200 / size.width(), 220 - y * 180 / size.height(), (x + 2 * y) % 256, alpha)));
+        }
+    }
+    return image;
+}
+
+// The outgoing frame the layer is drawn over.
+QImage background(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(20, 60, 120));
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, size.width() / 2, size.height()), qRgb(230, 200, 30));
+    return image;
+}
+
+// Frames of a layer whose last effect pass is a reveal: switched straight into the canvas where
+// the layer lands on it pixel for pixel, else through its layer; either way the frame the effect
+// pool's whole picture, painted, gives.
+TEST(ComposeReveal, DrawsWhatPaintingTheRevealedLayerGives)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject visual;
+        double x = 0;
+        double rotation = 0;
+        double scale = 1;
+        QSize picture{320, 240};
+        QSize placedOn{320, 240};
+        qint64 time = 450;
+        bool straight = true;
+    };
+    const auto reveal = [](int index, QJsonObject more = {}) {
+        QJsonArray effects{QJsonObject{{"transitionIndex", index}, {"start", 0}, {"end", 1000}}};
+        if (more.contains("washFirst"))
+            effects.prepend(QJsonObject{{"type", 6}, {"start", 0}, {"end", 1000}});
+        if (more.contains("washAfter"))
+            effects.append(QJsonObject{{"type", 6}, {"start", 0}, {"end", 1000}});
+        more.remove("washFirst");
+        more.remove("washAfter");
+        more.insert("clipEffects", effects);
+        return more;
+    };
+    const QJsonObject graded{{"gradeAdjustEnabled", true}, {"gradeBrightness", -25}, {"gradeSaturation", 40}};
+    const Row rows[] = {
+        {"storedField", reveal(242)},
+        {"angleField", reveal(118)},
+        {"inlineField", reveal(90)},
+        {"perPixelWipe", reveal(29)},
+        {"plainWipe", reveal(1)},
+        {"afterAnotherPass", reveal(242, {{"washFirst", true}})},
+        {"graded", reveal(242, graded)},
+        {"atTheStart", reveal(242), 0, 0, 1, {320, 240}, {320, 240}, 0},
+        {"nearTheEnd", reveal(242), 0, 0, 1, {320, 240}, {320, 240}, 999},
+        {"blendingOffAtHalfOpacity", reveal(242, {{"blendEnabled", false}, {"opacity", 50}})},
+        {"moved", reveal(242), 12, 0, 1, {320, 240}, {320, 240}, 450, false},
+        {"turned", reveal(242), 0, 7, 1, {320, 240}, {320, 240}, 450, false},
+        {"scaled", reveal(242), 0, 0, 0.9, {320, 240}, {320, 240}, 450, false},
+        {"translucent", reveal(242, {{"opacity", 60}}), 0, 0, 1, {320, 240}, {320, 240}, 450, false},
+        {"blended", reveal(242, {{"blendMode", "multiply"}}), 0, 0, 1, {320, 240}, {320, 240}, 450, false},
+        {"smallerPicture", reveal(242), 0, 0, 1, {160, 120}, {320, 240}, 450, false},
+        {"largerPlacement", reveal(242), 0, 0, 1, {320, 240}, {640, 480}, 450, false},
+        {"maskedAfterTheReveal",
+            reveal(242,
+                {{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+                    {"mask:r:size", 70}}),
+            0, 0, 1, {320, 240}, {320, 240}, 450, false},
+        {"anotherPassAfter", reveal(242, {{"washAfter", true}}), 0, 0, 1, {320, 240}, {320, 240}, 450, false},
+    };
+    const QSize canvasSize(320, 240);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        ClipTransform stored;
+        stored.visual = row.visual;
+        stored.x = row.x;
+        stored.rotation = row.rotation;
+        stored.scaleX = stored.scaleY = row.scale;
+        const ClipTransform evaluated
+            = evaluatedTransform(stored, row.time, row.placedOn.width(), row.placedOn.height());
+        const LayerLook look = layerLook(evaluated);
+        ASSERT_FALSE(look.effects.passes.isEmpty());
+        const QImage picture = gradientPicture(row.picture);
+        const QSizeF layerSize(row.placedOn);
+        PreparedLayer layer;
+        layer.look = &look;
+        layer.transform = &evaluated;
+        layer.canvasSize = row.placedOn;
+
+        // The effect pool's whole picture, painted by the layer painter.
+        RenderCaches expectedCaches;
+        QImage expected = background(canvasSize);
+        PreparedLayer whole = layer;
+        whole.picture = renderMattedImage(picture, look, layerSize, expectedCaches, nullptr);
+        whole.mattesApplied = true;
+        composeFrame(expected, {whole}, expectedCaches);
+
+        // The compositor given the source picture.
+        RenderCaches caches;
+        LayerPaintCache paint;
+        QImage composed = background(canvasSize);
+        PreparedLayer source = layer;
+        source.picture = picture;
+        source.paintCache = &paint;
+        composeFrame(composed, {source}, caches);
+        EXPECT_EQ(composed, expected);
+        // The straight route renders the matte pipeline without the reveal; the layer's route
+        // with it.
+        EXPECT_EQ(paint.matte.settingsKey.effects.passes.size(), look.effects.passes.size() - (row.straight ? 1 : 0));
+
+        // The monitor's way: the effect pool leaves the last reveal out for the compositor.
+        const std::optional<CanvasReveal> last = trailingReveal(look);
+        EXPECT_EQ(last.has_value(),
+            QByteArray(row.reason) != "maskedAfterTheReveal" && QByteArray(row.reason) != "anotherPassAfter");
+        if (last) {
+            EXPECT_EQ(landsOnCanvas(look.placement, row.picture, QSize(), row.placedOn, canvasSize), row.straight);
+            RenderCaches monitorCaches;
+            LayerPaintCache monitorPaint;
+            QImage monitor = background(canvasSize);
+            PreparedLayer pending = layer;
+            pending.picture = renderMattedImage(picture, withoutLastPass(look), layerSize, monitorCaches, nullptr);
+            pending.mattesApplied = true;
+            pending.reveal = last;
+            pending.paintCache = &monitorPaint;
+            composeFrame(monitor, {pending}, monitorCaches);
+            EXPECT_EQ(monitor, expected);
+        }
+    }
+    // The reveal is under way in the middle rows: the frame is neither the background nor the
+    // layer's whole picture over it.
+    ClipTransform middle;
+    middle.visual = reveal(242);
+    const ClipTransform evaluated = evaluatedTransform(middle, 450, 320, 240);
+    const LayerLook look = layerLook(evaluated);
+    RenderCaches caches;
+    PreparedLayer layer;
+    layer.look = &look;
+    layer.transform = &evaluated;
+    layer.picture = gradientPicture(canvasSize);
+    QImage frame = background(canvasSize);
+    composeFrame(frame, {layer}, caches);
+    QImage whole = background(canvasSize);
+    QPainter(&whole).drawImage(0, 0, layer.picture);
+    EXPECT_NE(frame, background(canvasSize));
+    EXPECT_NE(frame, whole);
 }
 
 } // namespace

@@ -91,17 +91,19 @@ double stored(const QImage& field, int index, int x, int y, double phase)
 TEST(FieldFor, SmallPicturesAndCheapIndicesGetNone)
 {
     TransitionFieldCache cache;
-    EXPECT_TRUE(fieldFor(29, QSize(144, 144), cache).isNull());
-    EXPECT_TRUE(fieldFor(0, QSize(320, 240), cache).isNull());
-    EXPECT_TRUE(fieldFor(25, QSize(1920, 1080), cache).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(320, 240), cache).isNull());
+    QThreadPool pool;
+    EXPECT_TRUE(fieldFor(29, QSize(144, 144), cache, pool).isNull());
+    EXPECT_TRUE(fieldFor(0, QSize(320, 240), cache, pool).isNull());
+    EXPECT_TRUE(fieldFor(25, QSize(1920, 1080), cache, pool).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(320, 240), cache, pool).isNull());
 }
 
 TEST(FieldFor, StoredFieldsMatchThreshold)
 {
     TransitionFieldCache cache;
+    QThreadPool pool;
     for (const int index : {29, 32, 105, 118, 148, 225, 239, 246, 248}) {
-        const QImage field = fieldFor(index, QSize(320, 240), cache);
+        const QImage field = fieldFor(index, QSize(320, 240), cache, pool);
         ASSERT_FALSE(field.isNull()) << index;
         EXPECT_EQ(field.size(), QSize(320, 240));
         for (const double phase : {0.0, 0.37}) {
@@ -125,17 +127,18 @@ TEST(FieldFor, StoredFieldsMatchThreshold)
 TEST(FieldFor, SecondCallIsTheCachedImage)
 {
     TransitionFieldCache cache;
-    const QImage first = fieldFor(243, QSize(400, 300), cache);
-    const QImage again = fieldFor(243, QSize(400, 300), cache);
+    QThreadPool pool;
+    const QImage first = fieldFor(243, QSize(400, 300), cache, pool);
+    const QImage again = fieldFor(243, QSize(400, 300), cache, pool);
     EXPECT_EQ(cache.builds, 1u);
-    const QImage other = fieldFor(243, QSize(300, 400), cache);
+    const QImage other = fieldFor(243, QSize(300, 400), cache, pool);
     EXPECT_EQ(cache.builds, 2u);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.cacheKey(), again.cacheKey());
     EXPECT_NE(first.cacheKey(), other.cacheKey());
     // Another owner's cache works its own field out.
     TransitionFieldCache elsewhere;
-    EXPECT_NE(fieldFor(243, QSize(400, 300), elsewhere).cacheKey(), first.cacheKey());
+    EXPECT_NE(fieldFor(243, QSize(400, 300), elsewhere, pool).cacheKey(), first.cacheKey());
     EXPECT_EQ(elsewhere.builds, 1u);
 }
 
@@ -144,9 +147,10 @@ TEST(FieldFor, SecondCallIsTheCachedImage)
 TEST(FieldFor, RowAndPieceBoundsHoldTheirValues)
 {
     TransitionFieldCache cache;
+    QThreadPool pool;
     const int width = 330;
     const int height = 241;
-    const TransitionField field = cachedField(242, QSize(width, height), cache);
+    const TransitionField field = cachedField(242, QSize(width, height), cache, pool);
     ASSERT_FALSE(field.image.isNull());
     const int pieces = TransitionField::piecesPerRow(width);
     ASSERT_EQ(pieces, 6);
@@ -174,7 +178,7 @@ TEST(FieldFor, RowAndPieceBoundsHoldTheirValues)
         }
     }
     // The fields not stored as one float per pixel keep no bounds.
-    const TransitionField angle = cachedField(118, QSize(width, height), cache);
+    const TransitionField angle = cachedField(118, QSize(width, height), cache, pool);
     ASSERT_FALSE(angle.image.isNull());
     EXPECT_TRUE(angle.rowLow.isEmpty());
     EXPECT_TRUE(angle.pieceLow.isEmpty());
@@ -183,23 +187,23 @@ TEST(FieldFor, RowAndPieceBoundsHoldTheirValues)
 TEST(FieldFor, StorageLimits)
 {
     TransitionFieldCache cache;
-    EXPECT_TRUE(fieldFor(118, QSize(2900, 2200), cache).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(2900, 2200), cache).isNull());
-    EXPECT_TRUE(fieldFor(29, QSize(4097, 3072), cache).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(4096, 3072), cache).isNull());
+    QThreadPool pool;
+    EXPECT_TRUE(fieldFor(118, QSize(2900, 2200), cache, pool).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(2900, 2200), cache, pool).isNull());
+    EXPECT_TRUE(fieldFor(29, QSize(4097, 3072), cache, pool).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(4096, 3072), cache, pool).isNull());
 }
 
 TEST(ParallelBands, SplitsLargeImagesIntoEqualBandsOverThePool)
 {
-    QThreadPool& pool = pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     // The band count, after checking that the bands cover every row once and differ by one row
     // at most.
-    auto bandsFor = [](QImage image) {
+    auto bandsFor = [&pool](QImage image) {
         std::mutex mutex;
         std::vector<int> visits(size_t(image.height()), 0);
         std::vector<int> heights;
-        parallelBands(image, [&](int first, int end) {
+        parallelBands(pool, image, [&](int first, int end) {
             std::lock_guard<std::mutex> lock(mutex);
             heights.push_back(end - first);
             for (int y = first; y < end; ++y)
@@ -219,7 +223,6 @@ TEST(ParallelBands, SplitsLargeImagesIntoEqualBandsOverThePool)
     EXPECT_EQ(bandsFor(QImage(8000, 20, QImage::Format_ARGB32)), 20);
     pool.setMaxThreadCount(8);
     EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 32);
-    pool.setMaxThreadCount(threads);
 }
 
 // A pass given a pool of its own cuts its rows into four bands per thread of that pool, over

@@ -202,16 +202,17 @@ TEST(TransitionLayer, ScanLinesFollowThePictureHeight)
 TEST(TransitionLayer, OneThreadAndSixteenThreadsAgree)
 {
     const QImage picture = outgoingPicture(QSize(320, 240));
-    QThreadPool& pool = pixelPool();
-    const int threads = pool.maxThreadCount();
+    QThreadPool pool;
     for (const int index : {29, 90, 118, 155, 36, 56, 57, 170, 179, 230}) {
+        EffectScratch scratch;
+        TransitionFieldCache fields;
         pool.setMaxThreadCount(1);
-        const QImage single = transitionLayer(picture, index, 0.43, false);
+        const QImage single = transitionLayer(picture, index, 0.43, false, scratch, fields, pool).copy();
         pool.setMaxThreadCount(16);
-        const QImage banded = transitionLayer(picture, index, 0.43, false);
+        const QImage banded = transitionLayer(picture, index, 0.43, false, scratch, fields, pool);
         EXPECT_EQ(single, banded) << index;
+        EXPECT_EQ(single, transitionLayer(picture, index, 0.43, false)) << index;
     }
-    pool.setMaxThreadCount(threads);
 }
 
 TEST(TransitionLayer, CachedFieldsRevealLikeThePerPixelField)
@@ -224,7 +225,8 @@ TEST(TransitionLayer, CachedFieldsRevealLikeThePerPixelField)
         const QImage cached = transitionLayer(big, index, 0.5, false);
         QImage perPixel = transitionLayer(small, index, 0.5, false);
         TransitionFieldCache fields;
-        ASSERT_FALSE(fieldFor(index, big.size(), fields).isNull());
+        QThreadPool pool;
+        ASSERT_FALSE(fieldFor(index, big.size(), fields, pool).isNull());
         int differing = 0;
         for (int y = 0; y < 240; ++y) {
             for (int x = 0; x < 319; ++x) {
@@ -263,13 +265,18 @@ TEST(TransitionLayer, ScratchKeptBetweenFramesGivesTheSameLayers)
 {
     EffectScratch scratch;
     TransitionFieldCache fields;
+    QThreadPool pool;
     for (const QSize size : {QSize(64, 36), QSize(400, 240)}) {
         const QImage incoming = incomingPicture(size);
         for (int index = 0; index <= 249; ++index) {
-            const QImage held = transitionLayer(incoming, index, 0.45, false, scratch, fields);
-            const QImage next = transitionLayer(incoming, index, 0.6, false, scratch, fields);
-            EXPECT_EQ(held, transitionLayer(incoming, index, 0.45, false)) << index << " " << size.width();
-            EXPECT_EQ(next, transitionLayer(incoming, index, 0.6, false)) << index << " " << size.width();
+            const QImage held = transitionLayer(incoming, index, 0.45, false, scratch, fields, pool);
+            const QImage next = transitionLayer(incoming, index, 0.6, false, scratch, fields, pool);
+            EffectScratch fresh;
+            TransitionFieldCache freshFields;
+            EXPECT_EQ(held, transitionLayer(incoming, index, 0.45, false, fresh, freshFields, pool).copy())
+                << index << " " << size.width();
+            EXPECT_EQ(next, transitionLayer(incoming, index, 0.6, false, fresh, freshFields, pool))
+                << index << " " << size.width();
         }
     }
 }
@@ -280,7 +287,7 @@ TEST(TransitionLayer, ScratchKeptBetweenFramesGivesTheSameLayers)
 // unevenly, one thread and sixteen.
 TEST(TransitionOver, DrawsWhatTheLayerDrawnOverTheCanvasGives)
 {
-    QThreadPool& pool = pixelPool();
+    QThreadPool pool;
     const int threads = pool.maxThreadCount();
     EffectScratch scratch;
     TransitionFieldCache fields;
@@ -292,7 +299,7 @@ TEST(TransitionOver, DrawsWhatTheLayerDrawnOverTheCanvasGives)
                 for (const double phase : {0.0, 0.31, 0.62, 1.0}) {
                     QImage expected = canvas.copy();
                     QPainter painter(&expected);
-                    painter.drawImage(0, 0, transitionLayer(picture, index, phase, false, scratch, fields));
+                    painter.drawImage(0, 0, transitionLayer(picture, index, phase, false, scratch, fields, pool));
                     painter.end();
                     for (const int count : {1, 16}) {
                         pool.setMaxThreadCount(count);
@@ -321,6 +328,7 @@ TEST(TransitionOver, OtherCanvasesTakeTheLayer)
 {
     EffectScratch scratch;
     TransitionFieldCache fields;
+    QThreadPool pool;
     const QImage picture = translucentPicture(QSize(320, 241));
     for (const QImage& canvas : {outgoingPicture(QSize(320, 241)).convertToFormat(QImage::Format_RGB32),
              outgoingPicture(QSize(400, 300)).convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
@@ -329,14 +337,14 @@ TEST(TransitionOver, OtherCanvasesTakeTheLayer)
         painter.drawImage(0, 0, transitionLayer(picture, 242, 0.45, false));
         painter.end();
         QImage actual = canvas.copy();
-        drawTransitionOver(actual, picture, 242, 0.45, scratch, fields, pixelPool());
+        drawTransitionOver(actual, picture, 242, 0.45, scratch, fields, pool);
         EXPECT_EQ(actual, expected) << canvas.format();
         EXPECT_NE(actual, canvas);
     }
     // A null picture leaves the canvas as it is.
     QImage canvas = outgoingPicture(QSize(320, 241)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage before = canvas.copy();
-    drawTransitionOver(canvas, QImage(), 242, 0.45, scratch, fields, pixelPool());
+    drawTransitionOver(canvas, QImage(), 242, 0.45, scratch, fields, pool);
     EXPECT_EQ(canvas, before);
 }
 

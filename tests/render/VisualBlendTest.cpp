@@ -18,7 +18,8 @@ int blendOne(const char* mode, int base, int layer, double opacity)
     canvas.setPixel(0, 0, qRgb(base, base, base));
     QImage top(1, 1, QImage::Format_ARGB32_Premultiplied);
     top.setPixel(0, 0, qRgba(layer, layer, layer, 255));
-    compositeVisualLayer(canvas, top, QString::fromLatin1(mode), opacity);
+    QThreadPool pool;
+    compositeVisualLayer(canvas, top, QString::fromLatin1(mode), opacity, pool);
     EXPECT_EQ(qAlpha(canvas.pixel(0, 0)), 255);
     return qRed(canvas.pixel(0, 0));
 }
@@ -79,12 +80,13 @@ TEST(BlendModes, UnknownNamesAndZeroOpacityLeaveCanvasUntouched)
 
 TEST(BlendModes, TransparentLayerPixelKeepsCanvasAlpha)
 {
+    QThreadPool pool;
     QImage canvas(2, 1, QImage::Format_ARGB32);
     canvas.fill(qRgba(10, 20, 30, 77));
     QImage top(2, 1, QImage::Format_ARGB32_Premultiplied);
     top.setPixel(0, 0, qRgba(0, 0, 0, 0));
     top.setPixel(1, 0, qRgba(64, 64, 64, 128));
-    compositeVisualLayer(canvas, top, QStringLiteral("screen"), 1);
+    compositeVisualLayer(canvas, top, QStringLiteral("screen"), 1, pool);
     EXPECT_EQ(canvas.pixel(0, 0), qRgba(10, 20, 30, 77));
     EXPECT_EQ(qAlpha(canvas.pixel(1, 0)), 255);
 }
@@ -238,6 +240,7 @@ QByteArray plane(const std::function<int(int)>& value)
 
 TEST(BlendModes, FfmpegBlendMatchesWithinOneLevel)
 {
+    QThreadPool pool;
     const QString folder = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath());
     const QByteArray basePlane = plane([](int i) { return (i * 37 + 11) % 256; });
     const QByteArray layerPlane = plane([](int i) { return (i * 101 + 3) % 256; });
@@ -276,7 +279,7 @@ TEST(BlendModes, FfmpegBlendMatchesWithinOneLevel)
         ASSERT_EQ(output.size(), 768) << mode.toStdString();
 
         QImage blended = canvas.copy();
-        compositeVisualLayer(blended, layer, mode, 1.0);
+        compositeVisualLayer(blended, layer, mode, 1.0, pool);
         for (int i = 0; i < 256; ++i) {
             const int ours = qGreen(blended.pixel(i % 16, i / 16));
             EXPECT_LE(std::abs(int(uchar(output.at(i))) - ours), 1)
@@ -291,17 +294,18 @@ namespace {
 
 TEST(BlendModes, LargeCanvasesBlendEveryRow)
 {
+    QThreadPool pool;
     // 400 x 300 is split into bands over the pixel pool; a smaller layer leaves the rest alone.
     QImage canvas(400, 300, QImage::Format_RGB32);
     canvas.fill(qRgb(200, 200, 200));
     QImage layer(400, 300, QImage::Format_ARGB32_Premultiplied);
     layer.fill(qRgba(100, 100, 100, 255));
-    compositeVisualLayer(canvas, layer, QStringLiteral("multiply"), 1.0);
+    compositeVisualLayer(canvas, layer, QStringLiteral("multiply"), 1.0, pool);
     for (const QPoint at : {QPoint(0, 0), QPoint(399, 299), QPoint(200, 150), QPoint(13, 271)})
         EXPECT_EQ(canvas.pixel(at), qRgb(78, 78, 78));
     QImage wide(400, 300, QImage::Format_RGB32);
     wide.fill(qRgb(200, 200, 200));
-    compositeVisualLayer(wide, layer.copy(0, 0, 400, 100), QStringLiteral("multiply"), 1.0);
+    compositeVisualLayer(wide, layer.copy(0, 0, 400, 100), QStringLiteral("multiply"), 1.0, pool);
     EXPECT_EQ(wide.pixel(5, 99), qRgb(78, 78, 78));
     EXPECT_EQ(wide.pixel(5, 100), qRgb(200, 200, 200));
 }
