@@ -1278,7 +1278,7 @@ private:
     bool monitorScrubbing() const override;
     QSize monitorCanvas() const override;
     QImage monitorCodeAnimationFrame(const QString& clipId) const override;
-    void keepLayerEffect(const QString& key, const QImage& image) override;
+    void keepLayerEffect(const QString& key, const QImage& image, const std::optional<CanvasReveal>& reveal) override;
     MonitorSignals& monitorSignals() override;
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const;

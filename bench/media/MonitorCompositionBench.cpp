@@ -38,7 +38,7 @@ public:
     bool monitorScrubbing() const override { return false; }
     QSize monitorCanvas() const override { return kCanvas; }
     QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
-    void keepLayerEffect(const QString&, const QImage&) override { }
+    void keepLayerEffect(const QString&, const QImage&, const std::optional<CanvasReveal>&) override { }
     MonitorSignals& monitorSignals() override { return feed; }
 };
 

@@ -117,7 +117,7 @@ template <typename Moment> void textTick(benchmark::State& state, const Moment& 
             const TextMoment moment = momentOf(clip, time);
             QImage raster = renderStyledText(
                 displayedText(clip), clip.highlights, moment.look.text.style, 1920, 1080, &cache.text);
-            raster = renderClipEffectPixels(raster, moment.look.effects, cache.transitions);
+            raster = renderClipEffectPixels(raster, moment.look.effects, cache.transitions, cache.pixels);
             benchmark::DoNotOptimize(raster.constBits());
             benchmark::DoNotOptimize(moment.transform.x);
         }

@@ -153,12 +153,10 @@ void BM_MonitorRevealFrame(benchmark::State& state)
         PreparedLayer bottom;
         bottom.picture = outgoing;
         bottom.look = &plainLook;
-        bottom.transform = &plain;
         bottom.paintCache = &below;
         PreparedLayer top;
         top.picture = effected;
         top.look = &looks[k];
-        top.transform = &moments[k];
         top.mattesApplied = true;
         top.paintCache = &above;
         if (straight)

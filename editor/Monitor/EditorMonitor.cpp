@@ -61,9 +61,11 @@ QVariantMap EditorController::previewTransform() const
     return m_monitorLayers.plainPreviewTransform(visualProject(), picturePosition());
 }
 
-void EditorController::keepLayerEffect(const QString& key, const QImage& image)
+void EditorController::keepLayerEffect(
+    const QString& key, const QImage& image, const std::optional<CanvasReveal>& reveal)
 {
-    m_picking.layerEffects.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    m_picking.layerEffects.insert(
+        key, new KeptLayerEffect{image, reveal}, std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
 QMediaPlayer* EditorController::monitorPlayer() const
@@ -98,7 +100,8 @@ MonitorSignals& EditorController::monitorSignals()
 
 const QImage* EditorController::layerEffect(const QString& key) const
 {
-    return m_picking.layerEffects.object(key);
+    KeptLayerEffect* kept = m_picking.layerEffects.object(key);
+    return kept ? &kept->picture() : nullptr;
 }
 
 } // namespace tesk

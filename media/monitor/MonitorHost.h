@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/monitor/MonitorLayer.h"
+#include "render/CanvasReveal.h"
 
 #include <QImage>
 #include <QObject>
@@ -52,8 +53,11 @@ public:
     virtual QSize monitorCanvas() const = 0;
     // The last frame a code-animation clip's renderer drew; null while it has none.
     virtual QImage monitorCodeAnimationFrame(const QString& clipId) const = 0;
-    // Keeps a processed layer picture for hit tests on the canvas, under "id|path".
-    virtual void keepLayerEffect(const QString& key, const QImage& image) = 0;
+    // Keeps a processed layer picture for hit tests on the canvas, under "id|path"; `reveal` is
+    // the reveal the monitor left out of it to switch straight into its canvas, which a hit test
+    // still has to see.
+    virtual void keepLayerEffect(const QString& key, const QImage& image, const std::optional<CanvasReveal>& reveal)
+        = 0;
     virtual MonitorSignals& monitorSignals() = 0;
 };
 

@@ -494,7 +494,7 @@ void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEf
         = installLayerEffect(*work, image, generation, structureVersion, layer.structureVersion, reveal);
     if (!outcome.discarded) {
         if (m_host && !image.isNull())
-            m_host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image);
+            m_host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image, reveal);
         update();
     }
     if (outcome.newerWaiting) {

@@ -1,6 +1,8 @@
 #include "editor/Canvas/PlayerPick.h"
 #include "SilentOutput.h"
 #include "TimelineBuilder.h"
+#include "editor/Canvas/CanvasPicking.h"
+#include "render/TransitionRenderer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -433,6 +435,31 @@ TEST(PlayerPickController, OnlyAHitStopsPlayback)
     EXPECT_EQ(editor->selectPlayerLayer(960, 540), 0);
     EXPECT_FALSE(editor->isPlaying());
     EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{0});
+}
+
+// The monitor may switch a reveal straight into its canvas and keep the picture from before it:
+// a click on a part the reveal has not reached yet must still go through to the layer beneath.
+TEST(PlayerPick, AKeptPictureWhoseRevealWasLeftToTheCanvasIsTestedRevealed)
+{
+    QImage picture(160, 90, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    KeptLayerEffect kept(picture, CanvasReveal{242, 0.4});
+    const QImage tested = kept.picture();
+    const QImage revealed = transitionLayer(picture, 242, 0.4, false);
+    ASSERT_EQ(tested.size(), revealed.size());
+    EXPECT_EQ(tested.convertToFormat(QImage::Format_ARGB32), revealed.convertToFormat(QImage::Format_ARGB32));
+    int hidden = 0;
+    for (int y = 0; y < tested.height(); ++y) {
+        for (int x = 0; x < tested.width(); ++x)
+            hidden += qAlpha(tested.pixel(x, y)) == 0;
+    }
+    EXPECT_GT(hidden, 0) << "part of the picture is not revealed yet";
+    EXPECT_LT(hidden, tested.width() * tested.height()) << "part of it is";
+    // Read again, it is not revealed a second time.
+    EXPECT_EQ(kept.picture().convertToFormat(QImage::Format_ARGB32), tested.convertToFormat(QImage::Format_ARGB32));
+
+    KeptLayerEffect plain(picture, std::nullopt);
+    EXPECT_EQ(plain.picture().cacheKey(), picture.cacheKey());
 }
 
 } // namespace

@@ -48,7 +48,11 @@ public:
     bool monitorScrubbing() const override { return false; }
     QSize monitorCanvas() const override { return {320, 240}; }
     QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
-    void keepLayerEffect(const QString&, const QImage&) override { }
+    void keepLayerEffect(const QString&, const QImage&, const std::optional<CanvasReveal>& reveal) override
+    {
+        keptReveal = reveal;
+    }
+    std::optional<CanvasReveal> keptReveal;
     MonitorSignals& monitorSignals() override { return feed; }
 };
 
@@ -184,8 +188,9 @@ protected:
     }
 
     // The monitor's painted frame once the first layer's effect picture is in; null when it never
-    // comes. `pending` receives the reveal the effect picture left to the compositor.
-    QImage monitorFrame(std::optional<CanvasReveal>* pending = nullptr)
+    // comes. `pending` receives the reveal the effect picture left to the compositor, `kept` the
+    // reveal handed to the editor beside the picture it keeps for clicks.
+    QImage monitorFrame(std::optional<CanvasReveal>* pending = nullptr, std::optional<CanvasReveal>* kept = nullptr)
     {
         ParityHost host;
         host.layers = monitorLayers();
@@ -202,6 +207,8 @@ protected:
             return {};
         if (pending)
             *pending = mixer.pendingReveal(*mixer.layer(clipId));
+        if (kept)
+            *kept = host.keptReveal;
         QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
         monitor.fill(Qt::black);
         {
@@ -424,9 +431,12 @@ TEST_F(ComposeParity, AReveal)
         }
 
         std::optional<CanvasReveal> pending;
-        const QImage monitor = monitorFrame(&pending);
+        std::optional<CanvasReveal> kept;
+        const QImage monitor = monitorFrame(&pending, &kept);
         ASSERT_FALSE(monitor.isNull());
         EXPECT_EQ(pending.has_value(), row.straight);
+        // A click tests the picture as shown: the reveal left out of it goes with it.
+        EXPECT_EQ(kept, pending);
         EXPECT_EQ(largestDifference(monitor, expected), 0);
 
         if (!row.straight)

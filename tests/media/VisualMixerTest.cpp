@@ -64,7 +64,10 @@ public:
     bool monitorScrubbing() const override { return scrubbingNow; }
     QSize monitorCanvas() const override { return canvas; }
     QImage monitorCodeAnimationFrame(const QString& clipId) const override { return codeFrames.value(clipId); }
-    void keepLayerEffect(const QString& key, const QImage& image) override { kept.insert(key, image); }
+    void keepLayerEffect(const QString& key, const QImage& image, const std::optional<CanvasReveal>&) override
+    {
+        kept.insert(key, image);
+    }
     MonitorSignals& monitorSignals() override { return feed; }
 };
 

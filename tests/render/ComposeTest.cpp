@@ -200,7 +200,6 @@ TEST(ComposeReveal, DrawsWhatPaintingTheRevealedLayerGives)
         const QSizeF layerSize(row.placedOn);
         PreparedLayer layer;
         layer.look = &look;
-        layer.transform = &evaluated;
         layer.canvasSize = row.placedOn;
 
         // The effect pool's whole picture, painted by the layer painter.
@@ -251,7 +250,6 @@ TEST(ComposeReveal, DrawsWhatPaintingTheRevealedLayerGives)
     RenderCaches caches;
     PreparedLayer layer;
     layer.look = &look;
-    layer.transform = &evaluated;
     layer.picture = gradientPicture(canvasSize);
     QImage frame = background(canvasSize);
     composeFrame(frame, {layer}, caches);
