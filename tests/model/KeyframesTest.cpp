@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "KeyRows.h"
 #include "model/LayerLook.h"
 #include "model/VisualLook.h"
 #include "model/settings/KeyframeTracks.h"
@@ -18,15 +19,8 @@
 namespace tesk {
 namespace {
 
-QJsonObject keyAt(qint64 time, const QJsonValue& value)
-{
-    return QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}};
-}
-
-QJsonArray twoKeys(qint64 t0, const QJsonValue& v0, qint64 t1, const QJsonValue& v1)
-{
-    return QJsonArray{keyAt(t0, v0), keyAt(t1, v1)};
-}
+using keyrows::keyAt;
+using keyrows::twoKeys;
 
 struct LookupCase {
     const char* name;

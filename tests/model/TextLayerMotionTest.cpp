@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "KeyRows.h"
 #include "model/LayerLook.h"
 #include "model/TextLayerMotion.h"
 #include "model/settings/Keyframes.h"
@@ -12,15 +13,8 @@
 namespace tesk {
 namespace {
 
-QJsonObject keyAt(qint64 time, const QJsonValue& value)
-{
-    return QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}};
-}
-
-QJsonArray twoKeys(qint64 t0, const QJsonValue& v0, qint64 t1, const QJsonValue& v1)
-{
-    return QJsonArray{keyAt(t0, v0), keyAt(t1, v1)};
-}
+using keyrows::keyAt;
+using keyrows::twoKeys;
 
 TextClip textClip(const QJsonObject& visual, bool graphic = false)
 {
