@@ -477,12 +477,7 @@ TEST(LookKeyframes, AMomentOfThePreparedLookIsTheEvaluatedSettingsLook)
                      {"out", QJsonObject{{"type", 4}, {"duration", 1000}, {"offset", 0}, {"end", 4000}}}}},
                 {"keys", QJsonObject{{"x", twoKeys(1000, 0, 3000, 200)}, {"rotation", twoKeys(1000, -10, 2000, 10)}}}}},
         {"text tracking following scale and distance, after clip effects",
-            {{"textTrackingEnabled", true},
-                {"textTrackData",
-                    QJsonObject{{"samples",
-                                    QJsonArray{QJsonArray{0, 0, 0, 1}, QJsonArray{1500, 40, -20, 1.5},
-                                        QJsonArray{3000, 80, 10, 2}}},
-                        {"scale", true}, {"distance", true}, {"offsetX", 10}, {"offsetY", -5}}},
+            {{"textTrackingEnabled", true}, {"textTrackData", keyrows::movingTextTrackData()},
                 {"clipEffects", QJsonArray{QJsonObject{{"id", "a"}, {"type", 2}, {"start", 1000}, {"end", 2000}}}},
                 {"keys", QJsonObject{{"scaleX", twoKeys(1000, 1, 3000, 2)}}}}},
         {"text style keys on a picture's layer leave its look alone",
@@ -532,15 +527,7 @@ TEST(LookKeyframes, EveryKeyframableKeyOfTheSchemaMovesTheLookAsTheDocumentDoes)
             if (!row.keyframable)
                 continue;
             ++keys;
-            QJsonValue from = row.low + (row.high - row.low) * 0.2;
-            QJsonValue to = row.low + (row.high - row.low) * 0.9;
-            if (row.type == settings::SettingType::Choice) {
-                from = row.low;
-                to = row.high;
-            } else if (row.type == settings::SettingType::Color) {
-                from = 0x123456;
-                to = 0xFEDCBA;
-            }
+            const auto [from, to] = keyrows::movingValues(row);
             const QJsonObject visual = with(everyFamilyOn(),
                 {{"strokeEnabled", true}, {"strokeType", 1}, {"shadowEnabled", true}, {"deformEnabled", true},
                     {"keys", QJsonObject{{row.key, twoKeys(1000, from, 2000, to)}}}});

@@ -115,12 +115,7 @@ TEST(TextLayerMotion, AMomentOfThePreparedTextLookIsTheEvaluatedClipsLook)
                     {"loop", QJsonObject{{"type", 5}, {"duration", 1600}, {"offset", 0}, {"end", 5000}}}}}},
             true},
         {"tracking that follows scale and distance, under an animation",
-            {{"textTrackingEnabled", true},
-                {"textTrackData",
-                    QJsonObject{{"samples",
-                                    QJsonArray{QJsonArray{0, 0, 0, 1}, QJsonArray{1500, 40, -20, 1.5},
-                                        QJsonArray{3000, 80, 10, 2}}},
-                        {"scale", true}, {"distance", true}, {"offsetX", 10}, {"offsetY", -5}}},
+            {{"textTrackingEnabled", true}, {"textTrackData", keyrows::movingTextTrackData()},
                 {"textAnimations",
                     QJsonObject{{"loop", QJsonObject{{"type", 1}, {"duration", 1000}, {"offset", 0}, {"end", 5000}}}}},
                 {"keys", QJsonObject{{"rotation", twoKeys(1000, 0, 2000, 45)}}}}},
@@ -161,15 +156,7 @@ TEST(TextLayerMotion, EveryKeyframableStyleKeyOfTheSchemaMovesTheTextLookAsTheDo
             if (!row.keyframable)
                 continue;
             ++keys;
-            QJsonValue from = row.low + (row.high - row.low) * 0.2;
-            QJsonValue to = row.low + (row.high - row.low) * 0.9;
-            if (row.type == settings::SettingType::Choice) {
-                from = row.low;
-                to = row.high;
-            } else if (row.type == settings::SettingType::Color) {
-                from = 0x123456;
-                to = 0xFEDCBA;
-            }
+            const auto [from, to] = keyrows::movingValues(row);
             const TextClip clip = textClip({{"keys", QJsonObject{{row.key, twoKeys(1000, from, 2000, to)}}}}, graphic);
             SCOPED_TRACE(row.key.toStdString());
             TextMoment before = TextLayerMotion(clip).at(500, 1920, 1080);
