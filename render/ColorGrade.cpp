@@ -14,7 +14,7 @@ namespace grade {
 
 namespace {
 
-// Pictures up to 512 × 512 are graded in the calling thread; larger ones in four bands.
+// Pictures up to 512 × 512 are graded in the calling thread; larger ones in bands over the pool.
 constexpr qint64 bandedPixels = 262144;
 constexpr int gradeCubeCapacity = 8;
 
@@ -157,7 +157,7 @@ void mapPixels(
 }
 
 // A horizontal five-tap motion blur of radius `radius`, alpha included.
-void beatBlur(QImage& picture, int radius, bool parallel)
+void beatBlur(QImage& picture, int radius, bool parallel, QThreadPool& pool)
 {
     const QImage source = picture.copy();
     const int width = picture.width();
@@ -165,7 +165,7 @@ void beatBlur(QImage& picture, int radius, bool parallel)
     int offsets[5];
     for (int k = -2; k <= 2; ++k)
         offsets[k + 2] = (k * radius) / 2;
-    rows(passPool(Pass::BeatBlur), picture.height(), parallel, [&](int first, int end) {
+    rows(pool, picture.height(), parallel, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
             QRgb* line = target.line(y);
@@ -185,7 +185,7 @@ void beatBlur(QImage& picture, int radius, bool parallel)
 }
 
 // An unsharp mask against the mean of the four neighbours; the outer border stays as it is.
-void sharpen(QImage& picture, float amount, bool parallel)
+void sharpen(QImage& picture, float amount, bool parallel, QThreadPool& pool)
 {
     const QImage source = picture.copy();
     const int width = picture.width();
@@ -194,7 +194,7 @@ void sharpen(QImage& picture, float amount, bool parallel)
         const float mean = float(up + down + left + right) / 4.0f;
         return roundedByte(float(c) + (float(c) - mean) * amount);
     };
-    rows(passPool(Pass::Sharpen), picture.height() - 2, parallel, [&](int first, int end) {
+    rows(pool, picture.height() - 2, parallel, [&](int first, int end) {
         for (int y = first + 1; y < end + 1; ++y) {
             const QRgb* above = reinterpret_cast<const QRgb*>(source.constScanLine(y - 1));
             const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
@@ -255,16 +255,16 @@ QImage gradeImage(const QImage& picture, const GradeLook& grade, RenderCaches& c
 
     const CubeLookup lookup(*cube);
     const WritableRows target(working);
-    rows(passPool(Pass::Pixels), working.height(), parallel,
+    rows(caches.pixels(), working.height(), parallel,
         [&](int first, int end) { mapPixels(target, working.size(), lookup, look, first, end); });
 
     if (look.beatStyle == 2 && look.beatAmount > 0.001f) {
         const int radius = std::max(1, int(std::lround(double(working.width()) * look.beatAmount * 0.012)));
-        beatBlur(working, radius, parallel);
+        beatBlur(working, radius, parallel, caches.pixels());
     }
 
     if (grade.sharpen > 0 && working.width() > 2 && working.height() > 2)
-        sharpen(working, grade.sharpen, parallel);
+        sharpen(working, grade.sharpen, parallel, caches.pixels());
 
     if (grade.mask)
         applyGradeMask(working, picture, grade, caches);

@@ -76,7 +76,7 @@ std::shared_ptr<const Cube> buildCube(
     cube->size = latticeSize;
     cube->values.resize(latticeSize * latticeSize * latticeSize);
     QVector3D* values = cube->values.data();
-    rows(passPool(Pass::Lattice), latticeSize, true, [&](int first, int end) {
+    rows(caches.pixels(), latticeSize, true, [&](int first, int end) {
         for (int b = first; b < end; ++b) {
             for (int g = 0; g < latticeSize; ++g) {
                 for (int r = 0; r < latticeSize; ++r) {

@@ -486,8 +486,19 @@ void runBands(
     QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context)
 {
     const int height = std::max(end - first, 0);
+    if (qint64(width) * height < kFieldMinimumPixels) {
+        if (height > 0)
+            band(context, first, end);
+        return;
+    }
+    spreadBands(pool, first, end, band, context);
+}
+
+void spreadBands(QThreadPool& pool, int first, int end, void (*band)(const void*, int, int), const void* context)
+{
+    const int height = std::max(end - first, 0);
     const int threads = pool.maxThreadCount();
-    if (qint64(width) * height < kFieldMinimumPixels || threads < 2) {
+    if (height < 2 || threads < 2) {
         if (height > 0)
             band(context, first, end);
         return;

@@ -82,6 +82,18 @@ private:
 void runBands(
     QThreadPool& pool, int first, int end, int width, void (*band)(const void*, int, int), const void* context);
 
+// runBands without its size floor: rows [first, end) are spread over `pool` whenever it has two
+// threads or more, for passes of few rows that each cost much (a colour lattice's planes).
+void spreadBands(QThreadPool& pool, int first, int end, void (*band)(const void*, int, int), const void* context);
+
+// spreadBands calling band(firstRow, endRow) directly.
+template <typename Band> void spreadOn(QThreadPool& pool, int first, int end, const Band& band)
+{
+    spreadBands(
+        pool, first, end, [](const void* context, int from, int to) { (*static_cast<const Band*>(context))(from, to); },
+        &band);
+}
+
 // runBands calling band(firstRow, endRow) directly, so a pass hands its loop to the bands
 // without a std::function.
 template <typename Band> void bandsOn(QThreadPool& pool, int first, int end, int width, const Band& band)
