@@ -76,72 +76,115 @@ QImage offsetPush(const QImage& picture, int index, double p, bool pushOut)
     return layer;
 }
 
-void echoBlur(QImage& layer, const QImage& picture, int index, double s, double r, QThreadPool& pool)
+// The placements of the echo transitions' copies of the picture, each drawn at `opacity`.
+QList<QTransform> echoCopies(int index, int w, int h, double r)
+{
+    QList<QTransform> copies;
+    // Turned and zoomed about the centre after `t`, in the order a painter is told.
+    const auto about = [w, h](double angle, double zoom, QTransform t = QTransform()) {
+        t.translate(w / 2.0, h / 2.0);
+        t.rotate(angle);
+        t.scale(zoom, zoom);
+        t.translate(-w / 2.0, -h / 2.0);
+        return t;
+    };
+    if (index >= 155) {
+        const int count = index == 159 ? 3 : 7;
+        const double centre = index == 159 ? 1 : 3;
+        for (int j = 0; j < count; ++j) {
+            const double k = (j - centre) * r * 0.026;
+            switch (index) {
+            case 155:
+                copies.append(QTransform::fromTranslate(w * k, h * k));
+                break;
+            case 156:
+                copies.append(QTransform::fromTranslate(w * k, -h * k));
+                break;
+            case 157:
+                copies.append(j % 2 != 0 ? QTransform::fromTranslate(w * k, 0) : QTransform::fromTranslate(0, h * k));
+                break;
+            case 158:
+                copies.append(about(140 * k, 1 + 1.5 * k));
+                break;
+            default:
+                copies.append(about(0, 1 + 0.23 * j * r));
+                break;
+            }
+        }
+    } else {
+        for (int j = -4; j <= 4; ++j) {
+            const double k = j * r * 0.014;
+            QTransform shift;
+            if (index == 36)
+                shift.translate(w * k, 0);
+            else if (index == 37)
+                shift.translate(0, h * k);
+            copies.append(about(index == 39 ? 180 * k : 0, index == 38 ? 2 * k + 1 : 1, shift));
+        }
+    }
+    return copies;
+}
+
+// The picture inside a clear border wide enough that no pixel of the layer maps past it under
+// any of the turned copies, so a brush of it, which repeats, shows each copy once. Null when no
+// copy turns.
+QImage turnedCopySource(const QImage& picture, const QList<QTransform>& copies, QPoint& border)
+{
+    const QRectF frame(0, 0, picture.width(), picture.height());
+    QRectF reach = frame;
+    bool turns = false;
+    for (const QTransform& copy : copies) {
+        if (copy.type() < QTransform::TxRotate)
+            continue;
+        turns = true;
+        reach |= copy.inverted().mapRect(frame);
+    }
+    if (!turns)
+        return {};
+    // Two pixels more for the filter's neighbours.
+    border = QPoint(int(std::ceil(std::max(-reach.left(), reach.right() - frame.right()))) + 2,
+        int(std::ceil(std::max(-reach.top(), reach.bottom() - frame.bottom()))) + 2);
+    QImage padded(
+        picture.width() + 2 * border.x(), picture.height() + 2 * border.y(), QImage::Format_ARGB32_Premultiplied);
+    if (padded.isNull())
+        return {};
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(border, picture);
+    return padded;
+}
+
+void echoBlur(QImage& layer, const QImage& picture, double s, const QList<QTransform>& copies, QThreadPool& pool)
 {
     const int w = picture.width();
     const int h = picture.height();
+    // QPainter steps a turned picture's outline down from the top of its clip, so a copy drawn
+    // in bands would lose or gain a pixel of its edge where a band begins. A turned copy is
+    // instead filled as a brush over the band's rows: each pixel then reads the picture at its
+    // own place alone, whatever band it falls in.
+    QPoint border;
+    const QImage turned = turnedCopySource(picture, copies, border);
     uchar* bits = layer.bits();
     const qsizetype stride = layer.bytesPerLine();
+    const double opacity = s / copies.size();
     parallelBands(pool, layer, [&](int first, int end) {
         QImage band(bits, w, h, stride, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&band);
-        painter.setClipRect(QRect(0, first, w, end - first), Qt::ReplaceClip);
+        const QRect rows(0, first, w, end - first);
+        painter.setClipRect(rows, Qt::ReplaceClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        if (index >= 155) {
-            const int copies = index == 159 ? 3 : 7;
-            const double centre = index == 159 ? 1 : 3;
-            for (int j = 0; j < copies; ++j) {
-                painter.save();
-                const double k = (j - centre) * r * 0.026;
-                switch (index) {
-                case 155:
-                    painter.translate(w * k, h * k);
-                    break;
-                case 156:
-                    painter.translate(w * k, -h * k);
-                    break;
-                case 157:
-                    if (j % 2 != 0)
-                        painter.translate(w * k, 0);
-                    else
-                        painter.translate(0, h * k);
-                    break;
-                case 158:
-                    painter.translate(w / 2.0, h / 2.0);
-                    painter.rotate(140 * k);
-                    painter.scale(1 + 1.5 * k, 1 + 1.5 * k);
-                    painter.translate(-w / 2.0, -h / 2.0);
-                    break;
-                default: {
-                    const double g = 1 + 0.23 * j * r;
-                    painter.translate(w / 2.0, h / 2.0);
-                    painter.rotate(0);
-                    painter.scale(g, g);
-                    painter.translate(-w / 2.0, -h / 2.0);
-                    break;
-                }
-                }
-                painter.setOpacity(s / copies);
+        painter.setOpacity(opacity);
+        for (const QTransform& copy : copies) {
+            if (copy.type() >= QTransform::TxRotate && !turned.isNull()) {
+                QBrush brush(turned);
+                brush.setTransform(QTransform::fromTranslate(-border.x(), -border.y()) * copy);
+                painter.setTransform(QTransform());
+                painter.fillRect(rows, brush);
+            } else {
+                painter.setTransform(copy);
                 painter.drawImage(0, 0, picture);
-                painter.restore();
-            }
-        } else {
-            for (int j = -4; j <= 4; ++j) {
-                painter.save();
-                const double k = j * r * 0.014;
-                if (index == 36)
-                    painter.translate(w * k, 0);
-                else if (index == 37)
-                    painter.translate(0, h * k);
-                const double zoom = index == 38 ? 2 * k + 1 : 1;
-                painter.translate(w / 2.0, h / 2.0);
-                painter.rotate(index == 39 ? 180 * k : 0);
-                painter.scale(zoom, zoom);
-                painter.translate(-w / 2.0, -h / 2.0);
-                painter.setOpacity(s / 9);
-                painter.drawImage(0, 0, picture);
-                painter.restore();
             }
         }
         painter.end();
@@ -760,7 +803,7 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
     }
     if (category == 31 || (category == 7 && variant != 0)) {
         layer.fill(Qt::transparent);
-        echoBlur(layer, picture, index, s, r, pool);
+        echoBlur(layer, picture, s, echoCopies(index, picture.width(), picture.height(), r), pool);
         return layer;
     }
     if (category == 10 || category == 11) {

@@ -199,19 +199,39 @@ TEST(TransitionLayer, ScanLinesFollowThePictureHeight)
     EXPECT_EQ(short209.at(1) - short209.at(0), 2);
 }
 
+// Bands must not show: every transition of the table, pushed out or in, as a layer and drawn
+// over a canvas, gives the same bytes on one thread and on sixteen, at a size the bands split
+// evenly and at an odd one, and the same as the layer drawn without a pool.
 TEST(TransitionLayer, OneThreadAndSixteenThreadsAgree)
 {
-    const QImage picture = outgoingPicture(QSize(320, 240));
-    QThreadPool pool;
-    for (const int index : {29, 90, 118, 155, 36, 56, 57, 170, 179, 230}) {
-        EffectScratch scratch;
-        TransitionFieldCache fields;
-        pool.setMaxThreadCount(1);
-        const QImage single = transitionLayer(picture, index, 0.43, false, scratch, fields, pool).copy();
-        pool.setMaxThreadCount(16);
-        const QImage banded = transitionLayer(picture, index, 0.43, false, scratch, fields, pool);
-        EXPECT_EQ(single, banded) << index;
-        EXPECT_EQ(single, transitionLayer(picture, index, 0.43, false)) << index;
+    QThreadPool single;
+    single.setMaxThreadCount(1);
+    QThreadPool banded;
+    banded.setMaxThreadCount(16);
+    for (const QSize size : {QSize(320, 240), QSize(347, 251)}) {
+        const QImage picture = outgoingPicture(size);
+        const QImage canvas = incomingPicture(size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int index = 0; index <= 249; ++index) {
+            for (const bool pushOut : {false, true}) {
+                if (pushOut && !pushIndex(index))
+                    continue;
+                for (const double phase : {0.43, 0.81}) {
+                    EffectScratch scratch;
+                    TransitionFieldCache fields;
+                    const QImage one = transitionLayer(picture, index, phase, pushOut, scratch, fields, single).copy();
+                    const QImage many = transitionLayer(picture, index, phase, pushOut, scratch, fields, banded);
+                    EXPECT_EQ(one, many) << index << " at " << phase << ", " << size.width() << "x" << size.height();
+                    EXPECT_EQ(one, transitionLayer(picture, index, phase, pushOut)) << index << " at " << phase;
+                    if (pushOut)
+                        continue;
+                    QImage overOne = canvas.copy();
+                    drawTransitionOver(overOne, picture, index, phase, scratch, fields, single);
+                    QImage overMany = canvas.copy();
+                    drawTransitionOver(overMany, picture, index, phase, scratch, fields, banded);
+                    EXPECT_EQ(overOne, overMany) << index << " over a canvas at " << phase << ", " << size.width();
+                }
+            }
+        }
     }
 }
 
