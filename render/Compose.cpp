@@ -1,7 +1,9 @@
 #include "render/Compose.h"
 
 #include "render/AdjustmentImage.h"
+#include "render/PixelMath.h"
 #include "render/RenderCaches.h"
+#include "render/TransitionFields.h"
 #include "render/TransitionRenderer.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
@@ -66,6 +68,30 @@ bool revealedOnto(QImage& canvas, const PreparedLayer& layer, QSize placedOn, Re
     return true;
 }
 
+// Draws a layer that lands on the canvas pixel for pixel and has no matte work left straight over
+// it in source-over, its rows spread over `pool`: QPainter would draw the frame's largest picture
+// on this thread alone. Leaves what painting the layer leaves. True when drawn.
+bool drawnStraight(QImage& canvas, const QImage& picture, const PreparedLayer& layer, QSize placedOn, QThreadPool& pool)
+{
+    const VisualLook& look = layer.look->placement;
+    if ((look.matte && !layer.mattesApplied) || canvas.format() != QImage::Format_ARGB32_Premultiplied
+        || picture.format() != QImage::Format_ARGB32_Premultiplied
+        || !landsOnCanvas(look, picture.size(), layer.sourceSize, placedOn, canvas.size()))
+        return false;
+    const uchar* from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    const int width = canvas.width();
+    bandsOn(pool, 0, canvas.height(), width, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            pixel::sourceOverRow(reinterpret_cast<quint32*>(bits + stride * y),
+                reinterpret_cast<const quint32*>(from + fromStride * y), width);
+    });
+    return true;
+}
+
 } // namespace
 
 void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
@@ -97,6 +123,8 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
                 layer.paintCache ? layer.paintCache->reveal : ownReveal, layerCaches.transitions, layerCaches.pixels())
             : layer.picture;
         const bool apart = look.alpha() < 1.0 || !visualBlendExpression(look.shownBlendMode()).isEmpty();
+        if (!apart && drawnStraight(canvas, picture, layer, placedOn, layerCaches.pixels()))
+            continue;
         if (apart) {
             if (separate.size() != canvas.size() || separate.format() != QImage::Format_ARGB32_Premultiplied)
                 separate = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);

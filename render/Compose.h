@@ -68,7 +68,8 @@ void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook
 // Composes a frame's layers, bottom first, onto `canvas` (premultiplied ARGB32, holding the
 // background): an adjustment layer acts on what lies beneath it (`composeAdjustment`, never on
 // the bare background); a layer at an opacity of 0 draws nothing; a layer at full opacity
-// without a blend formula is painted straight onto the canvas; any other is painted onto a
+// without a blend formula is painted straight onto the canvas (one that lands there pixel for
+// pixel is drawn in source-over with its rows spread over the caches' pool); any other is painted onto a
 // transparent picture first and blended in (`composeLayerPicture`). A layer whose last effect
 // pass is a reveal and that lands on the canvas pixel for pixel (`landsOnCanvas`) has its reveal
 // switched straight into the canvas, with no layer made. `scratch`, when given, is the separate

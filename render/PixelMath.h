@@ -3,6 +3,7 @@
 #include "model/settings/JsonChecks.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -58,6 +59,41 @@ inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b)
     quint32 high = ((x >> 8) & 0x00FF00FFu) * a + ((y >> 8) & 0x00FF00FFu) * b;
     high = (high + ((high >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
     return high | low;
+}
+
+// The pixels sourceOverRow looks at together to find stretches that need no product.
+constexpr int kOverPiece = 64;
+
+// Premultiplied `top` drawn over `under` in source-over, rounded as QPainter's raster engine
+// rounds it (s + d * (255 - alpha of s) / 255), so that a picture or a reveal drawn straight
+// into a canvas row by row leaves the pixels QPainter leaves. Plain word arithmetic without branches, for the
+// compiler to run over several pixels at a time; pieces whose pixels are all opaque or clear,
+// nearly all of a reveal, need no product: an opaque pixel replaces, a clear one adds nothing.
+inline void sourceOverRow(quint32* under, const quint32* top, int width)
+{
+    for (int from = 0; from < width; from += kOverPiece) {
+        const int to = std::min(from + kOverPiece, width);
+        quint32 partial = 0;
+        quint32 clear = 0;
+        for (int x = from; x < to; ++x) {
+            partial |= ((top[x] >> 24) + 1) & 0xFEu;
+            clear |= quint32(top[x] < 0x01000000u);
+        }
+        if ((partial | clear) == 0) {
+            for (int x = from; x < to; ++x)
+                under[x] = top[x];
+            continue;
+        }
+        if (partial == 0) {
+            for (int x = from; x < to; ++x)
+                under[x] = top[x] + (under[x] & (0u - quint32(top[x] < 0x01000000u)));
+            continue;
+        }
+        for (int x = from; x < to; ++x) {
+            const quint32 s = top[x];
+            under[x] = s + interpolate255(under[x], 255 - (s >> 24), 0, 0);
+        }
+    }
 }
 
 } // namespace tesk::pixel

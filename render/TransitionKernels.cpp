@@ -264,38 +264,6 @@ void switchPiece(
     }
 }
 
-// Premultiplied `top` drawn over `under` in source-over, rounded as QPainter's raster engine
-// rounds it (s + d * (255 - alpha of s) / 255), so that a reveal switched straight into a canvas
-// gives the pixels of its layer drawn there. Plain word arithmetic without branches, for the
-// compiler to run over several pixels at a time; pieces whose pixels are all opaque or clear,
-// nearly all of a reveal, need no product: an opaque pixel replaces, a clear one adds nothing.
-void sourceOverRow(quint32* under, const quint32* top, int width)
-{
-    for (int from = 0; from < width; from += kRevealPiece) {
-        const int to = std::min(from + kRevealPiece, width);
-        quint32 partial = 0;
-        quint32 clear = 0;
-        for (int x = from; x < to; ++x) {
-            partial |= ((top[x] >> 24) + 1) & 0xFEu;
-            clear |= quint32(top[x] < 0x01000000u);
-        }
-        if ((partial | clear) == 0) {
-            for (int x = from; x < to; ++x)
-                under[x] = top[x];
-            continue;
-        }
-        if (partial == 0) {
-            for (int x = from; x < to; ++x)
-                under[x] = top[x] + (under[x] & (0u - quint32(top[x] < 0x01000000u)));
-            continue;
-        }
-        for (int x = from; x < to; ++x) {
-            const quint32 s = top[x];
-            under[x] = s + interpolate255(under[x], 255 - (s >> 24), 0, 0);
-        }
-    }
-}
-
 } // namespace
 
 RevealBounds revealBounds(const RevealRule& rule)

@@ -259,5 +259,67 @@ TEST(ComposeReveal, DrawsWhatPaintingTheRevealedLayerGives)
     EXPECT_NE(frame, whole);
 }
 
+// A plain layer that lands on the canvas pixel for pixel is drawn in bands over the pool; it
+// leaves the frame the layer painter leaves drawing it with QPainter, for opaque, translucent and
+// clear pixels, pictures that need fitting or converting, even and odd sizes, one thread and
+// sixteen.
+TEST(ComposeFrame, PlainLayersLeaveWhatThePainterLeaves)
+{
+    struct Row {
+        const char* reason;
+        QSize picture;
+        QSize canvas;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        double opacity = 100;
+    };
+    const Row rows[] = {
+        {"even", {320, 240}, {320, 240}},
+        {"odd", {347, 251}, {347, 251}},
+        {"notPremultiplied", {320, 240}, {320, 240}, QImage::Format_ARGB32},
+        {"opaqueFormat", {320, 240}, {320, 240}, QImage::Format_RGB32},
+        {"fitted", {160, 120}, {320, 240}},
+        {"translucentLayer", {320, 240}, {320, 240}, QImage::Format_ARGB32_Premultiplied, 60},
+    };
+    QThreadPool pool;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        QImage picture = gradientPicture(row.picture).convertToFormat(row.format);
+        // A clear stretch, which adds nothing to the canvas.
+        if (row.format == QImage::Format_ARGB32_Premultiplied) {
+            QPainter clearing(&picture);
+            clearing.setCompositionMode(QPainter::CompositionMode_Clear);
+            clearing.fillRect(0, row.picture.height() - 20, row.picture.width() / 2, 20, Qt::transparent);
+        }
+        ClipTransform transform;
+        transform.visual = QJsonObject{{"opacity", row.opacity}};
+        const LayerLook look = layerLook(transform);
+        const QImage under = background(row.canvas);
+
+        RenderCaches expectedCaches;
+        QImage expected = under.copy();
+        {
+            QImage separate(row.canvas, QImage::Format_ARGB32_Premultiplied);
+            separate.fill(Qt::transparent);
+            const bool apart = look.placement.alpha() < 1.0;
+            QPainter painter(apart ? &separate : &expected);
+            paintVisualLayer(&painter, picture, look, row.canvas, QSize(), nullptr, expectedCaches, true, {});
+            painter.end();
+            if (apart)
+                composeLayerPicture(expected, separate, look.placement, pool);
+        }
+        for (const int threads : {1, 16}) {
+            pool.setMaxThreadCount(threads);
+            RenderCaches caches(pool);
+            PreparedLayer layer;
+            layer.look = &look;
+            layer.picture = picture;
+            layer.mattesApplied = true;
+            QImage composed = under.copy();
+            composeFrame(composed, {layer}, caches);
+            EXPECT_EQ(composed, expected) << threads << " threads";
+        }
+    }
+}
+
 } // namespace
 } // namespace tesk
