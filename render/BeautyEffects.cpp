@@ -529,17 +529,34 @@ QImage warpImage(const QImage& image, const QList<Warp>& warps, QThreadPool& poo
     area &= image.rect();
     const int width = image.width();
     const int height = image.height();
-    // Every pixel reads only the untouched input, so bands of rows run on the pool at once.
+    // Every pixel reads only the untouched input, so bands of rows run on the pool at once. The
+    // warps' cost lies in the area's rows alone: the bands split those, and each band also copies
+    // its share of the rows outside, so that no band of plain copies holds up one of warps.
     uchar* bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const qsizetype rowBytes = qsizetype(image.width()) * 4;
-    parallelRows(pool, 0, image.height(), image.width(), [&](int first, int end) {
+    const auto copyRow = [&](int y) { std::memcpy(bits + stride * y, image.constScanLine(y), size_t(rowBytes)); };
+    if (area.isEmpty()) {
+        parallelRows(pool, 0, height, width, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                copyRow(y);
+        });
+        return result;
+    }
+    const int areaRows = area.height();
+    const int otherRows = height - areaRows;
+    // The bands' width stands for the pixels each area row brings with it, so that a small area
+    // on a large frame is still spread.
+    const int bandWidth = int(qint64(width) * height / areaRows);
+    parallelRows(pool, area.top(), area.bottom() + 1, bandWidth, [&](int first, int end) {
+        const int fromOther = int(qint64(first - area.top()) * otherRows / areaRows);
+        const int endOther = int(qint64(end - area.top()) * otherRows / areaRows);
+        for (int k = fromOther; k < endOther; ++k)
+            copyRow(k < area.top() ? k : k + areaRows);
         std::vector<Reach> rowReaches;
         rowReaches.reserve(reaches.size());
         for (int y = first; y < end; ++y) {
-            std::memcpy(bits + stride * y, image.constScanLine(y), size_t(rowBytes));
-            if (y < area.top() || y > area.bottom())
-                continue;
+            copyRow(y);
             rowReaches.clear();
             for (const Reach& reach : reaches) {
                 if (std::fabs(y - reach.warp->center.y()) <= reach.halfY)

@@ -4,12 +4,15 @@
 #include "render/PixelMath.h"
 #include "render/RenderCaches.h"
 #include "render/TransitionFields.h"
+#include "render/TransitionKernels.h"
 #include "render/TransitionRenderer.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QPainter>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace tesk {
 
@@ -46,10 +49,59 @@ void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook
 
 namespace {
 
+// Layers drawn over the canvas row by row, gathered while they follow one another and then drawn
+// in one pass of bands on the pool: the threads wake once for all of them, and each band's rows
+// stay in the nearest caches from one layer to the next. Each layer leaves what QPainter drawing
+// it leaves.
+class RowPass {
+public:
+    // A picture of the canvas's size drawn over it in source-over.
+    void addPicture(const QImage& picture) { m_layers.push_back({picture, nullptr}); }
+    // A reveal switched straight into the canvas.
+    void addReveal(std::unique_ptr<transition::RevealOverRows> reveal)
+    {
+        m_layers.push_back({QImage(), std::move(reveal)});
+    }
+
+    // Draws the layers gathered so far, bottom first, and forgets them.
+    void draw(QImage& canvas, QThreadPool& pool)
+    {
+        if (m_layers.empty())
+            return;
+        // Detach once on this thread so that the bands write into one buffer.
+        uchar* bits = canvas.bits();
+        const qsizetype stride = canvas.bytesPerLine();
+        const int width = canvas.width();
+        bandsOn(pool, 0, canvas.height(), width * int(m_layers.size()), [&](int first, int end) {
+            for (const Layer& layer : m_layers) {
+                if (layer.reveal) {
+                    layer.reveal->draw(bits, stride, first, end);
+                    continue;
+                }
+                const uchar* from = layer.picture.constBits();
+                const qsizetype fromStride = layer.picture.bytesPerLine();
+                for (int y = first; y < end; ++y)
+                    pixel::sourceOverRow(reinterpret_cast<quint32*>(bits + stride * y),
+                        reinterpret_cast<const quint32*>(from + fromStride * y), width);
+            }
+        });
+        m_layers.clear();
+    }
+
+private:
+    struct Layer {
+        QImage picture;
+        std::unique_ptr<transition::RevealOverRows> reveal;
+    };
+    std::vector<Layer> m_layers;
+};
+
 // Draws a layer whose last effect pass is a reveal straight onto the canvas when it lands there
 // pixel for pixel: the picture the other passes give is switched into the canvas row by row, so
-// no layer is made and the frame is touched once. True when drawn.
-bool revealedOnto(QImage& canvas, const PreparedLayer& layer, QSize placedOn, RenderCaches& caches)
+// no layer is made and the frame is touched once; a reveal switched row by row joins `rows`,
+// anything else is drawn at once after them. True when drawn or gathered.
+bool revealedOnto(QImage& canvas, const PreparedLayer& layer, QSize placedOn, RenderCaches& caches, RowPass& rows,
+    QThreadPool& framePool)
 {
     const LayerLook& look = *layer.look;
     const std::optional<CanvasReveal> reveal = layer.mattesApplied ? layer.reveal : trailingReveal(look);
@@ -62,34 +114,27 @@ bool revealedOnto(QImage& canvas, const PreparedLayer& layer, QSize placedOn, Re
             layer.paintCache ? &layer.paintCache->matte : nullptr, layer.frameTime);
     if (picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (revealsStraightOver(canvas, picture, reveal->index, reveal->phase)) {
+        rows.addReveal(std::make_unique<transition::RevealOverRows>(
+            picture, reveal->index, reveal->phase, caches.transitions, caches.pixels()));
+        return true;
+    }
+    rows.draw(canvas, framePool);
     EffectScratch own;
     drawTransitionOver(canvas, picture, reveal->index, reveal->phase, layer.paintCache ? layer.paintCache->reveal : own,
         caches.transitions, caches.pixels());
     return true;
 }
 
-// Draws a layer that lands on the canvas pixel for pixel and has no matte work left straight over
-// it in source-over, its rows spread over `pool`: QPainter would draw the frame's largest picture
-// on this thread alone. Leaves what painting the layer leaves. True when drawn.
-bool drawnStraight(QImage& canvas, const QImage& picture, const PreparedLayer& layer, QSize placedOn, QThreadPool& pool)
+// True when a layer lands on the canvas pixel for pixel and has no matte work left, so that it
+// is drawn in source-over row by row: QPainter would draw the frame's largest picture on the
+// calling thread alone.
+bool drawsRowByRow(const QImage& canvas, const QImage& picture, const PreparedLayer& layer, QSize placedOn)
 {
     const VisualLook& look = layer.look->placement;
-    if ((look.matte && !layer.mattesApplied) || canvas.format() != QImage::Format_ARGB32_Premultiplied
-        || picture.format() != QImage::Format_ARGB32_Premultiplied
-        || !landsOnCanvas(look, picture.size(), layer.sourceSize, placedOn, canvas.size()))
-        return false;
-    const uchar* from = picture.constBits();
-    const qsizetype fromStride = picture.bytesPerLine();
-    // Detach once on this thread so that the bands write into one buffer.
-    uchar* bits = canvas.bits();
-    const qsizetype stride = canvas.bytesPerLine();
-    const int width = canvas.width();
-    bandsOn(pool, 0, canvas.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            pixel::sourceOverRow(reinterpret_cast<quint32*>(bits + stride * y),
-                reinterpret_cast<const quint32*>(from + fromStride * y), width);
-    });
-    return true;
+    return (!look.matte || layer.mattesApplied) && canvas.format() == QImage::Format_ARGB32_Premultiplied
+        && picture.format() == QImage::Format_ARGB32_Premultiplied
+        && landsOnCanvas(look, picture.size(), layer.sourceSize, placedOn, canvas.size());
 }
 
 } // namespace
@@ -99,10 +144,13 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
     QImage own;
     QImage& separate = scratch ? *scratch : own;
     bool overPictures = false;
+    // Whatever reads or paints the canvas otherwise draws the gathered rows first.
+    RowPass rows;
     for (const PreparedLayer& layer : layers) {
         RenderCaches& layerCaches = layer.caches ? *layer.caches : caches;
         const VisualLook& look = layer.look->placement;
         if (look.adjustment) {
+            rows.draw(canvas, caches.pixels());
             composeAdjustment(canvas, overPictures, *layer.look, layer.canvasSize, layerCaches);
             continue;
         }
@@ -110,11 +158,12 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
             continue;
         overPictures = true;
         if (layer.painted) {
+            rows.draw(canvas, caches.pixels());
             composeLayerPicture(canvas, layer.picture, look, layerCaches.pixels());
             continue;
         }
         const QSize placedOn = layer.canvasSize.isValid() ? layer.canvasSize : canvas.size();
-        if (revealedOnto(canvas, layer, placedOn, layerCaches))
+        if (revealedOnto(canvas, layer, placedOn, layerCaches, rows, caches.pixels()))
             continue;
         // A reveal left to the compositor that it cannot switch into the canvas makes its layer.
         EffectScratch ownReveal;
@@ -123,8 +172,11 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
                 layer.paintCache ? layer.paintCache->reveal : ownReveal, layerCaches.transitions, layerCaches.pixels())
             : layer.picture;
         const bool apart = look.alpha() < 1.0 || !visualBlendExpression(look.shownBlendMode()).isEmpty();
-        if (!apart && drawnStraight(canvas, picture, layer, placedOn, layerCaches.pixels()))
+        if (!apart && drawsRowByRow(canvas, picture, layer, placedOn)) {
+            rows.addPicture(picture);
             continue;
+        }
+        rows.draw(canvas, caches.pixels());
         if (apart) {
             if (separate.size() != canvas.size() || separate.format() != QImage::Format_ARGB32_Premultiplied)
                 separate = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
@@ -140,6 +192,7 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
         if (apart)
             composeLayerPicture(canvas, separate, look, layerCaches.pixels());
     }
+    rows.draw(canvas, caches.pixels());
 }
 
 } // namespace tesk

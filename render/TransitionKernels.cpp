@@ -308,8 +308,6 @@ void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const q
         switchPiece(rule, bounds, in + from, out + from, field + from, std::min(kRevealPiece, width - from));
 }
 
-namespace {
-
 // Everything the rows of one reveal frame read, prepared once on the calling thread and then
 // shared read-only by every band.
 struct RevealFrame {
@@ -451,6 +449,8 @@ void RevealFrame::row(int y, quint32* out, double* f) const
     revealRow(rule, in, out, f, width);
 }
 
+namespace {
+
 // A hint that the cache line at `address` is read soon; compilers without one skip it.
 inline void prefetch(const void* address)
 {
@@ -525,60 +525,85 @@ void revealLayer(
         });
 }
 
+RevealOverRows::RevealOverRows(
+    const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
+    : m_frame(std::make_unique<RevealFrame>(picture, index, p, fields, pool))
+{
+}
+
+RevealOverRows::~RevealOverRows() = default;
+
+int RevealOverRows::width() const
+{
+    return m_frame->view.width;
+}
+
+int RevealOverRows::height() const
+{
+    return m_frame->view.height;
+}
+
+void RevealOverRows::draw(uchar* bits, qsizetype stride, int first, int end) const
+{
+    const RevealFrame& frame = *m_frame;
+    const bool stored = frame.fieldSource == FieldSource::Stored;
+    const int width = frame.view.width;
+    // The fields computed per row switch a whole row into the band's own line first.
+    std::vector<double> computed(stored ? 0 : size_t(width));
+    std::vector<quint32> line(stored ? 0 : size_t(width));
+    // A stored field switches a crossing piece into a line that stays in the nearest cache,
+    // which is then drawn.
+    quint32 switched[kRevealPiece];
+    for (int y = first; y < end; ++y) {
+        quint32* under = reinterpret_cast<quint32*>(bits + stride * y);
+        if (!stored) {
+            frame.row(y, line.data(), computed.data());
+            sourceOverRow(under, line.data(), width);
+            continue;
+        }
+        const quint32* in = frame.view.row(y);
+        const float low = frame.field.rowLow.at(y);
+        const float high = frame.field.rowHigh.at(y);
+        switch (storedRowSide(frame.bounds, low, high)) {
+        case RowSide::Clear:
+            continue;
+        case RowSide::Copy:
+            sourceOverRow(under, in, width);
+            continue;
+        case RowSide::Crossing:
+            break;
+        }
+        const float* values = frame.storedRow(y);
+        const qsizetype pieces = TransitionField::piecesPerRow(width);
+        const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
+        const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
+        if (y + kAheadRows < frame.view.height)
+            prefetchStretches(frame, y + kAheadRows, bits + stride * (y + kAheadRows));
+        for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
+            const int count = std::min(kRevealPiece, width - from);
+            switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
+            case RowSide::Clear:
+                break;
+            case RowSide::Copy:
+                sourceOverRow(under + from, in + from, count);
+                break;
+            case RowSide::Crossing:
+                switchPiece(frame.rule, frame.bounds, in + from, switched, values + from, count);
+                sourceOverRow(under + from, switched, count);
+                break;
+            }
+        }
+    }
+}
+
 void revealOver(
     QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool)
 {
-    revealBands(canvas, picture, index, p, fields, pool,
-        [](const RevealFrame& frame, int first, int end, uchar* bits, qsizetype stride) {
-            const bool stored = frame.fieldSource == FieldSource::Stored;
-            const int width = frame.view.width;
-            // The fields computed per row switch a whole row into the band's own line first.
-            std::vector<double> computed(stored ? 0 : size_t(width));
-            std::vector<quint32> line(stored ? 0 : size_t(width));
-            // A stored field switches a crossing piece into a line that stays in the nearest cache,
-            // which is then drawn.
-            quint32 switched[kRevealPiece];
-            for (int y = first; y < end; ++y) {
-                quint32* under = reinterpret_cast<quint32*>(bits + stride * y);
-                if (!stored) {
-                    frame.row(y, line.data(), computed.data());
-                    sourceOverRow(under, line.data(), width);
-                    continue;
-                }
-                const quint32* in = frame.view.row(y);
-                const float low = frame.field.rowLow.at(y);
-                const float high = frame.field.rowHigh.at(y);
-                switch (storedRowSide(frame.bounds, low, high)) {
-                case RowSide::Clear:
-                    continue;
-                case RowSide::Copy:
-                    sourceOverRow(under, in, width);
-                    continue;
-                case RowSide::Crossing:
-                    break;
-                }
-                const float* values = frame.storedRow(y);
-                const qsizetype pieces = TransitionField::piecesPerRow(width);
-                const float* pieceLow = frame.field.pieceLow.constData() + pieces * y;
-                const float* pieceHigh = frame.field.pieceHigh.constData() + pieces * y;
-                if (y + kAheadRows < frame.view.height)
-                    prefetchStretches(frame, y + kAheadRows, bits + stride * (y + kAheadRows));
-                for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k) {
-                    const int count = std::min(kRevealPiece, width - from);
-                    switch (storedRowSide(frame.bounds, pieceLow[k], pieceHigh[k])) {
-                    case RowSide::Clear:
-                        break;
-                    case RowSide::Copy:
-                        sourceOverRow(under + from, in + from, count);
-                        break;
-                    case RowSide::Crossing:
-                        switchPiece(frame.rule, frame.bounds, in + from, switched, values + from, count);
-                        sourceOverRow(under + from, switched, count);
-                        break;
-                    }
-                }
-            }
-        });
+    const RevealOverRows rows(picture, index, p, fields, pool);
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
+    bandsOn(pool, 0, rows.height(), rows.width(), [&](int first, int end) { rows.draw(bits, stride, first, end); });
 }
 
 void distortLayer(QImage& layer, const QImage& picture, int index, double p, QThreadPool& pool)

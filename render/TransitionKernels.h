@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 // The per-pixel routes of the transition layer. Each fills every row of `layer` (premultiplied
 // ARGB32, the picture's size) from `picture`; p is the raw phase, strictly between 0 and 1.
 namespace tesk::transition {
@@ -56,6 +58,28 @@ void revealLayer(
 // pixel. The canvas comes out as QPainter drawing revealLayer's layer over it leaves it.
 void revealOver(
     QImage& canvas, const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
+
+struct RevealFrame;
+
+// The reveal revealOver draws, prepared once for one frame on the calling thread and then drawn
+// over a canvas band by band, by any number of threads at once: for a compositor that draws the
+// rows of several layers in one pass of bands. Holds what it reads of the picture and the field.
+class RevealOverRows {
+public:
+    RevealOverRows(const QImage& picture, int index, double p, TransitionFieldCache& fields, QThreadPool& pool);
+    ~RevealOverRows();
+    RevealOverRows(const RevealOverRows&) = delete;
+    RevealOverRows& operator=(const RevealOverRows&) = delete;
+
+    // The picture's size, which the canvas has.
+    int width() const;
+    int height() const;
+    // Draws rows [first, end) over the canvas whose rows start at `bits`, `stride` bytes apart.
+    void draw(uchar* bits, qsizetype stride, int first, int end) const;
+
+private:
+    std::unique_ptr<RevealFrame> m_frame;
+};
 
 // The picture fades in while sampled at displaced positions or recoloured (121, 164, 170..179),
 // its rows spread over `pool`.

@@ -750,11 +750,16 @@ bool revealIndex(int index)
     return index == 1 || revealCategory || index == 122 || index == 123 || index == 124 || category > 44;
 }
 
+bool revealsStraightOver(const QImage& canvas, const QImage& picture, int index, double phase)
+{
+    return revealIndex(index) && phase > 0 && phase < 1 && !picture.isNull()
+        && canvas.format() == QImage::Format_ARGB32_Premultiplied && canvas.size() == picture.size();
+}
+
 void drawTransitionOver(QImage& canvas, const QImage& picture, int index, double phase, EffectScratch& scratch,
     TransitionFieldCache& fields, QThreadPool& pool)
 {
-    if (revealIndex(index) && phase > 0 && phase < 1 && !picture.isNull()
-        && canvas.format() == QImage::Format_ARGB32_Premultiplied && canvas.size() == picture.size()) {
+    if (revealsStraightOver(canvas, picture, index, phase)) {
         transition::revealOver(canvas, picture, index, phase, fields, pool);
         return;
     }

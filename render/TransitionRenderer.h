@@ -30,6 +30,10 @@ bool revealIndex(int index);
 void drawTransitionOver(QImage& canvas, const QImage& picture, int index, double phase, EffectScratch& scratch,
     TransitionFieldCache& fields, QThreadPool& pool);
 
+// True when drawTransitionOver switches the reveal straight into `canvas` (a transition::
+// RevealOverRows of the same arguments then draws it band by band), false when it draws a layer.
+bool revealsStraightOver(const QImage& canvas, const QImage& picture, int index, double phase);
+
 // One 144 x 144 frame of the library's preview of a transition: a day landscape giving way to
 // a night one; steps 0..4 hold the start, 34 and above the end.
 QImage transitionSample(int index, int step);

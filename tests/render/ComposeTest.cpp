@@ -321,5 +321,48 @@ TEST(ComposeFrame, PlainLayersLeaveWhatThePainterLeaves)
     }
 }
 
+// Layers drawn row by row one after another (plain pictures and a reveal switched into the canvas)
+// are drawn in one pass of bands; the frame is what composing them one at a time gives, each of
+// which the tests above hold to the painter, in their order, on one thread and on sixteen.
+TEST(ComposeFrame, LayersDrawnRowByRowKeepTheirOrder)
+{
+    const QSize size(333, 251);
+    QImage holed = gradientPicture(size);
+    {
+        QPainter clearing(&holed);
+        clearing.setCompositionMode(QPainter::CompositionMode_Clear);
+        clearing.fillRect(40, 30, 120, 90, Qt::transparent);
+    }
+    QImage mirrored = gradientPicture(size).mirrored(true, false);
+    ClipTransform plain;
+    const LayerLook plainLook = layerLook(plain);
+    ClipTransform revealing;
+    revealing.visual
+        = QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"transitionIndex", 242}, {"start", 0}, {"end", 1000}}}}};
+    const LayerLook revealLook = layerLook(evaluatedTransform(revealing, 450, size.width(), size.height()));
+    const auto layerOf = [](const QImage& picture, const LayerLook& look) {
+        PreparedLayer layer;
+        layer.picture = picture;
+        layer.look = &look;
+        return layer;
+    };
+    const QList<PreparedLayer> layers{
+        layerOf(holed, plainLook), layerOf(mirrored, revealLook), layerOf(holed.mirrored(false, true), plainLook)};
+    QThreadPool pool;
+    for (const int threads : {1, 16}) {
+        pool.setMaxThreadCount(threads);
+        RenderCaches caches(pool);
+        QImage oneByOne = background(size);
+        for (const PreparedLayer& layer : layers)
+            composeFrame(oneByOne, {layer}, caches);
+        QImage together = background(size);
+        composeFrame(together, layers, caches);
+        EXPECT_EQ(together, oneByOne) << threads << " threads";
+        QImage reversed = background(size);
+        composeFrame(reversed, {layers[2], layers[1], layers[0]}, caches);
+        EXPECT_NE(reversed, together);
+    }
+}
+
 } // namespace
 } // namespace tesk
