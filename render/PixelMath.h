@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 // Small pieces of arithmetic shared by the pixel passes and the transitions.
 namespace tesk::pixel {
@@ -68,11 +69,35 @@ constexpr int kOverPiece = 64;
 // rounds it (s + d * (255 - alpha of s) / 255), so that a picture or a reveal drawn straight
 // into a canvas row by row leaves the pixels QPainter leaves. Plain word arithmetic without branches, for the
 // compiler to run over several pixels at a time; pieces whose pixels are all opaque or clear,
-// nearly all of a reveal, need no product: an opaque pixel replaces, a clear one adds nothing.
+// nearly all of a reveal or a plain picture, need no product: an opaque pixel replaces, a clear
+// one adds nothing.
 inline void sourceOverRow(quint32* under, const quint32* top, int width)
 {
     for (int from = 0; from < width; from += kOverPiece) {
         const int to = std::min(from + kOverPiece, width);
+        // A piece wholly opaque is a copy and a piece of zero words adds nothing: two reductions
+        // the compiler runs many pixels at a time tell them apart from the rest.
+        quint32 all = ~0u;
+        quint32 any = 0;
+        if (to - from == kOverPiece) {
+            // A whole piece: a count the compiler knows, so the reductions run without a tail.
+            const quint32* piece = top + from;
+            for (int x = 0; x < kOverPiece; ++x) {
+                all &= piece[x];
+                any |= piece[x];
+            }
+        } else {
+            for (int x = from; x < to; ++x) {
+                all &= top[x];
+                any |= top[x];
+            }
+        }
+        if ((all >> 24) == 0xFFu) {
+            std::memcpy(under + from, top + from, size_t(to - from) * sizeof(quint32));
+            continue;
+        }
+        if (any == 0)
+            continue;
         quint32 partial = 0;
         quint32 clear = 0;
         for (int x = from; x < to; ++x) {

@@ -413,7 +413,19 @@ void RevealFrame::row(int y, quint32* out, double* f) const
     const int width = view.width;
     const quint32* in = view.row(y);
     if (fieldSource == FieldSource::Stored) {
-        revealStoredRow(rule, bounds, in, out, storedRow(y), width, field.rowLow.at(y), field.rowHigh.at(y));
+        const float* values = storedRow(y);
+        if (storedRowSide(bounds, field.rowLow.at(y), field.rowHigh.at(y)) != RowSide::Crossing) {
+            revealStoredRow(rule, bounds, in, out, values, width, field.rowLow.at(y), field.rowHigh.at(y));
+            return;
+        }
+        // A crossing row goes piece by piece as revealStoredRow takes a row: most pieces of a
+        // front lie wholly on one side of it.
+        const qsizetype pieces = TransitionField::piecesPerRow(width);
+        const float* pieceLow = field.pieceLow.constData() + pieces * y;
+        const float* pieceHigh = field.pieceHigh.constData() + pieces * y;
+        for (int from = 0, k = 0; from < width; from += kRevealPiece, ++k)
+            revealStoredRow(rule, bounds, in + from, out + from, values + from, std::min(kRevealPiece, width - from),
+                pieceLow[k], pieceHigh[k]);
         return;
     }
     const double v = (y + 0.5) / view.height;
