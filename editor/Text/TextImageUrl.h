@@ -23,9 +23,8 @@ struct TextImageInputs {
     int height = 0;
 
     // The inputs of a look at one moment; `text` is the drawn text (`displayedText`).
-    static TextImageInputs of(
-        const TextLook& look, const EffectsLook& effects, const QString& text, const QStringList& words, int width,
-        int height);
+    static TextImageInputs of(const TextLook& look, const EffectsLook& effects, const QString& text,
+        const QStringList& words, int width, int height);
     // The inputs of `clip` as its settings hold it.
     static TextImageInputs of(const TextClip& clip, int width, int height);
     // "image://captions/" and the inputs as compact JSON in URL-safe Base64 without padding: the

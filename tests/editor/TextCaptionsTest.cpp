@@ -1,9 +1,9 @@
+#include "../model/KeyRows.h"
 #include "../model/RenderingTestSupport.h"
+#include "TextFrameDocument.h"
 #include "editor/Text/CaptionIndex.h"
 #include "editor/Text/TextFrame.h"
 #include "editor/Text/TextImageUrl.h"
-#include "../model/KeyRows.h"
-#include "TextFrameDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,8 +143,8 @@ TEST(TextFrame, OpacityRasterAndPlacementOfAMoment)
         if (row.effects)
             shown.transform.visual.insert(QStringLiteral("clipEffects"), QJsonArray{});
         const PreparedTextFrame faded(shown);
-        EXPECT_DOUBLE_EQ(textFrameMap(faded, faded.motion.at(500, 1920, 1080), {}).value("opacity").toDouble(),
-            row.opacity)
+        EXPECT_DOUBLE_EQ(
+            textFrameMap(faded, faded.motion.at(500, 1920, 1080), {}).value("opacity").toDouble(), row.opacity)
             << row.name;
     }
 
@@ -229,9 +229,9 @@ TEST(TextFrame, PreparedFramesEqualTheEvaluatedDocumentsAtEveryTime)
         clip.transform.scaleX = 1.25;
         clip.transform.visual = c.visual;
         if (c.graphic)
-            clip.subtitle.insert(QStringLiteral("graphic"), QJsonObject{{"kind", "custom"},
-                                                             {"points", QJsonArray{QJsonArray{0, 0}, QJsonArray{1, 0.5},
-                                                                            QJsonArray{0.2, 1}}}});
+            clip.subtitle.insert(QStringLiteral("graphic"),
+                QJsonObject{{"kind", "custom"},
+                    {"points", QJsonArray{QJsonArray{0, 0}, QJsonArray{1, 0.5}, QJsonArray{0.2, 1}}}});
         if (c.bilingual) {
             clip.subtitle.insert(QStringLiteral("bilingual"), true);
             clip.subtitle.insert(QStringLiteral("sourceText"), QStringLiteral("subtitle"));
@@ -243,8 +243,8 @@ TEST(TextFrame, PreparedFramesEqualTheEvaluatedDocumentsAtEveryTime)
     textdocument::ImageUrls documentUrls;
     for (const TextClip& clip : std::as_const(texts)) {
         SCOPED_TRACE(clip.id.toStdString());
-        for (const qint64 local : {0, 1, 250, 400, 799, 800, 999, 1000, 1001, 1500, 1999, 2000, 2500, 3000, 3999,
-                 4200, 4500, 4999}) {
+        for (const qint64 local :
+            {0, 1, 250, 400, 799, 800, 999, 1000, 1001, 1500, 1999, 2000, 2500, 3000, 3999, 4200, 4500, 4999}) {
             const PreparedTextFrame& prepared = motions.prepared(texts, clip);
             const TextMoment moment = prepared.motion.at(local, 1920, 1080);
             const TextImageInputs inputs = textImageInputs(prepared, moment, 1920, 1080);

@@ -158,8 +158,8 @@ inline TextImageInputs drawnInputs(const QString& url)
     const QJsonObject graphic = document.value(QStringLiteral("graphic")).toObject();
     if (!graphic.isEmpty())
         clip.subtitle.insert(QStringLiteral("graphic"), graphic);
-    return TextImageInputs::of(clip, document.value(QStringLiteral("w")).toInt(1920),
-        document.value(QStringLiteral("h")).toInt(1080));
+    return TextImageInputs::of(
+        clip, document.value(QStringLiteral("w")).toInt(1920), document.value(QStringLiteral("h")).toInt(1080));
 }
 
 } // namespace tesk::textdocument
