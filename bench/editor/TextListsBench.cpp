@@ -88,11 +88,12 @@ void BM_CaptionIndexLookup(benchmark::State& state)
 }
 BENCHMARK(BM_CaptionIndexLookup)->Unit(benchmark::kMicrosecond);
 
+// A caption's address built from its typed inputs, against finding it by them in the cache.
 void BM_TextImageUrlBuild(benchmark::State& state)
 {
-    const TextClip& clip = project().texts.at(kCues / 2);
+    const TextImageInputs inputs = TextImageInputs::of(project().texts.at(kCues / 2), 1920, 1080);
     for (auto _ : state) {
-        const QString url = TextImageInputs::of(clip, 1920, 1080).url();
+        const QString url = inputs.url();
         benchmark::DoNotOptimize(url);
     }
 }
@@ -100,11 +101,11 @@ BENCHMARK(BM_TextImageUrlBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_TextImageUrlCacheHit(benchmark::State& state)
 {
-    const TextClip& clip = project().texts.at(kCues / 2);
+    const TextImageInputs inputs = TextImageInputs::of(project().texts.at(kCues / 2), 1920, 1080);
     TextImageUrlCache cache;
-    cache.url(TextImageInputs::of(clip, 1920, 1080));
+    cache.url(inputs);
     for (auto _ : state) {
-        const QString url = cache.url(TextImageInputs::of(clip, 1920, 1080));
+        const QString url = cache.url(inputs);
         benchmark::DoNotOptimize(url);
     }
 }
