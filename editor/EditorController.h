@@ -1026,8 +1026,6 @@ public:
     // The player's frame of text clip `id` at the preview position; empty when it is not shown.
     Q_INVOKABLE QVariantMap textFrame(const QString& id) const;
     QVariantList renderedTextClips() const;
-    // The caption picture's URL of `clip` on the project's canvas.
-    QString textImageUrl(const TextClip& clip) const;
     // Subtitle import and recognition options. The import reads a local subtitle file (SRT, LRC
     // or ASS, at most 8 MiB) and adds its cues on free text lanes as one undo step; a document
     // that does not parse gets `error`.

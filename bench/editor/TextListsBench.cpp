@@ -1,9 +1,12 @@
 // The text reads that run after every change and on every playback tick, next to the work their
 // caches save, over 4,096 subtitle cues: the interface's clip list against building its maps, one
-// shown-captions lookup against a scan of every clip, and a caption URL from its cache against
-// building and encoding its payload.
+// shown-captions lookup against a scan of every clip, a caption URL from its cache against
+// building and encoding its payload, and a playback tick's text frames from the prepared motion
+// against evaluating each shown clip's settings document.
+#include "../../tests/editor/TextFrameDocument.h"
 #include "CueProject.h"
 #include "editor/Text/CaptionIndex.h"
+#include "editor/Text/TextFrame.h"
 #include "editor/Text/TextImageUrl.h"
 #include "editor/Text/TextListModels.h"
 #include "editor/Text/TextLists.h"
@@ -85,11 +88,12 @@ void BM_CaptionIndexLookup(benchmark::State& state)
 }
 BENCHMARK(BM_CaptionIndexLookup)->Unit(benchmark::kMicrosecond);
 
+// A caption's address built from its typed inputs, against finding it by them in the cache.
 void BM_TextImageUrlBuild(benchmark::State& state)
 {
-    const TextClip& clip = project().texts.at(kCues / 2);
+    const TextImageInputs inputs = TextImageInputs::of(project().texts.at(kCues / 2), 1920, 1080);
     for (auto _ : state) {
-        const QString url = TextImageInputs::of(clip, 1920, 1080).url();
+        const QString url = inputs.url();
         benchmark::DoNotOptimize(url);
     }
 }
@@ -97,30 +101,91 @@ BENCHMARK(BM_TextImageUrlBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_TextImageUrlCacheHit(benchmark::State& state)
 {
-    const TextClip& clip = project().texts.at(kCues / 2);
+    const TextImageInputs inputs = TextImageInputs::of(project().texts.at(kCues / 2), 1920, 1080);
     TextImageUrlCache cache;
-    cache.url(clip, 1920, 1080);
+    cache.url(inputs);
     for (auto _ : state) {
-        const QString url = cache.url(clip, 1920, 1080);
+        const QString url = cache.url(inputs);
         benchmark::DoNotOptimize(url);
     }
 }
 BENCHMARK(BM_TextImageUrlCacheHit)->Unit(benchmark::kMicrosecond);
 
-// The player's case: the evaluated clip carries keys that are not drawn (its animation opacity), so
-// its style is a document of its own, compared entry by entry with the cached one.
-void BM_TextImageUrlCacheHitEvaluated(benchmark::State& state)
+// The four cues shown together in the middle of the project, as a tick finds them: styled alone
+// (0), keyed in place and size (1), or with an entrance, a loop and an exit (2).
+enum class Motion { None, Keyed, Animated };
+
+QJsonArray twoKeys(qint64 t0, double v0, qint64 t1, double v1)
 {
-    TextClip clip = project().texts.at(kCues / 2);
-    clip.transform.visual.insert(QStringLiteral("textAnimationOpacity"), 1.0);
-    TextImageUrlCache cache;
-    cache.url(clip, 1920, 1080);
+    return {QJsonObject{{QStringLiteral("time"), t0}, {QStringLiteral("value"), v0}},
+        QJsonObject{{QStringLiteral("time"), t1}, {QStringLiteral("value"), v1}}};
+}
+
+Project tickProject(Motion motion)
+{
+    Project shown = project();
+    for (int i = kCues / 2; i < kCues / 2 + 4; ++i) {
+        QJsonObject& visual = shown.texts[i].transform.visual;
+        if (motion == Motion::Keyed) {
+            visual.insert(QStringLiteral("keys"),
+                QJsonObject{{QStringLiteral("x"), twoKeys(0, -300, kCueMs, 300)},
+                    {QStringLiteral("scaleX"), twoKeys(0, 1, kCueMs, 1.5)}});
+        } else if (motion == Motion::Animated) {
+            const auto entry = [](int type, int duration) {
+                return QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("duration"), duration},
+                    {QStringLiteral("offset"), 0}, {QStringLiteral("end"), kCueMs}};
+            };
+            visual.insert(QStringLiteral("textAnimations"),
+                QJsonObject{{QStringLiteral("in"), entry(2, 400)}, {QStringLiteral("loop"), entry(1, 600)},
+                    {QStringLiteral("out"), entry(1, 400)}});
+        }
+    }
+    return shown;
+}
+
+// The ticks of playback through the shown cues, 25 a second.
+qint64 frameTime(qint64 tick)
+{
+    return (kCues / 8) * kCueMs + (tick * 40) % kCueMs;
+}
+
+// Today's tick: each shown clip's settings evaluated at the time, its frame and address read from
+// the evaluated document.
+void BM_TextFrameTickDocument(benchmark::State& state)
+{
+    const Project shown = tickProject(Motion(state.range(0)));
+    textdocument::ImageUrls urls;
+    qint64 tick = 0;
     for (auto _ : state) {
-        const QString url = cache.url(clip, 1920, 1080);
-        benchmark::DoNotOptimize(url);
+        const qint64 time = frameTime(++tick);
+        for (int i = kCues / 2; i < kCues / 2 + 4; ++i) {
+            const QVariantMap frame = textdocument::frameAt(shown.texts.at(i), time, 1920, 1080, urls);
+            benchmark::DoNotOptimize(frame);
+        }
     }
 }
-BENCHMARK(BM_TextImageUrlCacheHitEvaluated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextFrameTickDocument)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same tick from each clip's motion, prepared once, and an address cached by the typed look.
+void BM_TextFrameTickPrepared(benchmark::State& state)
+{
+    const Project shown = tickProject(Motion(state.range(0)));
+    TextMotionCache motions;
+    TextImageUrlCache urls;
+    qint64 tick = 0;
+    for (auto _ : state) {
+        const qint64 time = frameTime(++tick);
+        for (int i = kCues / 2; i < kCues / 2 + 4; ++i) {
+            const TextClip& clip = shown.texts.at(i);
+            const PreparedTextFrame& prepared = motions.prepared(shown.texts, clip);
+            const TextMoment moment = prepared.motion.at(time - clip.startMs, 1920, 1080);
+            const QVariantMap frame
+                = textFrameMap(prepared, moment, urls.url(textImageInputs(prepared, moment, 1920, 1080)));
+            benchmark::DoNotOptimize(frame);
+        }
+    }
+}
+BENCHMARK(BM_TextFrameTickPrepared)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Two equal lists with data of their own, as the project's list after an edit elsewhere.
 std::pair<QList<TextClip>, QList<TextClip>> equalLists()

@@ -251,8 +251,11 @@ QVariantMap EditorController::textFrame(const QString& id) const
         const TextClip& clip = shown.texts.at(index);
         if (clip.id != id)
             continue;
-        const TextClip evaluated = evaluatedTextClip(clip, time - clip.startMs, shown.canvasWidth, shown.canvasHeight);
-        return textFrameMap(evaluated, textImageUrl(evaluated));
+        const PreparedTextFrame& prepared = m_text.motions.prepared(shown.texts, clip);
+        const TextMoment moment = prepared.motion.at(time - clip.startMs, shown.canvasWidth, shown.canvasHeight);
+        const TextImageInputs inputs
+            = textImageInputs(prepared, moment, m_doc.project.canvasWidth, m_doc.project.canvasHeight);
+        return textFrameMap(prepared, moment, m_text.urls.url(inputs));
     }
     return {};
 }
@@ -263,11 +266,6 @@ QVariantList EditorController::renderedTextClips() const
     for (const QString& id : visibleTextIds())
         frames.append(textFrame(id));
     return frames;
-}
-
-QString EditorController::textImageUrl(const TextClip& clip) const
-{
-    return m_text.urls.url(clip, m_doc.project.canvasWidth, m_doc.project.canvasHeight);
 }
 
 } // namespace tesk

@@ -1,49 +1,51 @@
 #include "editor/Text/TextImageUrl.h"
 
-#include "model/settings/TextStyle.h"
 #include "render/StyledText.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace tesk {
 
-TextImageInputs TextImageInputs::of(const TextClip& clip, int width, int height)
+TextImageInputs TextImageInputs::of(const TextLook& look, const EffectsLook& effects, const QString& text,
+    const QStringList& words, int width, int height)
 {
     TextImageInputs inputs;
-    const QJsonObject& visual = clip.transform.visual;
-    // Mostly every key is a style key: the style shares the clip's document, less what is not drawn.
-    inputs.style = visual;
-    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-        const QString key = it.key();
-        const bool drawn = textStyleProperty(key)
-            || (key == QLatin1String("fxPasses") && it.value().isArray() && !it.value().toArray().isEmpty());
-        if (!drawn)
-            inputs.style.remove(key);
-    }
-    inputs.text = displayedText(clip);
-    inputs.font = clip.fontSize;
+    inputs.look = look;
+    // The layer's opacity blends the picture; equal pictures of other opacities share one address.
+    inputs.look.opacity = 1.0;
+    inputs.effects = effects;
+    inputs.text = text;
+    inputs.words = words;
     inputs.width = width;
     inputs.height = height;
-    inputs.words = clip.highlights;
-    inputs.graphic = clip.subtitle.value(QLatin1String("graphic")).toObject();
     return inputs;
+}
+
+TextImageInputs TextImageInputs::of(const TextClip& clip, int width, int height)
+{
+    return of(textLook(clip), effectsLook(clip.transform.visual), displayedText(clip), clip.highlights, width, height);
 }
 
 size_t qHash(const TextImageInputs& inputs, size_t seed)
 {
-    // The documents are left to the equality test: hashing every style value costs about as much
-    // as building the URL, and captions of one text and size rarely differ in style alone.
-    return qHashMulti(seed, inputs.text, inputs.font, inputs.width, inputs.height, inputs.words, inputs.style.size(),
-        inputs.graphic.size());
+    const TextLook& look = inputs.look;
+    seed = look.graphic ? qHashMulti(seed, look.graphicStyle, look.shape) : qHash(look.style, seed);
+    for (const EffectPass& pass : inputs.effects.passes)
+        seed = qHashMulti(seed, pass.transition, pass.type, pass.phase, pass.pushOut);
+    return qHashMulti(seed, inputs.text, inputs.words, inputs.width, inputs.height);
 }
 
 QString TextImageInputs::url() const
 {
+    QJsonObject style = textStyleDocument(look);
+    if (!effects.passes.isEmpty())
+        style.insert(QLatin1String("fxPasses"), effectPassesDocument(effects));
     const QJsonObject payload{
-        {QStringLiteral("font"), font},
-        {QStringLiteral("graphic"), graphic},
+        {QStringLiteral("font"), look.graphic ? 0.0 : look.style.fontSize},
+        {QStringLiteral("graphic"), look.graphic ? graphicShapeDocument(look.shape) : QJsonObject{}},
         {QStringLiteral("h"), height},
         {QStringLiteral("style"), style},
         {QStringLiteral("text"), text},
@@ -55,11 +57,11 @@ QString TextImageInputs::url() const
         + QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString TextImageUrlCache::url(const TextClip& clip, int width, int height)
+QString TextImageUrlCache::url(const TextImageInputs& inputs)
 {
-    const TextImageInputs inputs = TextImageInputs::of(clip, width, height);
     if (const QString* cached = m_urls.object(inputs))
         return *cached;
+    ++m_builds;
     const QString url = inputs.url();
     m_urls.insert(inputs, new QString(url), 2 * url.size());
     return url;

@@ -1,28 +1,35 @@
 #pragma once
 
 #include "model/Project.h"
+#include "model/settings/EffectsLook.h"
+#include "model/settings/TextLook.h"
 
 #include <QCache>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 namespace tesk {
 
-// What a caption picture is drawn from: the clip's style keys (with its effect passes), its shown
-// text, size, highlights and graphic, and the canvas. Keyframes, animations, tracking, masks,
-// grades and clip effects are left out: they move or blend the picture but do not draw it.
+// What a caption picture is drawn from, typed: the text look (its text style, or its graphic style
+// and shape) and its effect passes at the moment, its shown text and highlights, and the canvas.
+// Placement, keyframes, animations, tracking, masks and grades are left out: they move or blend
+// the picture but do not draw it, and so is the layer's opacity.
 struct TextImageInputs {
-    QJsonObject style;
+    TextLook look;
+    EffectsLook effects;
     QString text;
-    double font = 0.0;
+    QStringList words;
     int width = 0;
     int height = 0;
-    QStringList words;
-    QJsonObject graphic;
 
+    // The inputs of a look at one moment; `text` is the drawn text (`displayedText`).
+    static TextImageInputs of(const TextLook& look, const EffectsLook& effects, const QString& text,
+        const QStringList& words, int width, int height);
+    // The inputs of `clip` as its settings hold it.
     static TextImageInputs of(const TextClip& clip, int width, int height);
-    // "image://captions/" and the inputs as compact JSON in URL-safe Base64 without padding.
+    // "image://captions/" and the inputs as compact JSON in URL-safe Base64 without padding: the
+    // style written whole from the look ("fxPasses" with it while there are passes), the font
+    // size, the graphic's shape, the text, its highlights and the canvas.
     QString url() const;
 
     bool operator==(const TextImageInputs&) const = default;
@@ -30,14 +37,17 @@ struct TextImageInputs {
 
 size_t qHash(const TextImageInputs& inputs, size_t seed = 0);
 
-// Caption URLs by their inputs, least recently used dropped first; each costs its size in bytes,
-// 32 MiB in all.
+// Caption URLs by their typed inputs, least recently used dropped first; each costs its size in
+// bytes, 32 MiB in all.
 class TextImageUrlCache {
 public:
-    QString url(const TextClip& clip, int width, int height);
+    QString url(const TextImageInputs& inputs);
+    // How many URLs were built rather than found.
+    int builds() const { return m_builds; }
 
 private:
     QCache<TextImageInputs, QString> m_urls{33554432};
+    int m_builds = 0;
 };
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Text/CaptionIndex.h"
+#include "editor/Text/TextFrame.h"
 #include "editor/Text/TextImageUrl.h"
 #include "editor/Text/TextLists.h"
 #include "editor/Text/TextStyleView.h"
@@ -26,6 +27,8 @@ struct TextState {
     mutable TextListCache lists;
     mutable CaptionIndex captions;
     mutable TextImageUrlCache urls;
+    // The shown clips' motion, prepared once per change for the monitor's text frames.
+    mutable TextMotionCache motions;
     mutable TextStyleCache style;
 };
 

@@ -25,4 +25,15 @@ EffectsLook effectsLook(const QJsonObject& visual)
     return look;
 }
 
+QJsonArray effectPassesDocument(const EffectsLook& look)
+{
+    QJsonArray passes;
+    for (const EffectPass& pass : look.passes) {
+        passes.append(
+            QJsonObject{{pass.transition ? QLatin1String("transitionIndex") : QLatin1String("type"), pass.type},
+                {QLatin1String("phase"), pass.phase}, {QLatin1String("pushOut"), pass.pushOut}});
+    }
+    return passes;
+}
+
 } // namespace tesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 
@@ -30,5 +31,9 @@ struct EffectsLook {
 // The passes of evaluated visual settings; an entry that is no object is a pass of type 0,
 // which changes nothing, and a missing list gives none.
 EffectsLook effectsLook(const QJsonObject& visual);
+
+// The "fxPasses" list that `effectsLook` reads back as `look`, for readers of documents at the
+// edge (a caption picture's address).
+QJsonArray effectPassesDocument(const EffectsLook& look);
 
 } // namespace tesk

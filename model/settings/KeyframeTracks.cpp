@@ -672,7 +672,7 @@ void LookKeyframes::apply(LayerLook& look, ClipTransform& transform, qint64 time
 void LookKeyframes::applyText(
     LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const
 {
-    double fade = m_storedTextFade;
+    double fade = 1.0;
     if (m_textMoves) {
         // Text motion moves the placement the keys and effects left.
         fade = m_textMotion.apply(transform, timeMs, width, height);
@@ -684,7 +684,7 @@ void LookKeyframes::applyText(
         p.rotation = transform.rotation;
     }
     if (m_textLayer)
-        look.text.opacity = fade * (m_effectsKey ? look.placement.opacity / 100.0 : 1.0);
+        look.text.opacity = textLayerOpacity(fade, m_effectsKey, look.placement.opacity);
 }
 
 void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
@@ -803,7 +803,6 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
         // Text animations and tracking move the layer's place and fade.
         keyframes.m_movesPlacement = true;
     }
-    keyframes.m_storedTextFade = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
     keyframes.m_effectsKey = visual.contains(QLatin1String("clipEffects"));
     return keyframes;
 }

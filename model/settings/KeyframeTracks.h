@@ -187,8 +187,7 @@ private:
     TextMotion m_textMotion;
     // Prepared for a text clip's layer: its text look follows the style keys and the motion's fade.
     bool m_textLayer = false;
-    // The fade a document without text motion holds, and whether clip effects scale the text's opacity.
-    double m_storedTextFade = 1.0;
+    // Clip effects scale the text's opacity.
     bool m_effectsKey = false;
 };
 

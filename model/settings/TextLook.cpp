@@ -104,6 +104,19 @@ void readStyle(Look& look, const StyleReader& r, const std::pair<const char*, do
         look.*member = r.flag(name);
 }
 
+// A look's numbers, colours and switches written under their keys, each read back as it is.
+template <typename Look, size_t A, size_t B, size_t C>
+void writeStyle(QJsonObject& document, const Look& look, const std::pair<const char*, double Look::*> (&numbers)[A],
+    const std::pair<const char*, QRgb Look::*> (&colours)[B], const std::pair<const char*, bool Look::*> (&flags)[C])
+{
+    for (const auto& [name, member] : numbers)
+        document.insert(QLatin1String(name), look.*member);
+    for (const auto& [name, member] : colours)
+        document.insert(QLatin1String(name), qint64(look.*member));
+    for (const auto& [name, member] : flags)
+        document.insert(QLatin1String(name), look.*member);
+}
+
 // Sets the field a key names to a stored value: a value of another type reads as 0 or false.
 template <typename Look, typename Field> void setStyleValue(Look& look, const Field& field, const QJsonValue& value)
 {
@@ -212,16 +225,40 @@ TextLook textLook(const TextClip& clip)
     } else {
         look.style = textStyleLook(clip.transform.visual, clip.fontSize);
     }
-    look.opacity = textLayerOpacity(clip.transform.visual);
+    look.opacity = textLayerOpacity(clip.transform.visual, 1.0);
     return look;
 }
 
-double textLayerOpacity(const QJsonObject& visual)
+double textLayerOpacity(double fade, bool effects, double opacity)
 {
-    double opacity = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
-    if (visual.contains(QLatin1String("clipEffects")))
-        opacity *= visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
-    return opacity;
+    return effects ? fade * opacity / 100.0 : fade;
+}
+
+double textLayerOpacity(const QJsonObject& visual, double fade)
+{
+    return textLayerOpacity(fade, visual.contains(QLatin1String("clipEffects")),
+        visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault));
+}
+
+QJsonObject textStyleDocument(const TextLook& look)
+{
+    QJsonObject document;
+    if (look.graphic) {
+        writeStyle(document, look.graphicStyle, kGraphicNumbers, kGraphicColours, kGraphicFlags);
+        return document;
+    }
+    writeStyle(document, look.style, kTextNumbers, kTextColours, kTextFlags);
+    document.insert(QLatin1String("textFont"), look.style.font);
+    return document;
+}
+
+QJsonObject graphicShapeDocument(const GraphicShape& shape)
+{
+    QJsonArray points;
+    for (const QPointF& point : shape.points)
+        points.append(QJsonArray{point.x(), point.y()});
+    return {{QLatin1String("kind"), shape.kind}, {QLatin1String("path"), shape.stickerPath},
+        {QLatin1String("animated"), shape.animated}, {QLatin1String("points"), points}};
 }
 
 } // namespace tesk

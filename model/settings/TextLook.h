@@ -159,18 +159,32 @@ struct TextLook {
     TextStyleLook style;
     GraphicStyleLook graphicStyle;
     GraphicShape shape;
-    // The layer's opacity at the moment, 0…1 (`textLayerOpacity`).
+    // The layer's opacity at the moment, 0…1 (`textLayerOpacity`): the text motion's fade travels
+    // here, never in the settings document.
     double opacity = 1.0;
 
     bool operator==(const TextLook&) const = default;
 };
 
-// The look of `clip` as its transform holds it (usually evaluated at a moment first).
+// The look of `clip` as its transform holds it, without a text motion's fade (moments come from
+// `TextLayerMotion`).
 TextLook textLook(const TextClip& clip);
 
-// The opacity of a text layer whose evaluated visual settings are `visual`: its text motion's
-// fade, times the opacity its clip effects leave where it has any (its own opacity and blending
-// are the text style's).
-double textLayerOpacity(const QJsonObject& visual);
+// The opacity of a text layer, 0…1: its text motion's fade (`evaluateTextMotion`, 1 without
+// motion), times the layer opacity in percent its clip effects leave where it has any (`effects`);
+// its own opacity and blending are the text style's.
+double textLayerOpacity(double fade, bool effects, double opacity);
+
+// The same for a text layer whose evaluated visual settings are `visual` and whose text motion
+// gives `fade` at the moment.
+double textLayerOpacity(const QJsonObject& visual, double fade);
+
+// A settings document that reads back as `look`'s drawn style: every field of the style of its
+// kind under its key (the text style, or the graphic style), for readers of documents at the
+// edge, such as a caption picture's address.
+QJsonObject textStyleDocument(const TextLook& look);
+
+// The "graphic" object that `graphicShape` reads back as `shape`.
+QJsonObject graphicShapeDocument(const GraphicShape& shape);
 
 } // namespace tesk

@@ -218,10 +218,9 @@ double TextMotion::apply(ClipTransform& transform, qint64 timeMs, double width, 
     return opacity;
 }
 
-void evaluateTextMotion(ClipTransform& transform, qint64 timeMs, double width, double height)
+double evaluateTextMotion(ClipTransform& transform, qint64 timeMs, double width, double height)
 {
-    const double opacity = textMotion(transform.visual).apply(transform, timeMs, width, height);
-    transform.visual.insert(QLatin1String("textAnimationOpacity"), opacity);
+    return textMotion(transform.visual).apply(transform, timeMs, width, height);
 }
 
 void adjustTextMotion(TextClip& clip, qint64 deltaMs)

@@ -50,9 +50,10 @@ private:
 // "textTrackingEnabled").
 TextMotion textMotion(const QJsonObject& visual);
 
-// Applies text tracking and the in/out/loop animations at clip-local `timeMs` and
-// writes "textAnimationOpacity" into the transform's visual document.
-void evaluateTextMotion(ClipTransform& transform, qint64 timeMs, double width, double height);
+// Applies text tracking and the in/out/loop animations at clip-local `timeMs`; the opacity factor
+// the animations give, which travels in the layer's look (`textLayerOpacity`), never in the
+// settings document.
+double evaluateTextMotion(ClipTransform& transform, qint64 timeMs, double width, double height);
 
 // Re-aligns animations and track after the clip's start or length changed. Set the new
 // duration first; `deltaMs` is how far the start moved later within the content.

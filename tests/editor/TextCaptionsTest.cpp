@@ -1,4 +1,6 @@
+#include "../model/KeyRows.h"
 #include "../model/RenderingTestSupport.h"
+#include "TextFrameDocument.h"
 #include "editor/Text/CaptionIndex.h"
 #include "editor/Text/TextFrame.h"
 #include "editor/Text/TextImageUrl.h"
@@ -109,14 +111,15 @@ TEST(CaptionIndex, RebuildsOnlyForAnotherList)
     EXPECT_EQ(index.builds(), 2);
 }
 
-TEST(TextFrame, OpacityRasterAndEvaluatedPlacement)
+TEST(TextFrame, OpacityRasterAndPlacementOfAMoment)
 {
     TextClip plain = textOn(QStringLiteral("t"), 2, 1000, 2000);
     plain.transform.visual.insert(QStringLiteral("keys"),
         QJsonObject{{QStringLiteral("scaleX"),
             QJsonArray{QJsonObject{{QStringLiteral("time"), 0}, {QStringLiteral("value"), 1}},
                 QJsonObject{{QStringLiteral("time"), 1000}, {QStringLiteral("value"), 3}}}}});
-    const QVariantMap frame = textFrameMap(evaluatedTextClip(plain, 500, 1920, 1080), QStringLiteral("image://x"));
+    const PreparedTextFrame prepared(plain);
+    const QVariantMap frame = textFrameMap(prepared, prepared.motion.at(500, 1920, 1080), QStringLiteral("image://x"));
     EXPECT_DOUBLE_EQ(frame.value(QStringLiteral("transform")).toMap().value(QStringLiteral("scaleX")).toDouble(), 2);
     EXPECT_EQ(frame.value(QStringLiteral("rasterWidth")).toInt(), 0);
     EXPECT_EQ(frame.value(QStringLiteral("rasterHeight")).toInt(), 0);
@@ -126,27 +129,167 @@ TEST(TextFrame, OpacityRasterAndEvaluatedPlacement)
     EXPECT_EQ(frame.value(QStringLiteral("lane")).toInt(), 2);
     EXPECT_EQ(frame.value(QStringLiteral("image")).toString(), QStringLiteral("image://x"));
 
+    // A fade-in of one second is half way (smoothstep 0.5) at 500 ms.
     const struct {
         const char* name;
         bool effects;
         double opacity;
-    } rows[] = {{"clipEffectsApplyTheClipOpacity", true, 0.4}, {"withoutClipEffectsOnlyTheAnimation", false, 0.8}};
+    } rows[] = {{"clipEffectsApplyTheClipOpacity", true, 0.25}, {"withoutClipEffectsOnlyTheAnimation", false, 0.5}};
     for (const auto& row : rows) {
         TextClip shown = plain;
-        shown.transform.visual = {{QStringLiteral("textAnimationOpacity"), 0.8}, {QStringLiteral("opacity"), 50}};
+        shown.transform.visual = {{QStringLiteral("textAnimations"),
+                                      QJsonObject{{"in", QJsonObject{{"type", 1}, {"duration", 1000}, {"end", 2000}}}}},
+            {QStringLiteral("opacity"), 50}};
         if (row.effects)
             shown.transform.visual.insert(QStringLiteral("clipEffects"), QJsonArray{});
-        EXPECT_DOUBLE_EQ(textFrameMap(shown, {}).value(QStringLiteral("opacity")).toDouble(), row.opacity) << row.name;
+        const PreparedTextFrame faded(shown);
+        EXPECT_DOUBLE_EQ(
+            textFrameMap(faded, faded.motion.at(500, 1920, 1080), {}).value("opacity").toDouble(), row.opacity)
+            << row.name;
     }
 
     TextClip shape = plain;
     shape.transform.visual = {{QStringLiteral("textShapeWidth"), 100}, {QStringLiteral("textShapeHeight"), 60}};
     shape.subtitle.insert(QStringLiteral("graphic"), QJsonObject{{QStringLiteral("kind"), "circle"}});
-    const QVariantMap graphic = textFrameMap(shape, {});
+    const PreparedTextFrame graphicFrame(shape);
+    const QVariantMap graphic = textFrameMap(graphicFrame, graphicFrame.motion.at(0, 1920, 1080), {});
     EXPECT_TRUE(graphic.value(QStringLiteral("graphic")).toBool());
     EXPECT_GE(graphic.value(QStringLiteral("rasterWidth")).toInt(), 100);
     EXPECT_GE(graphic.value(QStringLiteral("rasterHeight")).toInt(), 60);
+    EXPECT_DOUBLE_EQ(graphic.value(QStringLiteral("shapeWidth")).toDouble(), 100);
     EXPECT_EQ(graphic.value(QStringLiteral("graphicData")).toMap().value("kind"), QVariant(QStringLiteral("circle")));
+}
+
+// The keys whose values differ between two frame maps, the picture's address left out.
+std::string differences(const QVariantMap& a, const QVariantMap& b)
+{
+    QStringList keys = a.keys();
+    for (const QString& key : b.keys()) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    QStringList differ;
+    for (const QString& key : std::as_const(keys)) {
+        if (key != QLatin1String("image") && a.value(key) != b.value(key))
+            differ.append(key);
+    }
+    return differ.join(QLatin1Char(',')).toStdString();
+}
+
+// The monitor's frames from the prepared motion equal those read from the settings document
+// evaluated at each tick, for keyed, animated, tracked and effected texts and graphics; the
+// picture addresses of both draw the same inputs, the ones the prepared address is cached under.
+TEST(TextFrame, PreparedFramesEqualTheEvaluatedDocumentsAtEveryTime)
+{
+    using keyrows::twoKeys;
+    const QJsonObject rampIn{{"type", 2}, {"duration", 800}, {"offset", 0}, {"end", 5000}};
+    const struct {
+        const char* name;
+        QJsonObject visual;
+        bool graphic = false;
+        bool bilingual = false;
+    } cases[] = {
+        {"a styled text that nothing moves", {{"textColor", 0x336699}, {"textBold", false}, {"textFontSize", 70}}},
+        {"keyed placement and style",
+            {{"keys",
+                QJsonObject{{"x", twoKeys(1000, -200, 3000, 200)}, {"rotation", twoKeys(0, 0, 4000, 90)},
+                    {"scaleY", twoKeys(500, 1, 2500, 2)}, {"textColor", twoKeys(1000, 0xFF0000, 3000, 0x0000FF)},
+                    {"textFontSize", twoKeys(1000, 40, 2000, 90)}, {"textBold", twoKeys(1000, false, 2000, true)}}}}},
+        {"in, loop and out animations",
+            {{"textAnimations",
+                QJsonObject{{"in", rampIn},
+                    {"loop", QJsonObject{{"type", 4}, {"duration", 700}, {"offset", 0}, {"end", 5000}}},
+                    {"out", QJsonObject{{"type", 5}, {"duration", 1000}, {"offset", 0}, {"end", 5000}}}}}}},
+        {"tracking under a spinning loop and keyed opacity",
+            {{"textTrackingEnabled", true}, {"textTrackData", keyrows::movingTextTrackData()},
+                {"textAnimations",
+                    QJsonObject{{"loop", QJsonObject{{"type", 5}, {"duration", 1600}, {"offset", 0}, {"end", 5000}}}}},
+                {"keys", QJsonObject{{"opacity", twoKeys(1000, 20, 3000, 100)}}}}},
+        {"clip effects fading a text with passes, over an entrance",
+            {{"clipEffects",
+                 QJsonArray{QJsonObject{{"id", "a"}, {"type", 0}, {"start", 1000}, {"end", 3000}},
+                     QJsonObject{{"id", "b"}, {"type", 65}, {"start", 1500}, {"end", 2500}}}},
+                {"textAnimations", QJsonObject{{"in", rampIn}}}, {"opacity", 60}}},
+        {"a graphic keyed in size and fill under an entrance",
+            {{"textShapeFillEnabled", true},
+                {"keys",
+                    QJsonObject{{"textShapeWidth", twoKeys(1000, 100, 3000, 400)},
+                        {"textShapeFillColor", twoKeys(1000, 0xFF0000, 2000, 0x0000FF)}}},
+                {"textAnimations", QJsonObject{{"in", rampIn}}}},
+            true},
+        {"a bilingual cue with highlights, keyed in place", {{"keys", QJsonObject{{"y", twoKeys(0, 0, 5000, -300)}}}},
+            false, true},
+    };
+    QList<TextClip> texts;
+    for (const auto& c : cases) {
+        TextClip clip = textOn(QString::fromLatin1(c.name), 0, 2000, 5000);
+        clip.text = QStringLiteral("字幕 text");
+        clip.highlights = {QStringLiteral("字幕")};
+        clip.transform.x = 40;
+        clip.transform.scaleX = 1.25;
+        clip.transform.visual = c.visual;
+        if (c.graphic)
+            clip.subtitle.insert(QStringLiteral("graphic"),
+                QJsonObject{{"kind", "custom"},
+                    {"points", QJsonArray{QJsonArray{0, 0}, QJsonArray{1, 0.5}, QJsonArray{0.2, 1}}}});
+        if (c.bilingual) {
+            clip.subtitle.insert(QStringLiteral("bilingual"), true);
+            clip.subtitle.insert(QStringLiteral("sourceText"), QStringLiteral("subtitle"));
+        }
+        texts.append(clip);
+    }
+    TextMotionCache motions;
+    TextImageUrlCache urls;
+    textdocument::ImageUrls documentUrls;
+    for (const TextClip& clip : std::as_const(texts)) {
+        SCOPED_TRACE(clip.id.toStdString());
+        for (const qint64 local :
+            {0, 1, 250, 400, 799, 800, 999, 1000, 1001, 1500, 1999, 2000, 2500, 3000, 3999, 4200, 4500, 4999}) {
+            const PreparedTextFrame& prepared = motions.prepared(texts, clip);
+            const TextMoment moment = prepared.motion.at(local, 1920, 1080);
+            const TextImageInputs inputs = textImageInputs(prepared, moment, 1920, 1080);
+            const QVariantMap typed = textFrameMap(prepared, moment, urls.url(inputs));
+            const QVariantMap document = textdocument::frameAt(clip, clip.startMs + local, 1920, 1080, documentUrls);
+            EXPECT_EQ(differences(typed, document), "") << "at " << local;
+            const TextImageInputs drawn = textdocument::drawnInputs(typed.value(QStringLiteral("image")).toString());
+            EXPECT_EQ(drawn, inputs) << "at " << local;
+            EXPECT_EQ(drawn, textdocument::drawnInputs(document.value(QStringLiteral("image")).toString()))
+                << "at " << local;
+        }
+    }
+    EXPECT_EQ(motions.builds(), texts.size()) << "each clip is prepared once";
+    EXPECT_LT(urls.builds(), texts.size() * 18) << "a picture that stays the same keeps its address";
+}
+
+TEST(TextMotionCache, PreparesAClipOncePerChangeAndForgetsClipsNoLongerShown)
+{
+    QList<TextClip> texts = {textOn(QStringLiteral("a"), 0, 0, 1000), textOn(QStringLiteral("b"), 0, 1000, 1000),
+        textOn(QStringLiteral("c"), 1, 0, 3000)};
+    TextMotionCache cache;
+    for (int tick = 0; tick < 5; ++tick) {
+        cache.prepared(texts, texts.at(0));
+        cache.prepared(texts, texts.at(2));
+    }
+    EXPECT_EQ(cache.builds(), 2);
+
+    // An edit of one clip makes another list: the edited clip is prepared again, the other kept.
+    QList<TextClip> edited = texts;
+    edited[0].transform.x = 80;
+    EXPECT_DOUBLE_EQ(cache.prepared(edited, edited.at(0)).motion.at(0, 1920, 1080).transform.x, 80);
+    cache.prepared(edited, edited.at(2));
+    EXPECT_EQ(cache.builds(), 3);
+
+    // While a list is shown its entries hold; one no lookup asked for goes with the next list.
+    QList<TextClip> later = edited;
+    later[1].text = QStringLiteral("later");
+    cache.prepared(later, later.at(1));
+    EXPECT_EQ(cache.builds(), 4);
+    EXPECT_EQ(cache.size(), 3);
+    QList<TextClip> again = later;
+    again.detach();
+    cache.prepared(again, again.at(1));
+    EXPECT_EQ(cache.size(), 1) << "a and c were not asked for while the last list was shown";
+    EXPECT_EQ(cache.builds(), 4) << "an equal clip of another list is not prepared again";
 }
 
 QJsonObject payloadOf(const QString& url)
@@ -215,7 +358,11 @@ TEST(TextImageUrl, DrawnInputsChangeTheUrlAndNothingElseDoes)
     EXPECT_EQ(payload.value(QStringLiteral("graphic")), QJsonObject{});
     EXPECT_EQ(payload.value(QStringLiteral("w")).toInt(), 1920);
     EXPECT_EQ(payload.value(QStringLiteral("words")), QJsonArray{QStringLiteral("标")});
-    EXPECT_EQ(payload.value(QStringLiteral("style")), base.transform.visual);
+    // The style is written whole from the look and reads back as it.
+    const QJsonObject style = payload.value(QStringLiteral("style")).toObject();
+    EXPECT_EQ(textStyleLook(style, payload.value(QStringLiteral("font")).toDouble()),
+        textStyleLook(base.transform.visual, base.fontSize));
+    EXPECT_EQ(style.value(QStringLiteral("textColor")).toInt(), 16711680);
 }
 
 TEST(TextImageUrl, NoPlusSlashOrPaddingAndCachedAnswersMatch)
@@ -230,8 +377,10 @@ TEST(TextImageUrl, NoPlusSlashOrPaddingAndCachedAnswersMatch)
         const QString encoded = url.mid(QStringLiteral("image://captions/").size());
         EXPECT_FALSE(encoded.contains('+') || encoded.contains('/') || encoded.contains('=')) << encoded.toStdString();
         EXPECT_EQ(payloadOf(url).value(QStringLiteral("text")).toString(), text);
-        EXPECT_EQ(cache.url(clip, 1920, 1080), url);
-        EXPECT_EQ(cache.url(clip, 1920, 1080), url);
+        const int builds = cache.builds();
+        EXPECT_EQ(cache.url(TextImageInputs::of(clip, 1920, 1080)), url);
+        EXPECT_EQ(cache.url(TextImageInputs::of(clip, 1920, 1080)), url);
+        EXPECT_EQ(cache.builds(), builds + 1) << "the second answer is the cached one";
     }
 }
 

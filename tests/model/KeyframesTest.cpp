@@ -308,18 +308,31 @@ TEST(EvaluatedTransform, EffectsAndTextMotionBuildOnKeyframes)
     // Float loop at phase 1.5: sin(3π) is ~0, so x and y stay at the keyed base.
     EXPECT_NEAR(r.y, 0.025 * 1080 * std::sin(3 * std::numbers::pi), 1e-9);
     EXPECT_DOUBLE_EQ(r.x, 100);
-    EXPECT_EQ(r.visual.value("textAnimationOpacity").toDouble(), 1.0);
+    EXPECT_FALSE(r.visual.contains("textAnimationOpacity")) << "the fade travels in the look";
     EXPECT_EQ(r.visual.value("fxPasses"), QJsonValue(QJsonArray{}));
 }
 
 TEST(EvaluatedTransform, TextMotionOnlyWhenItsKeysExist)
 {
-    const ClipTransform r
-        = evaluatedTransform(plainTransform(QJsonObject{{"textTrackingEnabled", true}}), 0, 1920, 1080);
-    EXPECT_FALSE(r.visual.contains("textAnimationOpacity"));
-    const ClipTransform tracked
-        = evaluatedTransform(plainTransform(QJsonObject{{"textTrackData", QJsonObject{}}}), 0, 1920, 1080);
-    EXPECT_EQ(tracked.visual.value("textAnimationOpacity").toDouble(), 1.0);
+    // Tracking switched on without data moves nothing; data while it is on follows the object;
+    // no fade is left in the settings.
+    const QJsonObject data{{"samples", QJsonArray{QJsonArray{0, 30, -12, 1}}}, {"scale", false}, {"distance", false}};
+    const struct {
+        const char* name;
+        QJsonObject visual;
+        double x;
+    } rows[] = {
+        {"tracking on without data", {{"textTrackingEnabled", true}}, 0},
+        {"data while tracking is off", {{"textTrackData", data}}, 0},
+        {"data while tracking is on", {{"textTrackingEnabled", true}, {"textTrackData", data}}, 30},
+    };
+    for (const auto& row : rows) {
+        const ClipTransform r = evaluatedTransform(plainTransform(row.visual), 0, 1920, 1080);
+        EXPECT_DOUBLE_EQ(r.x, row.x) << row.name;
+        QJsonObject left = r.visual;
+        left.remove("fxPasses");
+        EXPECT_EQ(left, row.visual) << row.name << ": nothing but the passes' list joins the settings";
+    }
 }
 
 QJsonObject with(QJsonObject visual, const QJsonObject& more)

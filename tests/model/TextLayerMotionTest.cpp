@@ -9,6 +9,7 @@
 #include "model/TextLayerMotion.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Schema.h"
+#include "model/settings/TextMotion.h"
 
 namespace tesk {
 namespace {
@@ -40,7 +41,11 @@ void expectSameTextMoment(const TextClip& clip, qint64 time)
     const TextMoment moment = TextLayerMotion(clip).at(time, 1920, 1080);
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, time, 1920, 1080);
-    const LayerLook want = layerLook(evaluated);
+    LayerLook want = layerLook(evaluated);
+    // The document's evaluation leaves the text motion's fade out of the settings: it is the
+    // motion's own answer there.
+    ClipTransform moved = clip.transform;
+    want.text.opacity = textLayerOpacity(evaluated.transform.visual, evaluateTextMotion(moved, time, 1920, 1080));
     ASSERT_EQ(moment.look.text, want.text) << "at " << time;
     ASSERT_EQ(moment.look.effects, want.effects) << "at " << time;
     ASSERT_EQ(moment.look.placement, want.placement) << "at " << time;
@@ -135,7 +140,7 @@ TEST(TextLayerMotion, AMomentOfThePreparedTextLookIsTheEvaluatedClipsLook)
                 {"keys",
                     QJsonObject{{"textSize", twoKeys(1000, 10, 2000, 20)}, {"title:a:size", twoKeys(1000, 1, 2000, 2)},
                         {"y", twoKeys(1000, 0, 2000, -200)}}}}},
-        {"nothing timed", {{"textColor", 0x123456}, {"textAnimationOpacity", 0.5}}},
+        {"nothing timed", {{"textColor", 0x123456}}},
     };
     for (const TextMomentCase& c : cases) {
         SCOPED_TRACE(c.name);

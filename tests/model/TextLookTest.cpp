@@ -4,6 +4,7 @@
 #include "model/settings/TextStyle.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -105,25 +106,63 @@ TEST(TextLook, GraphicClipsReadTheirShapeAndTextClipsTheirStyle)
 struct OpacityCase {
     const char* name;
     QJsonObject visual;
+    double fade;
     double opacity;
 };
 
 TEST(TextLook, TheLayerOpacityIsTheMotionFadeTimesTheClipEffectsOpacity)
 {
     const OpacityCase cases[] = {
-        {"nothing fades", {}, 1.0},
-        {"text motion alone", {{"textAnimationOpacity", 0.4}}, 0.4},
-        {"its own opacity is the style's, not the layer's", {{"opacity", 50}}, 1.0},
-        {"clip effects leave their opacity", {{"clipEffects", QJsonArray{}}, {"opacity", 50}}, 0.5},
-        {"both", {{"textAnimationOpacity", 0.8}, {"clipEffects", QJsonArray{}}, {"opacity", 25}}, 0.2},
-        {"clip effects at the default opacity", {{"clipEffects", QJsonArray{}}}, 1.0},
+        {"nothing fades", {}, 1.0, 1.0},
+        {"text motion alone", {}, 0.4, 0.4},
+        {"its own opacity is the style's, not the layer's", {{"opacity", 50}}, 1.0, 1.0},
+        {"clip effects leave their opacity", {{"clipEffects", QJsonArray{}}, {"opacity", 50}}, 1.0, 0.5},
+        {"both", {{"clipEffects", QJsonArray{}}, {"opacity", 25}}, 0.8, 0.2},
+        {"clip effects at the default opacity", {{"clipEffects", QJsonArray{}}}, 1.0, 1.0},
     };
     for (const OpacityCase& row : cases) {
-        EXPECT_DOUBLE_EQ(textLayerOpacity(row.visual), row.opacity) << row.name;
+        EXPECT_DOUBLE_EQ(textLayerOpacity(row.visual, row.fade), row.opacity) << row.name;
+        if (row.fade != 1.0)
+            continue;
+        // A stored clip has no fade of its own: its moments bring it.
         TextClip clip;
         clip.transform.visual = row.visual;
         EXPECT_DOUBLE_EQ(textLook(clip).opacity, row.opacity) << row.name;
     }
+}
+
+// The documents written from a look read back as the look: what a caption picture's address
+// carries draws what the look holds.
+TEST(TextLook, WrittenDocumentsReadBackAsTheLook)
+{
+    const QJsonObject text{{"textColor", 0xFE8040}, {"textFont", "Serif"}, {"textBold", true}, {"textSpacing", 12.5},
+        {"textStrokeEnabled", true}, {"textStrokeColor", 0x010203}, {"textBubbleType", 7}, {"textFontSize", 61.25}};
+    const QJsonObject rows[] = {{}, text, {{"textColor", "red"}, {"textBold", 1}}};
+    for (const QJsonObject& visual : rows) {
+        TextClip clip;
+        clip.fontSize = 44;
+        clip.transform.visual = visual;
+        const TextLook look = textLook(clip);
+        const QJsonObject written = textStyleDocument(look);
+        EXPECT_EQ(textStyleLook(written, 3), look.style) << QJsonDocument(visual).toJson().constData();
+        EXPECT_FALSE(written.contains("textShapeWidth")) << "a text's document holds the text style alone";
+    }
+    EXPECT_EQ(textStyleLook(textStyleDocument(TextLook{}), 44).fontSize, 0) << "the look's size, not the clip's";
+
+    TextClip graphic;
+    graphic.transform.visual = {{"textShapeWidth", 410.5}, {"textShapeFillColor", 0x00FF7F},
+        {"textShapeRoundEnabled", true}, {"textShapeStrokeStyle", 2}};
+    const QJsonObject shape{{"kind", "custom"}, {"path", "/stickers/a.png"}, {"animated", true},
+        {"points", QJsonArray{QJsonArray{0.1, 0.2}, QJsonArray{0.9, 0.5}, QJsonArray{0.3, 1}}}};
+    graphic.subtitle.insert("graphic", shape);
+    const TextLook look = textLook(graphic);
+    ASSERT_TRUE(look.graphic);
+    const QJsonObject written = textStyleDocument(look);
+    EXPECT_EQ(graphicStyleLook(written), look.graphicStyle);
+    EXPECT_EQ(written.value("textShapeWidth").toDouble(), 410.5);
+    EXPECT_FALSE(written.contains("textColor")) << "a graphic's document holds the graphic style alone";
+    EXPECT_EQ(graphicShape(graphicShapeDocument(look.shape)), look.shape);
+    EXPECT_EQ(look.shape.points.size(), 3);
 }
 
 } // namespace

@@ -37,8 +37,9 @@ TEST_P(TextMotionAnimation, AtTime)
 {
     const AnimationCase& c = GetParam();
     ClipTransform t = animated(c.phase, c.entry);
-    evaluateTextMotion(t, c.time, 1920, 1080);
-    EXPECT_NEAR(t.visual.value("textAnimationOpacity").toDouble(-1), c.opacity, 1e-9) << c.name;
+    const QJsonObject stored = t.visual;
+    EXPECT_NEAR(evaluateTextMotion(t, c.time, 1920, 1080), c.opacity, 1e-9) << c.name;
+    EXPECT_EQ(t.visual, stored) << c.name << ": the fade travels typed, not in the settings";
     EXPECT_NEAR(t.x, c.x, 1e-9) << c.name;
     EXPECT_NEAR(t.y, c.y, 1e-9) << c.name;
     EXPECT_NEAR(t.scaleX, c.scale, 1e-9) << c.name;
@@ -85,17 +86,15 @@ TEST(TextMotionAnimation, PhasesCombine)
     t.visual.insert("textAnimations",
         QJsonObject{
             {"in", animation(1, 500, 1000)}, {"out", animation(1, 500, 1000)}, {"loop", animation(4, 1000, 1000)}});
-    evaluateTextMotion(t, 750, 1920, 1080);
     // in complete (1), out halfway (0.5), blink at its trough (0.55).
-    EXPECT_NEAR(t.visual.value("textAnimationOpacity").toDouble(), 0.5 * 0.55, 1e-9);
+    EXPECT_NEAR(evaluateTextMotion(t, 750, 1920, 1080), 0.5 * 0.55, 1e-9);
 }
 
 TEST(TextMotionAnimation, OpacityIsOneWithoutAnimations)
 {
     ClipTransform t;
     t.visual.insert("textAnimations", "not an object");
-    evaluateTextMotion(t, 0, 1920, 1080);
-    EXPECT_EQ(t.visual.value("textAnimationOpacity").toDouble(-1), 1.0);
+    EXPECT_EQ(evaluateTextMotion(t, 0, 1920, 1080), 1.0);
 }
 
 QJsonObject track(const QJsonArray& samples, bool scale = false, bool distance = false)

@@ -1,6 +1,7 @@
 #include "model/LayerLook.h"
 #include "model/TextLayerMotion.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/TextMotion.h"
 #include "render/TextRenderer.h"
 
 #include <QJsonArray>
@@ -30,7 +31,12 @@ QImage paintedFromTheDocument(const TextClip& clip, qint64 time, QSize size)
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
     TextLayerCache cache;
-    paintTextLayer(painter, evaluated, layerLook(evaluated), evaluated.transform, time, size, &cache);
+    LayerLook look = layerLook(evaluated);
+    // The text motion's fade is the motion's answer, not a value of the evaluated settings.
+    ClipTransform moved = clip.transform;
+    look.text.opacity
+        = textLayerOpacity(evaluated.transform.visual, evaluateTextMotion(moved, time, size.width(), size.height()));
+    paintTextLayer(painter, evaluated, look, evaluated.transform, time, size, &cache);
     return canvas;
 }
 
