@@ -696,6 +696,13 @@ Item {
                             gallery.tipCard = null
                     }
                     Component.onCompleted: {
+                        // The card's rarer parts are files, made only while shown: a card that
+                        // never shows one carries no more than its Loader.
+                        musicArtwork.setSource(Qt.resolvedUrl("CardMusicArtwork.qml"), {
+                            hue: Qt.binding(() => gallery.musicHue(cell.row)),
+                            title: Qt.binding(() => String(cell.row.title || "")) })
+                        favouriteStar.setSource(Qt.resolvedUrl("CardFavoriteStar.qml"), {
+                            gallery: gallery, resourceId: Qt.binding(() => cell.resourceId) })
                         if (shown)
                             Qt.callLater(prepareVisible)
                     }
@@ -770,14 +777,12 @@ Item {
                         }
 
                         Loader {
+                            id: musicArtwork
                             active: cell.music && cell.thumbnail === ""
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 5
                             width: cell.previewSide
                             height: cell.previewSide
-                            Component.onCompleted: setSource(Qt.resolvedUrl("CardMusicArtwork.qml"), {
-                                hue: Qt.binding(() => gallery.musicHue(cell.row)),
-                                title: Qt.binding(() => String(cell.row.title || "")) })
                         }
 
 
@@ -887,10 +892,9 @@ Item {
                         // A favourite card not under the pointer keeps its star; the hovered card
                         // shows the gallery's one set of buttons instead.
                         Loader {
+                            id: favouriteStar
                             active: !cell.hovered && !cell.importCard && cell.favourite
                             anchors.fill: parent
-                            Component.onCompleted: setSource(Qt.resolvedUrl("CardFavoriteStar.qml"), {
-                                gallery: gallery, resourceId: Qt.binding(() => cell.resourceId) })
                         }
                     }
                 }
