@@ -124,6 +124,12 @@ const std::vector<PaletteColor> paletteRows = {
     {"slate", "#465a69"}, // a neutral chip
     {"night", "#17212b"}, // deep cards
     {"nightSoft", "#171e26"}, // deep lists
+    {"card", "#28323c"}, // a library card's fill
+    {"cardHover", "#35424d"}, // a hovered library card
+    {"cardLine", "#465260"}, // a library card's border
+    {"emptyNote", "#8c9cab"}, // what an empty list of cards says
+    {"modified", "#e3b878"}, // the marker of a section whose values differ from the defaults
+    {"accentWash", "#2087edc4"}, // the accent over a drop target or a chosen range
 };
 
 QHash<QString, QColor>& themedCache()

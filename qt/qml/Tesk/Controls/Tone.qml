@@ -56,6 +56,12 @@ QtObject {
     readonly property color slate: palette.slate
     readonly property color night: palette.night
     readonly property color nightSoft: palette.nightSoft
+    readonly property color card: palette.card
+    readonly property color cardHover: palette.cardHover
+    readonly property color cardLine: palette.cardLine
+    readonly property color emptyNote: palette.emptyNote
+    readonly property color modified: palette.modified
+    readonly property color accentWash: palette.accentWash
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {

@@ -102,7 +102,7 @@ Item {
             anchors.leftMargin: Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
             anchors.verticalCenter: parent.verticalCenter
             text: parts.modified ? qsTr("已更改") : ""
-            color: Tone.color("#e3b878")
+            color: Tone.modified
             font.pixelSize: Tone.px(10)
         }
     }
@@ -115,7 +115,7 @@ Item {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: parts.part === "empty" ? parts.gallery.emptyText(parts.row.favoritesRow) : ""
-        color: Tone.color("#8c9cab")
+        color: Tone.emptyNote
         font.pixelSize: Tone.px(11)
     }
 }

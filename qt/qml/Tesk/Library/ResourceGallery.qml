@@ -415,7 +415,7 @@ Item {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: gallery.emptyText(gallery.favorites)
-        color: Tone.color("#8c9cab")
+        color: Tone.emptyNote
         font.pixelSize: Tone.px(11)
     }
 
@@ -733,8 +733,8 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 3
                         radius: 6
-                        color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-                        border.color: gallery.selectedId === cell.resourceId ? Tone.accent : Tone.color("#465260")
+                        color: cell.hovered ? Tone.cardHover : Tone.card
+                        border.color: gallery.selectedId === cell.resourceId ? Tone.accent : Tone.cardLine
 
                         HoverHandler {
                             id: hover
