@@ -130,6 +130,12 @@ const std::vector<PaletteColor> paletteRows = {
     {"emptyNote", "#8c9cab"}, // what an empty list of cards says
     {"modified", "#e3b878"}, // the marker of a section whose values differ from the defaults
     {"accentWash", "#2087edc4"}, // the accent over a drop target or a chosen range
+    {"disabledLabel", "#6c7785"}, // a disabled push button's text
+    {"switchLabel", "#d1d8e1"}, // the label of a switch or a check box
+    {"switchLabelDisabled", "#647180"}, // the label of a disabled switch
+    {"fieldLine", "#485461"}, // a dialog field's border at rest
+    {"tabLine", "#424b56"}, // the border of the timeline's tabs and frames
+    {"positive", "#80bda4"}, // a quiet good sign: a saved note, a done notice, a level
 };
 
 QHash<QString, QColor>& themedCache()

@@ -62,6 +62,12 @@ QtObject {
     readonly property color emptyNote: palette.emptyNote
     readonly property color modified: palette.modified
     readonly property color accentWash: palette.accentWash
+    readonly property color disabledLabel: palette.disabledLabel
+    readonly property color switchLabel: palette.switchLabel
+    readonly property color switchLabelDisabled: palette.switchLabelDisabled
+    readonly property color fieldLine: palette.fieldLine
+    readonly property color tabLine: palette.tabLine
+    readonly property color positive: palette.positive
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {

@@ -168,7 +168,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: choice.font
-                color: choice.enabled ? Tone.labelSoft : Tone.color("#6c7785")
+                color: choice.enabled ? Tone.labelSoft : Tone.disabledLabel
             }
             Text {
                 id: arrow

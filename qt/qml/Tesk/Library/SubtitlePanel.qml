@@ -77,7 +77,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: pageButton.enabled ? Tone.labelSoft : Tone.color("#6c7785")
+            color: pageButton.enabled ? Tone.labelSoft : Tone.disabledLabel
         }
 
         background: Rectangle {
