@@ -136,6 +136,12 @@ const std::vector<PaletteColor> paletteRows = {
     {"fieldLine", "#485461"}, // a dialog field's border at rest
     {"tabLine", "#424b56"}, // the border of the timeline's tabs and frames
     {"positive", "#80bda4"}, // a quiet good sign: a saved note, a done notice, a level
+    {"audioEdge", "#ddbcff"}, // the edge of a chosen audio clip and of an audio drag ghost
+    {"placeholder", "#6f7b89"}, // the placeholder of a library panel's field
+    {"labelDisabled", "#6f7a87"}, // a disabled inspector button's or check's label
+    {"popup", "#27313d"}, // the fill of a picker or search popup
+    {"popupLine", "#617186"}, // the border of a picker or search popup
+    {"panelHeader", "#2a3038"}, // the strip at the top of a panel
 };
 
 QHash<QString, QColor>& themedCache()

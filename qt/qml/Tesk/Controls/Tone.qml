@@ -68,6 +68,12 @@ QtObject {
     readonly property color fieldLine: palette.fieldLine
     readonly property color tabLine: palette.tabLine
     readonly property color positive: palette.positive
+    readonly property color audioEdge: palette.audioEdge
+    readonly property color placeholder: palette.placeholder
+    readonly property color labelDisabled: palette.labelDisabled
+    readonly property color popup: palette.popup
+    readonly property color popupLine: palette.popupLine
+    readonly property color panelHeader: palette.panelHeader
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {

@@ -329,7 +329,7 @@ Item {
                                 height: 28
                                 maximumLength: SubtitlePage.maxWordLength
                                 placeholderText: qsTr("人名、品牌或专业词汇")
-                                placeholderTextColor: Tone.color("#6f7b89")
+                                placeholderTextColor: Tone.placeholder
                                 color: Tone.textSoft
                                 font.pixelSize: Tone.px(11)
                                 selectByMouse: true

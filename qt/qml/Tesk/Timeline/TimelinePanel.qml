@@ -55,7 +55,7 @@ Item {
             width: parent.width
             height: 40
             radius: 0
-            color: Tone.color("#2a3038")
+            color: Tone.panelHeader
 
             // The tool row's place, from the left edge to the fit button.
             Item {
