@@ -124,6 +124,24 @@ const std::vector<PaletteColor> paletteRows = {
     {"slate", "#465a69"}, // a neutral chip
     {"night", "#17212b"}, // deep cards
     {"nightSoft", "#171e26"}, // deep lists
+    {"card", "#28323c"}, // a library card's fill
+    {"cardHover", "#35424d"}, // a hovered library card
+    {"cardLine", "#465260"}, // a library card's border
+    {"emptyNote", "#8c9cab"}, // what an empty list of cards says
+    {"modified", "#e3b878"}, // the marker of a section whose values differ from the defaults
+    {"accentWash", "#2087edc4"}, // the accent over a drop target or a chosen range
+    {"disabledLabel", "#6c7785"}, // a disabled push button's text
+    {"switchLabel", "#d1d8e1"}, // the label of a switch or a check box
+    {"switchLabelDisabled", "#647180"}, // the label of a disabled switch
+    {"fieldLine", "#485461"}, // a dialog field's border at rest
+    {"tabLine", "#424b56"}, // the border of the timeline's tabs and frames
+    {"positive", "#80bda4"}, // a quiet good sign: a saved note, a done notice, a level
+    {"audioEdge", "#ddbcff"}, // the edge of a chosen audio clip and of an audio drag ghost
+    {"placeholder", "#6f7b89"}, // the placeholder of a library panel's field
+    {"labelDisabled", "#6f7a87"}, // a disabled inspector button's or check's label
+    {"popup", "#27313d"}, // the fill of a picker or search popup
+    {"popupLine", "#617186"}, // the border of a picker or search popup
+    {"panelHeader", "#2a3038"}, // the strip at the top of a panel
 };
 
 QHash<QString, QColor>& themedCache()

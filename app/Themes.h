@@ -25,7 +25,7 @@ QColor themedColor(const QString& color, const QString& theme);
 // Entries in this thread's themedColor cache.
 std::size_t themedColorCacheSize();
 
-// The interface's named colours as {name, "#rrggbb"} in the classic palette: the one table the
+// The interface's named colours as {name, "#rrggbb" or "#aarrggbb"} in the classic palette: the one table the
 // QML reads through Tone, so a colour keeps its role when a theme turns it.
 struct PaletteColor {
     const char* name;

@@ -338,7 +338,7 @@ Item {
             var add = item(gallery, "resourceAdd-sticker-0")
             var favourite = item(gallery, "resourceFavorite-sticker-0")
             compare(favourite.text, "☆")
-            verify(add.parent.parent.parent === card(gallery, "sticker-0"), "laid on the hovered card")
+            verify(add.parent.parent === card(gallery, "sticker-0"), "laid on the hovered card")
 
             mouseMove(card(gallery, "sticker-2"), 30, 30)
             tryVerify(function() { return Find.child(gallery, "resourceAdd-sticker-2") !== null })

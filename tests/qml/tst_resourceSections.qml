@@ -40,6 +40,9 @@ Item {
             height: 760
             contentHeight: sections.implicitHeight
             clip: true
+            // Mirrored under a right-to-left language, as the windows are.
+            LayoutMirroring.enabled: i18n.rightToLeft
+            LayoutMirroring.childrenInherit: true
 
             ResourceSections {
                 id: sections
@@ -561,6 +564,54 @@ Item {
             mouseClick(item(form, "startVoiceConversion"))
             compare(editor.callsOf("cloneVoice").map(function(call) { return call.args.slice(1) }),
                     [[form.language, true, true]])
+        }
+
+        // Section names in a left-to-right script keep the arrow on the header's leading side.
+        function test_aRightToLeftLanguageMirrorsHeadersAndCards_data() {
+            return [
+                { tag: "Chinese: arrow and first card on the left", language: "zh", mirrored: false },
+                { tag: "Arabic: arrow and first card on the right", language: "ar", mirrored: true }
+            ]
+        }
+
+        function test_aRightToLeftLanguageMirrorsHeadersAndCards(data) {
+            var before = i18n.language
+            i18n.language = data.language
+            try {
+                compare(i18n.rightToLeft, data.mirrored)
+                var sections = makeSections({ kind: "sticker" })
+                openSection(sections, "animals")
+                var header = item(sections, "resourceCategory-sticker--animalsHeader")
+                var arrow = item(header, "sectionArrow")
+                var title = item(header, "sectionTitle")
+                tryVerify(function() { return title.contentWidth > 0 })
+                var arrowMiddle = arrow.mapToItem(header, arrow.width / 2, 0).x
+                // Where the title's ink lies within its box, by its effective alignment.
+                var titleLeft = title.mapToItem(header, 0, 0).x
+                    + (title.effectiveHorizontalAlignment === Text.AlignRight ? title.width - title.contentWidth : 0)
+                var titleRight = titleLeft + title.contentWidth
+                if (data.mirrored) {
+                    verify(arrowMiddle > header.width - 30, "the arrow at the right: " + arrowMiddle)
+                    verify(arrowMiddle > titleRight, "the title to the arrow's left")
+                } else {
+                    verify(arrowMiddle < 30, "the arrow at the left: " + arrowMiddle)
+                    verify(arrowMiddle < titleLeft, "the title to the arrow's right")
+                }
+                tryVerify(function() { return Find.child(sections, "resourceCard-s-cat-2") !== null })
+                var first = item(sections, "resourceCard-s-cat-1")
+                var second = item(sections, "resourceCard-s-cat-2")
+                var firstX = first.mapToItem(sections, 0, 0).x
+                var secondX = second.mapToItem(sections, 0, 0).x
+                if (data.mirrored) {
+                    verify(firstX > secondX, "the line fills from the right")
+                    verify(sections.width - (firstX + first.width) < 20, "the first card at the right side")
+                } else {
+                    verify(firstX < secondX, "the line fills from the left")
+                    verify(firstX < 20, "the first card at the left side")
+                }
+            } finally {
+                i18n.language = before
+            }
         }
 
         function test_theReadingLanguageStartsAsTheInterfaceLanguageItReads() {

@@ -30,9 +30,15 @@ CASES = [
      {"Outer.qml": "pragma ComponentBehavior: Bound\nimport QtQuick\nItem {\n    id: outer\n    Repeater {\n"
                    "        model: 2\n        delegate: Item {\n            width: outer.width\n        }\n    }\n}\n"},
      []),
-    ("an outer id read from a component of a file that builds a Loader passes: Qt 6.4 cannot bind it",
+    ("an outer id read from a Loader's own component fails: Qt 6.4 cannot bind it",
      {"Loaded.qml": "import QtQuick\nItem {\n    id: outer\n    Loader {\n        sourceComponent: Item {\n"
                     "            width: outer.width\n        }\n    }\n}\n"},
+     ["Tesk/Loaded.qml:6"]),
+    ("the same part passes as a file of its own, handed what it reads through setSource",
+     {"Loaded.qml": "import QtQuick\nItem {\n    id: outer\n    Loader {\n        id: part\n    }\n"
+                    '    Component.onCompleted: part.setSource(Qt.resolvedUrl("Part.qml"), { host: outer })\n}\n',
+      "Part.qml": "pragma ComponentBehavior: Bound\nimport QtQuick\nItem {\n    id: part\n"
+                  "    required property Item host\n    width: part.host.width\n}\n"},
      []),
     ("a bound delegate that reads its index from the view's context fails",
      {"Context.qml": "pragma ComponentBehavior: Bound\nimport QtQuick\nItem {\n    Repeater {\n        model: 2\n"

@@ -15,6 +15,6 @@ Text {
     text: notice.dialog.account.notice
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
-    color: notice.dialog.account.noticeSucceeded ? Tone.color("#80bda4") : Tone.color("#e4bda4")
+    color: notice.dialog.account.noticeSucceeded ? Tone.positive : Tone.color("#e4bda4")
     font.pixelSize: Tone.px(11)
 }

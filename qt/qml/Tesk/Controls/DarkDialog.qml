@@ -59,7 +59,8 @@ Dialog {
             font.pixelSize: Tone.px(12)
 
             contentItem: Text {
-                text: dialog.visible ? footerButton.text : ""
+                // The button is shown only while its dialog is (the popup hides its whole item).
+                text: footerButton.visible ? footerButton.text : ""
                 font: footerButton.font
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

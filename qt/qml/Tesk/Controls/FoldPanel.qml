@@ -84,7 +84,7 @@ Rectangle {
             Text {
                 visible: panel.modified
                 text: qsTr("已更改")
-                color: Tone.color("#e3b878")
+                color: Tone.modified
                 font.pixelSize: Tone.px(10)
             }
 

@@ -16,7 +16,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: button.enabled ? Tone.labelSoft : Tone.color("#6c7785")
+        color: button.enabled ? Tone.labelSoft : Tone.disabledLabel
     }
 
     background: Rectangle {

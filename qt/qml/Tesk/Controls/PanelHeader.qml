@@ -7,7 +7,7 @@ Rectangle {
 
     implicitHeight: 40
     radius: 7
-    color: Tone.color("#2a3038")
+    color: Tone.panelHeader
 
     Rectangle {
         anchors.left: parent.left

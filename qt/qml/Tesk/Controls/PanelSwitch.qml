@@ -23,6 +23,6 @@ Switch {
         wrapMode: Text.Wrap
         text: control.text
         font: control.font
-        color: control.enabled ? Tone.color("#d1d8e1") : Tone.color("#647180")
+        color: control.enabled ? Tone.switchLabel : Tone.switchLabelDisabled
     }
 }

@@ -56,6 +56,24 @@ QtObject {
     readonly property color slate: palette.slate
     readonly property color night: palette.night
     readonly property color nightSoft: palette.nightSoft
+    readonly property color card: palette.card
+    readonly property color cardHover: palette.cardHover
+    readonly property color cardLine: palette.cardLine
+    readonly property color emptyNote: palette.emptyNote
+    readonly property color modified: palette.modified
+    readonly property color accentWash: palette.accentWash
+    readonly property color disabledLabel: palette.disabledLabel
+    readonly property color switchLabel: palette.switchLabel
+    readonly property color switchLabelDisabled: palette.switchLabelDisabled
+    readonly property color fieldLine: palette.fieldLine
+    readonly property color tabLine: palette.tabLine
+    readonly property color positive: palette.positive
+    readonly property color audioEdge: palette.audioEdge
+    readonly property color placeholder: palette.placeholder
+    readonly property color labelDisabled: palette.labelDisabled
+    readonly property color popup: palette.popup
+    readonly property color popupLine: palette.popupLine
+    readonly property color panelHeader: palette.panelHeader
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {

@@ -19,7 +19,7 @@ Button {
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.enabled ? button.textColor : Tone.color("#647180")
+        color: button.enabled ? button.textColor : Tone.switchLabelDisabled
     }
 
     background: Rectangle {

@@ -63,7 +63,7 @@ Item {
                 text: qsTr("自动保存 ") + Program.editor.autoSaveTime
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: Tone.color("#80bda4")
+                color: Tone.positive
                 font.pixelSize: Tone.px(11)
             }
         }

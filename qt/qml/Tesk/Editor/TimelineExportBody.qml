@@ -42,7 +42,7 @@ ColumnLayout {
         background: Rectangle {
             radius: 6
             color: Tone.nightSoft
-            border.color: parent.activeFocus ? Tone.accent : Tone.color("#485461")
+            border.color: parent.activeFocus ? Tone.accent : Tone.fieldLine
         }
     }
 
@@ -80,7 +80,7 @@ ColumnLayout {
         background: Rectangle {
             radius: 6
             color: Tone.color("#29323b")
-            border.color: choice.activeFocus ? Tone.accent : Tone.color("#485461")
+            border.color: choice.activeFocus ? Tone.accent : Tone.fieldLine
         }
         delegate: ItemDelegate {
             id: option

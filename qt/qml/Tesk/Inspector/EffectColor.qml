@@ -201,8 +201,8 @@ RowLayout {
 
         background: Rectangle {
             radius: 8
-            color: Tone.color("#27313d")
-            border.color: Tone.color("#617186")
+            color: Tone.popup
+            border.color: Tone.popupLine
         }
 
         PopupHoverGuard {

@@ -107,7 +107,7 @@ Rectangle {
                 objectName: section.group + "Modified"
                 visible: section.modified
                 text: qsTr("已更改")
-                color: Tone.color("#e3b878")
+                color: Tone.modified
                 font.pixelSize: Tone.px(10)
             }
 

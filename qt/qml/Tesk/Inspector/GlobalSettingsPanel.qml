@@ -475,7 +475,7 @@ ColumnLayout {
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: settingButton.enabled ? Tone.textSoft : Tone.color("#6f7a87")
+            color: settingButton.enabled ? Tone.textSoft : Tone.labelDisabled
         }
 
         background: Rectangle {

@@ -19,7 +19,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: button.enabled ? Tone.textSoft : Tone.color("#6f7a87")
+        color: button.enabled ? Tone.textSoft : Tone.labelDisabled
     }
 
     background: Rectangle {

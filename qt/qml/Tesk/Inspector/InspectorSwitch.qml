@@ -38,6 +38,6 @@ Switch {
         text: control.text
         textFormat: Text.PlainText
         font: control.font
-        color: control.enabled ? Tone.color("#d1d8e1") : Tone.color("#647180")
+        color: control.enabled ? Tone.switchLabel : Tone.switchLabelDisabled
     }
 }

@@ -38,6 +38,6 @@ CheckBox {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font: check.font
-        color: check.enabled ? Tone.color("#d1d8e1") : Tone.color("#6f7a87")
+        color: check.enabled ? Tone.switchLabel : Tone.labelDisabled
     }
 }

@@ -192,8 +192,8 @@ ColumnLayout {
 
                         background: Rectangle {
                             radius: 8
-                            color: Tone.color("#27313d")
-                            border.color: Tone.color("#617186")
+                            color: Tone.popup
+                            border.color: Tone.popupLine
                         }
 
                         contentItem: ColumnLayout {
@@ -317,7 +317,7 @@ ColumnLayout {
         objectName: "narrationBottomBar"
         Layout.fillWidth: true
         implicitHeight: Math.max(42, startButton.implicitHeight + 10)
-        color: Tone.color("#2a3038")
+        color: Tone.panelHeader
 
         RowLayout {
             anchors.fill: parent

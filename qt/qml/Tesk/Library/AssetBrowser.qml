@@ -843,7 +843,7 @@ FocusScope {
                             y: marqueeArea.box.y
                             width: marqueeArea.box.width
                             height: marqueeArea.box.height
-                            color: Tone.color("#2087edc4")
+                            color: Tone.accentWash
                             border.color: Tone.accent
                         }
 
@@ -1220,7 +1220,7 @@ FocusScope {
             anchors.fill: parent
             visible: fileDrop.acceptable && fileDrop.containsDrag
             radius: 8
-            color: Tone.color("#2087edc4")
+            color: Tone.accentWash
             border.color: Tone.accent
         }
     }

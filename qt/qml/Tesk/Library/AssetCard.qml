@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tesk
 import Tesk.Media
@@ -25,6 +26,16 @@ Item {
     width: cellWidth
     height: cellHeight
 
+    // The rarer marks are files, made only on the cards that show them: a scroll makes new cards
+    // all the time, and a card that shows none carries no more than their Loaders.
+    Component.onCompleted: {
+        var parts = [[glyph, "AssetCardGlyph.qml"], [addedBadge, "AssetAddedBadge.qml"],
+                     [missingMark, "AssetMissingMark.qml"], [selectionBorder, "AssetSelectionBorder.qml"],
+                     [folderDrop, "AssetFolderDrop.qml"]]
+        for (var i = 0; i < parts.length; ++i)
+            parts[i][0].setSource(Qt.resolvedUrl(parts[i][1]), { cell: cell })
+    }
+
     Rectangle {
         id: card
         objectName: cell.folder ? "assetFolder-" + cell.folderId : "assetCard-" + cell.assetIndex
@@ -48,16 +59,10 @@ Item {
             sourceSize.width: 256
         }
 
-        // The rarer marks are made only on the cards that show them: a scroll makes new cards
-        // all the time.
         Loader {
+            id: glyph
             anchors.centerIn: parent
             active: cell.folder || (cell.audioOnly && cell.thumbnail === "")
-            sourceComponent: Text {
-                text: cell.folder ? "▰" : "♫"
-                color: Tone.color("#d2b7ed")
-                font.pixelSize: 28
-            }
         }
 
         Rectangle {
@@ -80,49 +85,34 @@ Item {
         }
 
         // Anchored, not placed, so that under a right-to-left language it trades sides with the
-        // "added" badge instead of sitting under it.
-        Loader {
+        // "added" badge instead of sitting under it. Every asset card shows it, so it is made
+        // with the card, not loaded.
+        Rectangle {
+            visible: !cell.folder
             anchors.left: parent.left
             anchors.leftMargin: 5
             y: 4
-            active: !cell.folder
-            sourceComponent: Rectangle {
-                implicitWidth: durationLabel.implicitWidth
-                implicitHeight: durationLabel.implicitHeight
-                radius: 3
-                color: Tone.color("#aa10171d")
+            implicitWidth: durationLabel.implicitWidth
+            implicitHeight: durationLabel.implicitHeight
+            radius: 3
+            color: Tone.color("#aa10171d")
 
-                Text {
-                    id: durationLabel
-                    objectName: "assetDuration-" + cell.assetIndex
-                    padding: 2
-                    text: AssetLibrary.durationText(cell.modelData.duration)
-                    color: Tone.color("#e4ebf3")
-                    font.pixelSize: Tone.px(9)
-                }
+            Text {
+                id: durationLabel
+                objectName: cell.folder ? "" : "assetDuration-" + cell.assetIndex
+                padding: 2
+                text: cell.folder ? "" : AssetLibrary.durationText(cell.modelData.duration)
+                color: Tone.color("#e4ebf3")
+                font.pixelSize: Tone.px(9)
             }
         }
 
         Loader {
+            id: addedBadge
             anchors.right: parent.right
             anchors.rightMargin: 4
             y: 4
             active: !cell.folder && cell.modelData.added === true
-            sourceComponent: Rectangle {
-                objectName: "assetAdded-" + cell.assetIndex
-                implicitWidth: addedLabel.implicitWidth
-                implicitHeight: addedLabel.implicitHeight
-                radius: 4
-                color: Tone.color("#315a48")
-
-                Text {
-                    id: addedLabel
-                    padding: 3
-                    text: qsTr("已添加")
-                    color: Tone.color("#c1f4da")
-                    font.pixelSize: Tone.px(9)
-                }
-            }
         }
 
         // The panel colour at the corners: the clipped picture has square ones. Without a
@@ -135,33 +125,15 @@ Item {
         }
 
         Loader {
+            id: missingMark
             anchors.fill: parent
             active: !cell.folder && cell.modelData.missing === true
-            sourceComponent: Rectangle {
-                objectName: "assetMissing-" + cell.assetIndex
-                radius: 4
-                color: Tone.color("#b8322025")
-                border.color: Tone.color("#df7b7b")
-
-                Text {
-                    anchors.centerIn: parent
-                    text: qsTr("媒体丢失")
-                    color: Tone.color("#ffbdba")
-                    font.pixelSize: Tone.px(12)
-                }
-            }
         }
 
         Loader {
+            id: selectionBorder
             anchors.fill: parent
             active: cell.selected
-            sourceComponent: Rectangle {
-                objectName: "assetSelectionBorder-" + (cell.folder ? cell.folderId : cell.assetIndex)
-                radius: 4
-                color: "transparent"
-                border.width: 2
-                border.color: Tone.accent
-            }
         }
 
         MouseArea {
@@ -233,32 +205,9 @@ Item {
 
         // Only folder cards take drops.
         Loader {
+            id: folderDrop
             anchors.fill: parent
             active: cell.folder
-            sourceComponent: DropArea {
-                objectName: "assetFolderDrop-" + cell.folderId
-                keys: ["tesk-asset", "tesk-folder"]
-
-                property bool acceptable: false
-
-                onEntered: drag => {
-                    acceptable = cell.owner.canDropFolder(drag.source, cell.folderId)
-                    drag.accepted = acceptable
-                }
-                onExited: acceptable = false
-                onDropped: drop => {
-                    acceptable = false
-                    cell.owner.dropIntoFolder(drop, cell.folderId)
-                }
-
-                Rectangle {
-                    anchors.fill: parent
-                    visible: parent.acceptable && parent.containsDrag
-                    radius: 4
-                    color: Tone.color("#4087edc4")
-                    border.color: Tone.accent
-                }
-            }
         }
     }
 }

@@ -44,8 +44,8 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: 6
-    color: !enabled ? Tone.color("#222a32") : hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-    border.color: hovered ? Tone.accent : Tone.color("#465260")
+    color: !enabled ? Tone.color("#222a32") : hovered ? Tone.cardHover : Tone.card
+    border.color: hovered ? Tone.accent : Tone.cardLine
     opacity: enabled ? 1 : 0.45
 
     HoverHandler {

@@ -110,7 +110,7 @@ Column {
         rightPadding: 8
         selectByMouse: true
         color: Tone.textSoft
-        placeholderTextColor: Tone.color("#6f7b89")
+        placeholderTextColor: Tone.placeholder
         font.pixelSize: Tone.px(11)
         background: Rectangle {
             radius: 6
@@ -138,7 +138,7 @@ Column {
             wrapMode: TextArea.Wrap
             selectByMouse: true
             color: Tone.textSoft
-            placeholderTextColor: Tone.color("#6f7b89")
+            placeholderTextColor: Tone.placeholder
             font.pixelSize: Tone.px(11)
             background: null
         }
@@ -168,7 +168,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: choice.font
-                color: choice.enabled ? Tone.labelSoft : Tone.color("#6c7785")
+                color: choice.enabled ? Tone.labelSoft : Tone.disabledLabel
             }
             Text {
                 id: arrow

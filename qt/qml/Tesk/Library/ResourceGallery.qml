@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
@@ -414,7 +415,7 @@ Item {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: gallery.emptyText(gallery.favorites)
-        color: Tone.color("#8c9cab")
+        color: Tone.emptyNote
         font.pixelSize: Tone.px(11)
     }
 
@@ -568,87 +569,12 @@ Item {
             // A section's parts: made only in a page of sections, so that the lines of a single
             // list carry no hidden header, frame or empty line.
             Loader {
+                width: line.width
+                height: line.height
                 active: gallery.sectioned
-                sourceComponent: Item {
-                    // The section's frame: the sides of its body, closed by the last row's rounded bottom.
-                    Rectangle {
-                        visible: gallery.sectioned && line.last && !line.header
-                        y: -8
-                        width: line.width
-                        height: line.height + 8
-                        radius: 7
-                        color: Tone.panelRaised
-                        border.color: Tone.controlHover
-                    }
-
-                    Rectangle {
-                        visible: gallery.sectioned && !line.last
-                        y: line.header ? line.height - 10 : 0
-                        width: line.width
-                        height: line.header ? 10 : line.height
-                        color: Tone.controlHover
-
-                        Rectangle {
-                            x: 1
-                            width: parent.width - 2
-                            height: parent.height
-                            color: Tone.panelRaised
-                        }
-                    }
-
-                    FoldHeader {
-                        objectName: line.objectName === "" ? "" : line.objectName + "Header"
-                        visible: line.header
-                        y: line.gap ? 8 : 0
-                        width: line.width
-                        height: FoldLayout.headerHeight
-                        expanded: line.open
-                        color: Tone.fieldHover
-
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: line.header
-                            onClicked: gallery.sectionClicked(line.sectionId)
-                        }
-
-                        Text {
-                            id: sectionTitle
-                            x: 6
-                            width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
-                                                 : parent.width - 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
-                            // Set, not left to each title's own direction, so the window's mirroring
-                            // puts every header at the same side, whatever script its name is in.
-                            horizontalAlignment: Text.AlignLeft
-                            textFormat: Text.PlainText
-                            color: Tone.textSoft
-                            elide: Text.ElideRight
-                        }
-
-                        // The marker follows the title.
-                        Text {
-                            visible: line.modified
-                            x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: line.modified ? qsTr("已更改") : ""
-                            color: Tone.color("#e3b878")
-                            font.pixelSize: Tone.px(10)
-                        }
-                    }
-
-                    Text {
-                        visible: line.part === "empty"
-                        y: (100 - height) / 2
-                        width: line.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
-                        color: Tone.color("#8c9cab")
-                        font.pixelSize: Tone.px(11)
-                    }
-                }
+                Component.onCompleted: setSource(Qt.resolvedUrl("GallerySectionParts.qml"), {
+                    gallery: gallery, row: Qt.binding(() => line.rowData),
+                    rowName: Qt.binding(() => line.objectName) })
             }
 
             Repeater {
@@ -685,7 +611,7 @@ Item {
                     readonly property bool playingMotion: shown && hovered && (motionIndex >= 0 || effectIndex >= 0 || studioType > 0)
                     property int motionFrame: 14
                     readonly property var pose: playingMotion && studioType > 0 ? gallery.client.studioMotion(studioType, motionFrame) : null
-                    readonly property real previewSide: Math.max(0, Math.min(70, card.width - 10))
+                    readonly property real previewSide: Math.max(0, Math.min(70, cardFace.width - 10))
                     readonly property string thumbnail: resourceState.thumbnail ? String(resourceState.thumbnail) : ""
                     readonly property bool ready: resourceState.ready === true
                     readonly property bool busy: resourceState.busy === true
@@ -770,6 +696,13 @@ Item {
                             gallery.tipCard = null
                     }
                     Component.onCompleted: {
+                        // The card's rarer parts are files, made only while shown: a card that
+                        // never shows one carries no more than its Loader.
+                        musicArtwork.setSource(Qt.resolvedUrl("CardMusicArtwork.qml"), {
+                            hue: Qt.binding(() => gallery.musicHue(cell.row)),
+                            title: Qt.binding(() => String(cell.row.title || "")) })
+                        favouriteStar.setSource(Qt.resolvedUrl("CardFavoriteStar.qml"), {
+                            gallery: gallery, resourceId: Qt.binding(() => cell.resourceId) })
                         if (shown)
                             Qt.callLater(prepareVisible)
                     }
@@ -786,17 +719,22 @@ Item {
 
                     onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
 
-                    // Where the hovered card's buttons go.
-                    readonly property Item face: card
+                    // Where the hovered card's buttons and its animated picture go.
+                    readonly property Item face: cardFace
+                    readonly property Item viewport: previewViewport
+                    // A picture that moves while the card is hovered.
+                    readonly property bool animatedThumbnail: thumbnail !== "" && row.thumbnailFile !== undefined
+                                                              && row.thumbnailFile !== null
+                                                              && row.thumbnailFile.mime === "image/gif"
 
                     Rectangle {
-                        id: card
+                        id: cardFace
                         objectName: "resourceCard-" + cell.resourceId
                         anchors.fill: parent
                         anchors.margins: 3
                         radius: 6
-                        color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-                        border.color: gallery.selectedId === cell.resourceId ? Tone.accent : Tone.color("#465260")
+                        color: cell.hovered ? Tone.cardHover : Tone.card
+                        border.color: gallery.selectedId === cell.resourceId ? Tone.accent : Tone.cardLine
 
                         HoverHandler {
                             id: hover
@@ -836,54 +774,17 @@ Item {
                                     yScale: cell.pose ? Number(cell.pose.sy === undefined ? 1 : cell.pose.sy) : 1
                                 }
                             }
-
-                            // Made only while a GIF card is hovered, so a scrolled grid makes no players.
-                            Loader {
-                                anchors.fill: parent
-                                active: cell.hovered && cell.shown && cell.thumbnail !== ""
-                                        && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
-                                        && cell.row.thumbnailFile.mime === "image/gif"
-                                sourceComponent: AnimatedImage {
-                                    source: cell.thumbnail
-                                    fillMode: Image.PreserveAspectFit
-                                    asynchronous: true
-                                }
-                            }
                         }
 
                         Loader {
+                            id: musicArtwork
                             active: cell.music && cell.thumbnail === ""
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 5
                             width: cell.previewSide
                             height: cell.previewSide
-                            sourceComponent: musicArtworkComponent
                         }
 
-                        Component {
-                            id: musicArtworkComponent
-
-                            Rectangle {
-                                id: musicArtwork
-                                radius: 5
-                                readonly property real hue: gallery.musicHue(cell.row)
-                                gradient: Gradient {
-                                    GradientStop { position: 0; color: Qt.hsla(musicArtwork.hue, 0.55, 0.54, 1) }
-                                    GradientStop { position: 1; color: Qt.hsla((musicArtwork.hue + 0.13) % 1, 0.62, 0.20, 1) }
-                                }
-
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: {
-                                        var title = String(cell.row.title || "")
-                                        return title === "" ? "♫" : String.fromCodePoint(title.codePointAt(0))
-                                    }
-                                    color: "#ffffff"
-                                    font.bold: true
-                                    font.pixelSize: 24
-                                }
-                            }
-                        }
 
                         Text {
                             visible: cell.motionIndex < 0 && cell.thumbnail === "" && !cell.music && cell.effectIndex < 0
@@ -991,20 +892,9 @@ Item {
                         // A favourite card not under the pointer keeps its star; the hovered card
                         // shows the gallery's one set of buttons instead.
                         Loader {
+                            id: favouriteStar
                             active: !cell.hovered && !cell.importCard && cell.favourite
                             anchors.fill: parent
-                            sourceComponent: Item {
-                                InspectorActionButton {
-                                    objectName: "resourceFavorite-" + cell.resourceId
-                                    anchors.right: parent.right
-                                    anchors.top: parent.top
-                                    width: 22
-                                    height: 22
-                                    padding: 0
-                                    text: "★"
-                                    onClicked: gallery.client.favorite(cell.resourceId)
-                                }
-                            }
                         }
                     }
                 }
@@ -1051,44 +941,56 @@ Item {
             onClicked: gallery.client.favorite(cardButtons.card.resourceId)
         }
 
-        Loader {
-            active: gallery.addButton
+        // While its resource downloads, the button shows the progress and a press stops the
+        // download.
+        InspectorActionButton {
+            id: addButton
+
+            readonly property Item card: cardButtons.card
+            readonly property Item shown: gallery.lastTipCard
+
+            objectName: card && gallery.addButton ? "resourceAdd-" + card.resourceId : ""
+            visible: gallery.addButton
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.rightMargin: 3
             anchors.bottomMargin: 23
             width: 22
             height: 22
-            // While its resource downloads, the button shows the progress and a press stops
-            // the download.
-            sourceComponent: InspectorActionButton {
-                id: addButton
-
-                readonly property Item card: cardButtons.card
-                readonly property Item shown: gallery.lastTipCard
-
-                objectName: card ? "resourceAdd-" + card.resourceId : ""
-                padding: 0
-                text: !shown ? ""
-                      : !shown.busy ? (shown.importCard || shown.ready ? "+" : "↓")
-                      : addButton.hovered ? "×"
-                      : Math.round(Number(shown.resourceState.progress || 0) * 100) + "%"
-                onClicked: {
-                    var id = card.resourceId
-                    if (card.busy) {
-                        Program.editor.cancelResourceDownload(id)
-                        return
-                    }
-                    if (gallery.mediaLibrary && !card.importCard && !card.ready) {
-                        gallery.client.download(id)
-                        return
-                    }
-                    gallery.addRequested(id)
-                    if (!gallery.separateAddAction)
-                        gallery.activated(id)
+            padding: 0
+            text: !shown ? ""
+                  : !shown.busy ? (shown.importCard || shown.ready ? "+" : "↓")
+                  : addButton.hovered ? "×"
+                  : Math.round(Number(shown.resourceState.progress || 0) * 100) + "%"
+            onClicked: {
+                var id = card.resourceId
+                if (card.busy) {
+                    Program.editor.cancelResourceDownload(id)
+                    return
                 }
+                if (gallery.mediaLibrary && !card.importCard && !card.ready) {
+                    gallery.client.download(id)
+                    return
+                }
+                gallery.addRequested(id)
+                if (!gallery.separateAddAction)
+                    gallery.activated(id)
             }
         }
+    }
+
+    // The hovered card's moving picture: one player for the gallery, laid on the card under the
+    // pointer, so that a scrolled grid makes none.
+    AnimatedImage {
+        objectName: "resourceAnimatedThumbnail"
+        readonly property Item card: gallery.tipCard
+
+        parent: card ? card.viewport : gallery
+        visible: card !== null && card.shown && card.animatedThumbnail
+        anchors.fill: parent
+        source: visible ? card.thumbnail : ""
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
     }
 
     // The hovered card's motion loop.

@@ -183,9 +183,9 @@ ColumnLayout {
                 }
                 background: Rectangle {
                     radius: 7
-                    color: createText.down ? Tone.controlPressed : createText.hovered ? Tone.color("#35424d")
-                                                                                         : Tone.color("#28323c")
-                    border.color: createText.hovered ? Tone.accent : Tone.color("#465260")
+                    color: createText.down ? Tone.controlPressed : createText.hovered ? Tone.cardHover
+                                                                                         : Tone.card
+                    border.color: createText.hovered ? Tone.accent : Tone.cardLine
                 }
                 onClicked: Program.editor.addTextClip(qsTr("新建文本"), -1, -1)
             }

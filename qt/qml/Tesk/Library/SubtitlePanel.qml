@@ -77,7 +77,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: pageButton.enabled ? Tone.labelSoft : Tone.color("#6c7785")
+            color: pageButton.enabled ? Tone.labelSoft : Tone.disabledLabel
         }
 
         background: Rectangle {
@@ -329,7 +329,7 @@ Item {
                                 height: 28
                                 maximumLength: SubtitlePage.maxWordLength
                                 placeholderText: qsTr("人名、品牌或专业词汇")
-                                placeholderTextColor: Tone.color("#6f7b89")
+                                placeholderTextColor: Tone.placeholder
                                 color: Tone.textSoft
                                 font.pixelSize: Tone.px(11)
                                 selectByMouse: true

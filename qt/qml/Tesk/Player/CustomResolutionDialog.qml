@@ -38,7 +38,7 @@ DarkDialog {
         background: Rectangle {
             radius: 6
             color: Tone.nightSoft
-            border.color: parent.activeFocus ? Tone.accent : Tone.color("#485461")
+            border.color: parent.activeFocus ? Tone.accent : Tone.fieldLine
         }
     }
 

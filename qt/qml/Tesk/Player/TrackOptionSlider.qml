@@ -22,7 +22,7 @@ Slider {
             width: slider.visualPosition * parent.width
             height: parent.height
             radius: 1.5
-            color: Tone.color("#80bda4")
+            color: Tone.positive
         }
     }
 

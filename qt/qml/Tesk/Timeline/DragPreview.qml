@@ -56,7 +56,7 @@ Item {
         visible: !ghost.onTimeline && !ghost.moving
         radius: 5
         color: ghost.audioSource ? Tone.color("#3c3049") : Tone.color("#293f3a")
-        border.color: ghost.audioSource ? Tone.color("#ddbcff") : Tone.accent
+        border.color: ghost.audioSource ? Tone.audioEdge : Tone.accent
 
         Text {
             anchors.fill: parent
@@ -90,7 +90,7 @@ Item {
                  : textPart ? Tone.color("#665332")
                  : audioPart ? Tone.color(ghost.moving ? "#5c426e" : "#3c3049")
                  : Tone.color(ghost.moving ? "#345f51" : "#293f3a")
-            border.color: textPart ? Tone.color("#665332") : audioPart ? Tone.color("#ddbcff") : Tone.accent
+            border.color: textPart ? Tone.color("#665332") : audioPart ? Tone.audioEdge : Tone.accent
 
             Text {
                 anchors.fill: parent

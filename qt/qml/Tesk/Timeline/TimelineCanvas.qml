@@ -497,7 +497,7 @@ Item {
             y: marquee.bounds.top
             width: marquee.bounds.right - marquee.bounds.left
             height: marquee.bounds.bottom - marquee.bounds.top
-            color: Tone.color("#2087edc4")
+            color: Tone.accentWash
             border.color: Tone.accent
         }
 

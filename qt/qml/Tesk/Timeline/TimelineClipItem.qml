@@ -33,7 +33,7 @@ Rectangle {
     readonly property bool nearViewport: Clips.nearViewport(trackY + y, height, view.contentY, view.height)
     readonly property real visibleWidth: Clips.visibleWidth(nearViewport, x, width, visibleStart, view.contentX, view.width)
     readonly property bool audioCompound: Clips.audioCompound(compositionParts)
-    readonly property color edge: audioClip ? (selected ? Tone.color("#ddbcff") : Tone.color("#79618b"))
+    readonly property color edge: audioClip ? (selected ? Tone.audioEdge : Tone.color("#79618b"))
                                             : (selected ? Tone.accent : Tone.color("#577268"))
     // While the drag ghost carries the selection it shows the moved clips instead.
     readonly property bool movingDrag: canvas.ghostMoving

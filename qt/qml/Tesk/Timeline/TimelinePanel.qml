@@ -55,7 +55,7 @@ Item {
             width: parent.width
             height: 40
             radius: 0
-            color: Tone.color("#2a3038")
+            color: Tone.panelHeader
 
             // The tool row's place, from the left edge to the fit button.
             Item {
@@ -84,7 +84,7 @@ Item {
                 background: Rectangle {
                     radius: 6
                     color: fitButton.down ? Tone.lineFaint : Tone.control
-                    border.color: Tone.color("#424b56")
+                    border.color: Tone.tabLine
                 }
                 onClicked: canvas.fitAll()
             }
@@ -106,7 +106,7 @@ Item {
                     radius: 6
                     color: optionsButton.down ? Tone.lineFaint
                                               : optionsButton.hovered ? Tone.color("#303841") : Tone.color("#252a31")
-                    border.color: Tone.color("#424b56")
+                    border.color: Tone.tabLine
                 }
                 onClicked: trackOptions.toggleAt(optionsButton)
             }

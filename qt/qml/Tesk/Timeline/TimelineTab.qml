@@ -25,7 +25,7 @@ Rectangle {
     height: 28
     radius: 5
     color: active ? Tone.color("#345346") : Tone.color("#252b33")
-    border.color: active ? Tone.accent : Tone.color("#424b56")
+    border.color: active ? Tone.accent : Tone.tabLine
 
     function beginRename() {
         if (!editable)
