@@ -272,6 +272,8 @@ void UiLanguage::setLanguage(const QString& code)
     const bool firstStart = previous.isEmpty();
     {
         QWriteLocker swapping(&m_tablesLock);
+        m_previousLanguage = m_language;
+        m_previous = m_current;
         m_language = chosen;
         m_current = &tables;
     }
@@ -324,16 +326,27 @@ QString UiLanguage::text(const QString& source) const
     return lookUp(source);
 }
 
+bool UiLanguage::readsDifferently(const QString& source) const
+{
+    QReadLocker reading(&m_tablesLock);
+    return lookUpIn(m_previousLanguage, m_previous, source) != lookUp(source);
+}
+
 QString UiLanguage::lookUp(const QString& source) const
 {
-    if (!m_current || m_language == QLatin1String("zh") || source.isEmpty())
+    return lookUpIn(m_language, m_current, source);
+}
+
+QString UiLanguage::lookUpIn(const QString& code, const Tables* tables, const QString& source) const
+{
+    if (!tables || code == QLatin1String("zh") || source.isEmpty())
         return source;
-    const QString own = m_current->texts.value(source);
+    const QString own = tables->texts.value(source);
     if (!own.isEmpty()) {
         if (own != source)
             return own;
         // These languages write some texts exactly as Chinese does.
-        if (m_language == QLatin1String("zh-TW") || m_language == QLatin1String("ja"))
+        if (code == QLatin1String("zh-TW") || code == QLatin1String("ja"))
             return own;
     }
     const QString english = m_english.value(source);
@@ -342,7 +355,7 @@ QString UiLanguage::lookUp(const QString& source) const
     if (!hasIdeograph(source))
         return source;
 
-    return translateByTemplate(m_current->templates, source).value_or(source);
+    return translateByTemplate(tables->templates, source).value_or(source);
 }
 
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const

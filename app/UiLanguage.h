@@ -54,6 +54,10 @@ public:
     bool rightToLeft() const { return m_language == QLatin1String("ar"); }
 
     Q_INVOKABLE QString text(const QString& source) const;
+    // For a handler of languageChanged: whether `source` reads differently now than in the
+    // language just left. An owner re-announces a text only when it does: a name, a number or
+    // a text that neither language translates looks the same, and its readers need not wake.
+    bool readsDifferently(const QString& source) const;
     QString timelineName(const QString& name, bool defaultName) const;
 
     QString translate(
@@ -89,6 +93,8 @@ private:
     void storeChosenLanguage();
     // `text` for a caller that holds the tables' lock.
     QString lookUp(const QString& source) const;
+    // `text` as it reads in `code` through its `tables` (null: the source itself).
+    QString lookUpIn(const QString& code, const Tables* tables, const QString& source) const;
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
@@ -98,6 +104,10 @@ private:
     std::map<QString, std::unique_ptr<const Tables>> m_read;
     // The tables of `m_language`, one of `m_read`'s; null before the first language.
     const Tables* m_current = nullptr;
+    // The language left by the latest change and its tables, for `readsDifferently`; empty and
+    // null until a second language is chosen.
+    QString m_previousLanguage;
+    const Tables* m_previous = nullptr;
     // Held for reading by every look-up and for writing while a change swaps the language and
     // its tables: network replies and workers translate on their own threads. Changing under
     // this lock, rather than out of the application's translators, keeps one switch to one

@@ -197,11 +197,19 @@ void EditorController::connectCore()
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
     }
     connect(this, &EditorController::textTrackingChanged, this, &EditorController::clipOperationsChanged);
-    // Translated texts and the project info re-read after a change of language.
+    // After a change of language only what reads differently is announced again: the status
+    // when its source text does, the project info and timeline tabs when the default timeline
+    // names do (the rest of the info is source text the window translates), and the inspector's
+    // page labels. Every reader of a needless announcement would re-read its whole value.
     if (UiLanguage* language = UiLanguage::instance()) {
-        connect(language, &UiLanguage::languageChanged, this, &EditorController::statusChanged);
-        connect(language, &UiLanguage::languageChanged, this, &EditorController::projectInfoChanged);
-        connect(language, &UiLanguage::languageChanged, this, &EditorController::inspectorPagesChanged);
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            if (language->readsDifferently(m_statusSource))
+                emit statusChanged();
+            if (language->readsDifferently(QStringLiteral("主时间线"))
+                || language->readsDifferently(QStringLiteral("时间线 %1")))
+                emit projectInfoChanged();
+            emit inspectorPagesChanged();
+        });
     }
     connect(this, &EditorController::selectionChanged, this, &EditorController::inspectorPagesChanged);
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);

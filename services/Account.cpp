@@ -29,8 +29,18 @@ Account::Account(QObject* parent)
 {
     m_serverUrl
         = configuredServerUrl(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
-    if (UiLanguage* language = UiLanguage::instance())
-        connect(language, &UiLanguage::languageChanged, this, &Account::changed);
+    connect(this, &Account::changed, this, &Account::noticeChanged);
+    // Of the account's state only the two notices are worded in the interface language: the
+    // session, the profile and the cooldown stay unannounced, and nothing that follows the
+    // sign-in (the favourites' synchronisation) runs again.
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            if (language->readsDifferently(m_notice))
+                emit noticeChanged();
+            if (language->readsDifferently(m_feedbackNotice))
+                emit feedbackChanged();
+        });
+    }
     m_cooldownTicker.setInterval(1000);
     m_cooldownTicker.setTimerType(Qt::PreciseTimer); // a coarse tick may come early and miss the end
     connect(&m_cooldownTicker, &QTimer::timeout, this, &Account::cooldownTick);

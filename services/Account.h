@@ -33,7 +33,7 @@ class Account : public QObject {
     Q_PROPERTY(QString feedbackNotice READ feedbackNotice NOTIFY feedbackChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QVariantMap user READ user NOTIFY changed)
-    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool noticeSucceeded READ noticeSucceeded NOTIFY changed)
     Q_PROPERTY(int cooldown READ cooldown NOTIFY changed)
 
@@ -109,6 +109,8 @@ Q_SIGNALS:
     void feedbackChanged();
     void feedbackSent(); // the editor announces it as a finished task
     void changed();
+    // With every `changed`, and alone after a change of language that rewords the notice.
+    void noticeChanged();
     void loginRequested(); // the interface opens the sign-in dialog
     void aboutToLogout(); // the editor stops the work that runs under this session
 

@@ -40,7 +40,6 @@ ResourceClient::ResourceClient(QObject* parent)
     if (m_index.holdsRetiredVoices())
         m_catalogEtag.clear();
     m_progressClock.start();
-    connect(this, &ResourceClient::catalogChanged, this, &ResourceClient::indexCatalog);
     // A preparation or a catalogue preview waiting for a download goes on when it ends.
     connect(this, &ResourceClient::ready, this, [this](const QString& id) {
         if (m_awaitingDownload.contains(id))
@@ -60,16 +59,20 @@ ResourceClient::ResourceClient(QObject* parent)
     connect(account, &Account::aboutToLogout, this, [this] {
         ++m_favoriteGeneration;
         m_favoriteIds.clear();
-        emit catalogChanged();
+        announceCatalog();
         emit changed();
     });
     connect(account, &Account::changed, this, [this] {
         if (Account::instance()->loggedIn())
             syncFavorites();
     });
+    // A change of language renames the listed items and categories and nothing else: the index
+    // keeps its items and order, and the state behind `changed` reads the same in every language.
     if (UiLanguage* language = UiLanguage::instance()) {
-        connect(language, &UiLanguage::languageChanged, this, &ResourceClient::catalogChanged);
-        connect(language, &UiLanguage::languageChanged, this, &ResourceClient::changed);
+        connect(language, &UiLanguage::languageChanged, this, [this] {
+            m_index.retitle(interfaceLanguage());
+            emit catalogChanged();
+        });
     }
 }
 
@@ -228,7 +231,7 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
     m_pageBuffer = QJsonArray();
     m_notice.clear();
     saveCatalog();
-    emit catalogChanged();
+    announceCatalog();
     refreshDownloadedVoices();
     emit changed();
 }
@@ -258,6 +261,12 @@ void ResourceClient::load()
 void ResourceClient::indexCatalog()
 {
     m_index.rebuild(m_catalogItems, interfaceLanguage());
+}
+
+void ResourceClient::announceCatalog()
+{
+    indexCatalog();
+    emit catalogChanged();
 }
 
 QVariantList ResourceClient::entries(

@@ -200,6 +200,9 @@ private:
     void saveCatalog();
     void load();
     void indexCatalog();
+    // Indexes the catalogue again and tells the lists: after anything that changes the catalogue,
+    // the favourites or the imports.
+    void announceCatalog();
 
     // The state map of a download that starts: busy, with the given progress.
     void startBusy(const QString& id, const QVariant& progress);

@@ -73,7 +73,7 @@ void ResourceClient::favorite(const QString& id)
             m_favoriteIds.remove(id);
         else
             m_favoriteIds.insert(id);
-        emit catalogChanged();
+        announceCatalog();
         emit changed();
     });
 }
@@ -103,7 +103,7 @@ void ResourceClient::syncFavorites()
         for (const QJsonValue& element : body.value(QLatin1String("items")).toArray())
             if (m_index.entry(member(element.toObject(), QLatin1String("id"))).isEmpty())
                 m_catalogItems.append(element);
-        emit catalogChanged();
+        announceCatalog();
         emit changed();
     });
 }
@@ -272,7 +272,7 @@ void ResourceClient::selectManifest(const QJsonObject& manifest)
         }
     }
     saveCatalog();
-    emit catalogChanged();
+    announceCatalog();
 }
 
 void ResourceClient::refreshDownloadedVoices()

@@ -29,7 +29,7 @@ void ResourceClient::importsArrived(const QJsonArray& batch)
     for (const QJsonValue& entry : batch)
         m_importList.append(entry);
     writeImports();
-    emit catalogChanged();
+    announceCatalog();
     emit changed();
     if (!batch.isEmpty())
         emit importsCompleted(int(batch.size()));
@@ -81,7 +81,7 @@ void ResourceClient::removeImport(const QString& id)
     }
     m_importList.removeAt(index);
     writeImports();
-    emit catalogChanged();
+    announceCatalog();
     emit changed();
 }
 

@@ -19,7 +19,14 @@ StartupUpdater::StartupUpdater(QObject* parent, bool autoHandoff)
     , m_autoHandoff(autoHandoff)
     , m_quit([] { QCoreApplication::quit(); })
 {
-    connect(UiLanguage::instance(), &UiLanguage::languageChanged, this, &StartupUpdater::changed);
+    // Only the status is worded in the interface language; the progress and the hand-off state
+    // are announced by their own changes.
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            if (language->readsDifferently(m_statusSource))
+                emit changed();
+        });
+    }
     connect(this, &StartupUpdater::report, this, &StartupUpdater::onReport);
     connect(this, &StartupUpdater::result, this, &StartupUpdater::onResult);
 }

@@ -8,7 +8,7 @@ namespace tesk {
 
 // Hooks the resource client into the controller, once, in an order that is part of the
 // behaviour (slots of one signal run in connection order): the seam transitions re-read after
-// every change and every change of language; the completion toasts; the end of a library preview
+// every change, their names after every change of language; the completion toasts; the end of a library preview
 // on any change, selection, playhead move or playback; the library requests queued behind a
 // download; the media cache list; the media-library answers; the opening batch's wait for the
 // catalogue; the client's errors; the applications queued behind a download; no resource preview
@@ -18,9 +18,15 @@ void EditorController::setupResources()
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
     connect(this, &EditorController::seamTransitionsChanged, this,
         [this] { m_lists.seams.setRows(seamRowsOf(seamTransitions())); });
+    // A change of language renames the transitions and nothing else about the seams: the seam
+    // rows announce their name role alone (the timeline keeps its seam items), and the selected
+    // transition is announced only when there is one.
     if (UiLanguage* language = UiLanguage::instance()) {
-        connect(language, &UiLanguage::languageChanged, this, &EditorController::seamTransitionsChanged);
-        connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);
+        connect(language, &UiLanguage::languageChanged, this, [this] {
+            m_lists.seams.setRows(seamRowsOf(seamTransitions()));
+            if (!m_resourceState.selectedTransition.isEmpty())
+                emit transitionSelectionChanged();
+        });
     }
     m_resources.setMediaProber(ResourceMediaProber::maker());
     connect(&m_resources, &ResourceClient::downloaded, this, [this](const QString& id) {

@@ -174,6 +174,16 @@ void CatalogIndex::rebuild(const QJsonArray& items, const QString& language, con
     }
 }
 
+void CatalogIndex::retitle(const QString& language, const LabelTables& labels)
+{
+    m_language = language;
+    m_transitionNames = labels.transitions.value(language).toObject();
+    for (QList<CatalogEntry>& list : m_byKind) {
+        for (CatalogEntry& entry : list)
+            entry.title = nameIn(entry.item, language, m_transitionNames);
+    }
+}
+
 const QList<CatalogEntry>& CatalogIndex::list(const QString& kind) const
 {
     static const QList<CatalogEntry> none;

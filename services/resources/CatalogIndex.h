@@ -28,10 +28,14 @@ struct CatalogEntry {
 
 // The two indexes the library asks through: every catalogue item by id (but a fixed set of
 // retired built-in ids), and per kind the items the lists show, in catalogue order (animations
-// sorted by their effect type). Rebuilt whole on every change of the catalogue or the language.
+// sorted by their effect type). Rebuilt whole on every change of the catalogue; a change of
+// language only renames.
 class CatalogIndex {
 public:
     void rebuild(const QJsonArray& items, const QString& language, const LabelTables& labels = LabelTables::compiled());
+    // Gives every listed item and category its name in `language`, keeping the items and their
+    // order: what a rebuild in that language would list, without reading the catalogue again.
+    void retitle(const QString& language, const LabelTables& labels = LabelTables::compiled());
 
     // True when the catalogue holds voice records of the first generation (version "1" in a
     // "voices-" category): a catalogue stored with them must be fetched whole again.

@@ -207,6 +207,58 @@ TEST_F(UiLanguageTest, ALanguageChosenAgainShowsTheTablesReadAtItsFirstChoice)
     }
 }
 
+struct SwitchCase {
+    const char* from;
+    const char* to;
+    const char* source;
+    bool differs;
+};
+
+std::ostream& operator<<(std::ostream& out, const SwitchCase& c)
+{
+    return out << c.from << "->" << c.to << " " << c.source;
+}
+
+class ReadsDifferently : public ::testing::TestWithParam<SwitchCase> {
+protected:
+    void SetUp() override { QSettings().clear(); }
+};
+
+TEST_P(ReadsDifferently, ComparesTheTextShownBeforeAndAfterTheSwitch)
+{
+    const SwitchCase& c = GetParam();
+    const auto language = languageIn(QString::fromUtf8(c.from));
+    const QString source = QString::fromUtf8(c.source);
+    const QString before = language->text(source);
+    language->setLanguage(QString::fromUtf8(c.to));
+    EXPECT_EQ(language->readsDifferently(source), c.differs)
+        << before.toStdString() << " -> " << language->text(source).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ReadsDifferently,
+    ::testing::Values(
+        // Chinese to a translation and back, and between two translations.
+        SwitchCase{"zh", "fr", "确定", true}, SwitchCase{"fr", "zh", "确定", true},
+        SwitchCase{"fr", "de", "确定", true}, SwitchCase{"fr", "es", "导出", true},
+        // Both languages fall back to the same English text.
+        SwitchCase{"ko", "de", "保存", false},
+        // Traditional Chinese writes this text as Chinese does.
+        SwitchCase{"zh", "zh-TW", "保存", false}, SwitchCase{"zh", "zh-TW", "导出", true},
+        // A text no table holds stays Chinese; a name stays as it is; nothing stays nothing.
+        SwitchCase{"fr", "de", "没有条目", false}, SwitchCase{"zh", "en", "Clip 7.mp4", false},
+        SwitchCase{"zh", "en", "", false},
+        // A text built from a template reads as the template does in each language.
+        SwitchCase{"fr", "de", "已生成 12 条字幕", true}, SwitchCase{"es", "it", "已生成 12 条字幕", false}));
+
+TEST_F(UiLanguageTest, AtTheFirstLanguageATextIsComparedWithItsSource)
+{
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("en"));
+    UiLanguage language(fixtures);
+    ASSERT_EQ(language.language(), QStringLiteral("en"));
+    EXPECT_TRUE(language.readsDifferently(QStringLiteral("确定")));
+    EXPECT_FALSE(language.readsDifferently(QStringLiteral("没有条目")));
+}
+
 namespace {
 
 // Counts the language-change events the application receives: Qt passes each on to every

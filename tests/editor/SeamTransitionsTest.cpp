@@ -345,16 +345,60 @@ TEST(SeamTransitionEditing, TransitionAtAnswersTheSeamMap)
     EXPECT_TRUE(seams.editor->transitionAt(0, 8000, 500).isEmpty()) << "b and c do not meet";
 }
 
-TEST(SeamTransitionEditing, ALanguageChangeAnnouncesTheNamesAgain)
+// The name of a seam row, by the model's role for it.
+QString seamRowName(QAbstractListModel* rows, int row)
+{
+    return rows->data(rows->index(row), rows->roleNames().key("name")).toString();
+}
+
+// A switch renames the transitions the label tables know and touches nothing else: the seam rows
+// stay (no reset, no rows in or out) and announce their name role alone, for the renamed row
+// alone; the seam list is not announced whole, and the selection only while there is one.
+TEST(SeamTransitionEditing, ALanguageChangeRenamesOnlyTheLabelledSeamsInPlace)
 {
     UiLanguage* language = UiLanguage::instance();
     ASSERT_NE(language, nullptr);
     language->setLanguage(QStringLiteral("zh"));
-    SeamEditor seams;
-    SignalRecorder spy(seams.editor.get());
-    language->setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(spy.count("seamTransitionsChanged"), 1);
-    EXPECT_EQ(spy.count("transitionSelectionChanged"), 1);
+    OpenedEditor seams(Timeline().clip("a", 0, 0, 3000).clip("b", 0, 3000, 5000).clip("c", 0, 8000, 2000).project);
+    EditorController& editor = *seams.editor;
+    // A built-in transition, which the label tables name in every language, and a catalogue one
+    // known only by its own name.
+    ASSERT_TRUE(editor.applyTransitionResource(
+        transitionResource(QStringLiteral("transition-crossfade"), QStringLiteral("叠化")), QStringLiteral("b")));
+    ASSERT_TRUE(editor.applyTransitionResource(
+        transitionResource(QStringLiteral("tr-2"), QStringLiteral("推入")), QStringLiteral("c")));
+    QAbstractListModel* rows = editor.seamRows();
+    ASSERT_EQ(rows->rowCount(), 2);
+    ASSERT_EQ(seamRowName(rows, 0), QStringLiteral("叠化"));
+    ASSERT_EQ(seamRowName(rows, 1), QStringLiteral("推入"));
+    ASSERT_FALSE(editor.selectedTransition().isEmpty());
+
+    struct Round {
+        const char* code;
+        const char* crossfade;
+        int selectionAnnouncements;
+    };
+    const QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    const QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    const QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    const QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+    for (const Round& round : {Round{"en", "Crossfade", 1}, Round{"ja", "クロスフェード", 0}}) {
+        SCOPED_TRACE(round.code);
+        if (round.selectionAnnouncements == 0)
+            editor.selectTransition(QString());
+        SignalRecorder spy(&editor);
+        QSignalSpy data(rows, &QAbstractItemModel::dataChanged);
+        language->setLanguage(QString::fromLatin1(round.code));
+        EXPECT_EQ(seamRowName(rows, 0), QString::fromUtf8(round.crossfade));
+        EXPECT_EQ(seamRowName(rows, 1), QStringLiteral("推入"));
+        ASSERT_EQ(data.count(), 1);
+        EXPECT_EQ(data.at(0).at(0).toModelIndex().row(), 0);
+        EXPECT_EQ(data.at(0).at(1).toModelIndex().row(), 0);
+        EXPECT_EQ(data.at(0).at(2).value<QList<int>>(), QList<int>{rows->roleNames().key("name")});
+        EXPECT_EQ(spy.count("seamTransitionsChanged"), 0);
+        EXPECT_EQ(spy.count("transitionSelectionChanged"), round.selectionAnnouncements);
+    }
+    EXPECT_EQ(reset.count() + inserted.count() + removed.count() + moved.count(), 0);
     language->setLanguage(QStringLiteral("zh"));
 }
 

@@ -1,4 +1,5 @@
 #include "AccountTestSupport.h"
+#include "app/UiLanguage.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -269,6 +270,51 @@ TEST_F(RefreshTest, FeedbackNeedsASession)
     EXPECT_FALSE(account->feedbackBusy());
     settle();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Of the account's state only its two notices are worded in the interface language: a switch
+// re-announces each notice that reads differently, and neither the session (`changed`, which
+// the favourites' synchronisation follows) nor a notice that reads the same.
+TEST_F(RefreshTest, ALanguageChangeRewordsTheNoticesAndLeavesTheSessionUnannounced)
+{
+    tesk::UiLanguage* language = tesk::UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+    const QString invalidAddress = QStringLiteral("请输入有效邮箱");
+    const QString feedbackLength = QStringLiteral("请输入 1–4000 字的反馈内容");
+    account->requestCode(QStringLiteral("no-at-sign"));
+    ASSERT_TRUE(waitUntil([&] { return !account->busy(); }));
+    account->sendFeedback(QStringLiteral("   "));
+    ASSERT_EQ(account->notice(), invalidAddress);
+    ASSERT_EQ(account->feedbackNotice(), feedbackLength);
+    ASSERT_TRUE(server.requests().isEmpty());
+
+    QSignalSpy changed(account.get(), &Account::changed);
+    QSignalSpy notice(account.get(), &Account::noticeChanged);
+    QSignalSpy feedback(account.get(), &Account::feedbackChanged);
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(notice.count(), 1);
+    EXPECT_EQ(feedback.count(), 1);
+    EXPECT_EQ(account->notice(), language->text(invalidAddress));
+    EXPECT_NE(account->notice(), invalidAddress);
+    EXPECT_EQ(account->feedbackNotice(), language->text(feedbackLength));
+    EXPECT_NE(account->feedbackNotice(), feedbackLength);
+
+    // Without notices (a fresh start) a switch announces nothing, and sends nothing.
+    auto quiet = makeAccount();
+    settle();
+    ASSERT_TRUE(quiet->notice().isEmpty()) << quiet->notice().toStdString();
+    ASSERT_TRUE(quiet->feedbackNotice().isEmpty());
+    server.clearRequests();
+    QSignalSpy quietChanged(quiet.get(), &Account::changed);
+    QSignalSpy quietNotice(quiet.get(), &Account::noticeChanged);
+    QSignalSpy quietFeedback(quiet.get(), &Account::feedbackChanged);
+    language->setLanguage(QStringLiteral("ja"));
+    settle();
+    EXPECT_EQ(quietChanged.count() + quietNotice.count() + quietFeedback.count(), 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    language->setLanguage(QStringLiteral("zh"));
 }
 
 } // namespace

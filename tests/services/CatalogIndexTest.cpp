@@ -253,5 +253,54 @@ TEST(CatalogQueries, NameFallbacksByLanguage)
     EXPECT_TRUE(transitionLabel(QStringLiteral("Transition-x"), QStringLiteral("en"), tables).isEmpty());
 }
 
+// A change of language renames in place: what the lists show and find is what an index built
+// in that language shows and finds, for named items, labelled transitions and their categories,
+// and the voices renamed by their label.
+TEST(CatalogIndexing, RetitlingListsWhatARebuildInThatLanguageLists)
+{
+    const LabelTables tables = labels();
+    QJsonObject transition = item(QStringLiteral("transition-crossfade"), QStringLiteral("transition"));
+    transition.insert(QStringLiteral("category"), QStringLiteral("transitions-01"));
+    QJsonObject slide = item(QStringLiteral("transition-slide"), QStringLiteral("transition"));
+    slide.insert(QStringLiteral("category"), QStringLiteral("slides"));
+    slide.insert(QStringLiteral("categoryName"),
+        QJsonObject{{QStringLiteral("zh"), QStringLiteral("滑动")}, {QStringLiteral("en"), QStringLiteral("Slides")}});
+    QJsonObject voice = item(QStringLiteral("voice-natural-01"), QStringLiteral("voice"));
+    voice.insert(QStringLiteral("version"), QStringLiteral("1"));
+    const QJsonArray items{transition, slide, voice,
+        withMember(item(QStringLiteral("s1"), QStringLiteral("sticker")), QStringLiteral("name"),
+            QJsonObject{
+                {QStringLiteral("zh"), QStringLiteral("星星")}, {QStringLiteral("en"), QStringLiteral("Star")}}),
+        withMember(item(QStringLiteral("s2"), QStringLiteral("sticker")), QStringLiteral("name"),
+            QJsonObject{{QStringLiteral("zh"), QStringLiteral("月亮")}})};
+    const QStringList languages{QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("zh")};
+    CatalogIndex renamed;
+    renamed.rebuild(items, languages.first(), tables);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        renamed.retitle(language, tables);
+        CatalogIndex built;
+        built.rebuild(items, language, tables);
+        for (const char* kind : {"transition", "voice", "sticker"}) {
+            SCOPED_TRACE(kind);
+            const QString k = QString::fromLatin1(kind);
+            EXPECT_EQ(renamed.entries(k, {}, {}, {}, {}, false), built.entries(k, {}, {}, {}, {}, false));
+            EXPECT_EQ(renamed.categories(k, {}), built.categories(k, {}));
+            for (const QString& search : {QStringLiteral("Star"), QStringLiteral("月"), QStringLiteral("Cross")})
+                EXPECT_EQ(ids(renamed.entries(k, {}, {}, search, {}, false)),
+                    ids(built.entries(k, {}, {}, search, {}, false)))
+                    << search.toStdString();
+        }
+    }
+    // The names did move with the language: the test compares lists that differ between languages.
+    renamed.retitle(QStringLiteral("en"), tables);
+    EXPECT_EQ(ids(renamed.entries(QStringLiteral("sticker"), {}, {}, QStringLiteral("Star"), {}, false)),
+        QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(renamed.categories(QStringLiteral("transition"), {}).at(0).toMap().value(QStringLiteral("name")),
+        QVariant(QStringLiteral("Push")));
+    renamed.retitle(QStringLiteral("zh"), tables);
+    EXPECT_TRUE(renamed.entries(QStringLiteral("sticker"), {}, {}, QStringLiteral("Star"), {}, false).isEmpty());
+}
+
 } // namespace
 } // namespace tesk::resources

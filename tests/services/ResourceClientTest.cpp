@@ -122,6 +122,36 @@ TEST_F(ResourceClientTest, TwoPageChainAndItsRequests)
     EXPECT_EQ(later.revision(), 8);
 }
 
+// A change of language renames what the lists show and search by, and tells them once; the
+// client's own state (revision, notice, synchronisation) is not announced.
+TEST_F(ResourceClientTest, ALanguageChangeRenamesTheListsAndAnnouncesNothingElse)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+    QJsonObject star = item("s1", "sticker");
+    star.insert(QStringLiteral("name"),
+        QJsonObject{{QStringLiteral("zh"), QStringLiteral("星星")}, {QStringLiteral("en"), QStringLiteral("Star")}});
+    storeCatalog({star, item("transition-crossfade", "transition")}, QStringLiteral("\"t\""));
+    ResourceClient client;
+    const auto title = [&client](const char* kind) {
+        return client.entries(QString::fromLatin1(kind)).value(0).toMap().value(QStringLiteral("title")).toString();
+    };
+    ASSERT_EQ(title("sticker"), QStringLiteral("星星"));
+    ASSERT_EQ(title("transition"), QStringLiteral("叠化"));
+    QSignalSpy catalog(&client, &ResourceClient::catalogChanged);
+    QSignalSpy changed(&client, &ResourceClient::changed);
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(catalog.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(title("sticker"), QStringLiteral("Star"));
+    EXPECT_EQ(title("transition"), QStringLiteral("Crossfade"));
+    EXPECT_EQ(client.entries(QStringLiteral("sticker"), {}, {}, QStringLiteral("Star")).size(), 1);
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(title("sticker"), QStringLiteral("星星"));
+    EXPECT_TRUE(client.entries(QStringLiteral("sticker"), {}, {}, QStringLiteral("Star")).isEmpty());
+}
+
 TEST_F(ResourceClientTest, ACatalogueWithRetiredVoicesIsFetchedWhole)
 {
     QJsonObject voice = item("voice-natural-01", "voice", "1");

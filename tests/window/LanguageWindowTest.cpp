@@ -2,9 +2,13 @@
 // Japanese, Arabic, Devanagari) whose table the program ships. The menu bar and the export
 // dialog speak it, no menu text is cut off, and Arabic mirrors the window while the player and
 // the timeline keep time running left to right.
+#include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
+#include "services/ResourceClient.h"
 
 #include <QFile>
+#include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -243,6 +247,63 @@ TEST(LanguageWindowMirror, ArabicMirrorsThePanelsWhileThePlayerAndTheRulerKeepTh
     // window's mirrored margins).
     EXPECT_EQ(rtl.ruler.translated(-rtl.timeline.topLeft()), ltr.ruler.translated(-ltr.timeline.topLeft()));
     EXPECT_EQ(rtl.ruler.size(), ltr.ruler.size());
+}
+
+// A switch renames a transition on the timeline where it stands: the seam's item stays the same
+// object (its list was not reset) and shows the transition's label in the new language.
+TEST(LanguageWindowSeams, ASwitchRenamesTheSeamItemInPlace)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+    tesk::Project project;
+    project.name = QStringLiteral("seams");
+    project.assets = {tesk::test::fixtureVideoAsset(video)};
+    for (int i = 0; i < 2; ++i) {
+        tesk::Clip clip = tesk::makeClip(QStringLiteral("a"), 0, 800);
+        clip.id = QStringLiteral("c%1").arg(i + 1);
+        clip.startMs = i * 800;
+        project.clips.append(clip);
+    }
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("seams/seams.tesk"));
+    ASSERT_TRUE(tesk::test::saveFixtureProject(path, project));
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    const QString crossfade = QStringLiteral("transition-crossfade");
+    ASSERT_TRUE(run.editor.applyTransitionResource(
+        QJsonObject{{QStringLiteral("id"), crossfade}, {QStringLiteral("version"), QStringLiteral("3")},
+            {QStringLiteral("kind"), QStringLiteral("transition")},
+            {QStringLiteral("name"), QJsonObject{{QStringLiteral("zh"), QStringLiteral("叠化")}}},
+            {QStringLiteral("definition"), QJsonObject{{QStringLiteral("type"), QStringLiteral("fx-12")}}}},
+        QStringLiteral("c2")));
+    const auto seamLabel = [window]() -> QQuickItem* {
+        QList<QQuickItem*> found;
+        tesk::test::collectItems(
+            window->contentItem(),
+            [](QQuickItem* item) { return item->objectName().startsWith(QLatin1String("timelineTransition-")); },
+            &found);
+        if (found.size() != 1)
+            return nullptr;
+        QList<QQuickItem*> texts;
+        tesk::test::collectItems(
+            found.first(), [](QQuickItem* item) { return item->inherits("QQuickText"); }, &texts);
+        return texts.value(0);
+    };
+    QPointer<QQuickItem> label;
+    ASSERT_TRUE(waitFor([&] { return (label = seamLabel()) != nullptr; }, 30000));
+    const QString chinese = run.editor.resourcesObject()->transitionLabel(crossfade);
+    ASSERT_FALSE(chinese.isEmpty());
+    EXPECT_EQ(label->property("text").toString(), chinese);
+
+    LanguageScope english(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    const QString shownName = run.editor.resourcesObject()->transitionLabel(crossfade);
+    ASSERT_NE(shownName, chinese);
+    ASSERT_FALSE(label.isNull()) << "the seam's item was made again";
+    EXPECT_EQ(seamLabel(), label.data());
+    EXPECT_EQ(label->property("text").toString(), shownName);
 }
 
 } // namespace
