@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 namespace tesk {
 
@@ -126,14 +127,27 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     printWarnings(mainEngine, &app, &warnings);
 
     StartupUpdater updater(nullptr, true);
-    QQmlApplicationEngine startupEngine;
-    startupEngine.addImportPath(kModuleImportPath);
-    printWarnings(startupEngine, &app, nullptr);
+    // The splash's engine holds a JavaScript heap, a loader thread, compiled types and the
+    // splash's pictures of its own; once the splash has closed for good nothing reads it again.
+    auto startupEngine = std::make_unique<QQmlApplicationEngine>();
+    startupEngine->addImportPath(kModuleImportPath);
+    printWarnings(*startupEngine, &app, nullptr);
     if (language)
-        language->attach(&startupEngine);
-    setProgramProperty(startupEngine, "editor", &editor);
-    setProgramProperty(startupEngine, "startup", &updater);
-    setProgramProperty(startupEngine, "appVersion", QCoreApplication::applicationVersion());
+        language->attach(startupEngine.get());
+    setProgramProperty(*startupEngine, "editor", &editor);
+    setProgramProperty(*startupEngine, "startup", &updater);
+    setProgramProperty(*startupEngine, "appVersion", QCoreApplication::applicationVersion());
+    bool splashClosed = false;
+    bool splashScreenshotPending = false;
+    // Deferred: the splash may be closing from within one of its own handlers.
+    auto releaseSplash = [&]() {
+        if (!splashClosed || splashScreenshotPending || !startupEngine)
+            return;
+        QTimer::singleShot(0, &app, [&startupEngine] {
+            startupEngine.reset();
+            platform::releaseFreeHeap();
+        });
+    };
 
     bool mainLoaded = false;
     auto mainWindowStep = [&]() {
@@ -154,12 +168,14 @@ int runStartup(QGuiApplication& app, bool gpuUi)
         // The splash closes for good and the project window hides while a project is edited: each
         // lets go of its scene, graphics context and render thread while hidden instead of
         // holding them as long as the program runs.
-        for (QObject* root : startupEngine.rootObjects()) {
+        for (QObject* root : startupEngine->rootObjects()) {
             if (auto* window = qobject_cast<QQuickWindow*>(root)) {
                 releaseWhileHidden(window);
                 window->close();
             }
         }
+        splashClosed = true;
+        releaseSplash();
         if (QQuickWindow* window = windowProperty(mainEngine.rootObjects().first(), "projectWindow"))
             releaseWhileHidden(window);
         if (const auto value = optionValue(options, QStringLiteral("--window-size"))) {
@@ -191,13 +207,17 @@ int runStartup(QGuiApplication& app, bool gpuUi)
 
     if (!selfTest || hasOption(options, QStringLiteral("--check-updates"))) {
         QObject::connect(&updater, &StartupUpdater::completed, &app, mainWindowStep);
-        startupEngine.load(QUrl(kStartupUrl));
-        if (startupEngine.rootObjects().isEmpty())
+        startupEngine->load(QUrl(kStartupUrl));
+        if (startupEngine->rootObjects().isEmpty())
             return 1;
         if (const auto path = optionValue(options, QStringLiteral("--startup-screenshot"))) {
             const QString target = *path;
-            QTimer::singleShot(
-                100, &startupEngine, [&startupEngine, target] { saveStartupScreenshot(startupEngine, target); });
+            splashScreenshotPending = true;
+            QTimer::singleShot(100, startupEngine.get(), [&, target] {
+                saveStartupScreenshot(*startupEngine, target);
+                splashScreenshotPending = false;
+                releaseSplash();
+            });
         }
         QTimer::singleShot(0, &updater, [&updater] { updater.begin(); });
         return app.exec();

@@ -2,8 +2,8 @@
 // against a bare Qt Quick player holding the same two files, each run in fresh homes with no
 // sound server and no reachable service, offscreen and on a virtual X display drawn by Mesa (the
 // path of a real display, whose GL driver keeps threads and memory of its own). Counters: the
-// peak resident set (VmHWM), the resident set at the end and the threads, read from /proc after
-// the program has settled; the label counts the threads by name.
+// peak resident set (VmHWM), the resident set at the end and its part backed by no file, and the
+// threads, read from /proc after the program has settled; the label counts the threads by name.
 #include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
 #include "tests/support/TestProject.h"
@@ -159,6 +159,9 @@ QProcessEnvironment isolatedEnvironment(const QTemporaryDir& homes, const QStrin
 struct ProcessMemory {
     double peakMiB = 0;
     double residentMiB = 0;
+    // The resident pages that belong to no file: the heaps, stacks and graphics buffers the
+    // program made, without the shared libraries and fonts it maps.
+    double anonymousMiB = 0;
     double threads = 0;
     // "name×count" of the threads, most first.
     QString threadNames;
@@ -202,6 +205,8 @@ std::optional<ProcessMemory> readStatus(qint64 pid)
             seen = true;
         } else if (fields.first() == "VmRSS:") {
             memory.residentMiB = value / 1024.0;
+        } else if (fields.first() == "RssAnon:") {
+            memory.anonymousMiB = value / 1024.0;
         } else if (fields.first() == "Threads:") {
             memory.threads = value;
         }
@@ -260,6 +265,7 @@ void report(benchmark::State& state, const ProcessMemory& memory)
 {
     state.counters["peak_MiB"] = memory.peakMiB;
     state.counters["resident_MiB"] = memory.residentMiB;
+    state.counters["anonymous_MiB"] = memory.anonymousMiB;
     state.counters["threads"] = memory.threads;
     state.SetLabel(memory.threadNames.toStdString());
 }

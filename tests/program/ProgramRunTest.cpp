@@ -494,4 +494,55 @@ TEST(ProgramStartupWindow, ShowsTheSplashAndStaysUp)
     EXPECT_EQ(QImage(shot).size(), QSize(640, 406));
 }
 
+#ifdef Q_OS_LINUX
+// How many threads of the process carry the name; -1 once it is gone.
+int threadsNamed(qint64 pid, const QByteArray& name)
+{
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+// Every QML engine loads its files on a thread of its own. The splash's engine is needed only
+// until the main window is up; after the hand-over one engine is left, and it stays that way.
+TEST(ProgramStartupWindow, TheSplashsEngineGoesOnceTheMainWindowIsUp)
+{
+    RunHome home;
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setWorkingDirectory(home.path(QStringLiteral("work")));
+    process.start(program(), QStringList{});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    const QByteArray loader("QQmlThread");
+    QElapsedTimer waited;
+    waited.start();
+    bool bothLoaded = false;
+    int left = -1;
+    while (process.state() == QProcess::Running && waited.elapsed() < 60000) {
+        const int now = threadsNamed(process.processId(), loader);
+        bothLoaded = bothLoaded || now == 2;
+        if (bothLoaded && now == 1) {
+            left = now;
+            break;
+        }
+        QThread::msleep(5);
+    }
+    // Nothing makes a second engine again while the program idles.
+    QThread::msleep(1500);
+    const int later = process.state() == QProcess::Running ? threadsNamed(process.processId(), loader) : -1;
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(bothLoaded) << "the splash and the main window never had an engine each";
+    EXPECT_EQ(left, 1) << process.readAllStandardError().constData();
+    EXPECT_EQ(later, 1);
+}
+#endif
+
 } // namespace
