@@ -8,7 +8,7 @@
 #include "model/Project.h"
 #include "model/VisualLook.h"
 #include "model/settings/MediaRange.h"
-#include "model/settings/PictureKeyframes.h"
+#include "model/settings/PlacementKeyframes.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "render/VisualBlend.h"
@@ -25,7 +25,7 @@ namespace {
 // What the graph draws of a clip: its look and its keyframes, read once from its settings.
 struct Picture {
     VisualLook look;
-    PictureKeyframes keys;
+    PlacementKeyframes keys;
 };
 
 // A baked clip keeps its place, length, opacity and blend mode; the rest is in its picture.
@@ -35,8 +35,7 @@ void neutralise(Clip& clip, Picture& picture)
     kept.look.opacity = picture.look.opacity;
     kept.look.blendEnabled = picture.look.blendEnabled;
     kept.look.blendMode = picture.look.blendMode;
-    kept.keys.opacity = picture.keys.opacity;
-    kept.keys.any = !kept.keys.opacity.isEmpty();
+    kept.keys = picture.keys.fadeOnly();
     picture = kept;
     clip.transform = ClipTransform{};
     clip.reversed = false;
@@ -47,9 +46,9 @@ void neutralise(Clip& clip, Picture& picture)
 // else the shared radius.
 QString cornerRadius(const Picture& picture, size_t corner, const QString& time)
 {
-    if (picture.keys.ownCorners[corner])
-        return linearKeyframeExpression(picture.keys.corners[corner], picture.look.corners[corner], time);
-    return linearKeyframeExpression(picture.keys.radius, picture.look.radius, time);
+    if (picture.keys.ownCorner(corner))
+        return linearKeyframeExpression(picture.keys.corner(corner), picture.look.corners[corner], time);
+    return linearKeyframeExpression(picture.keys.radius(), picture.look.radius, time);
 }
 
 enum Corner : size_t { TopLeft, TopRight, BottomRight, BottomLeft };
@@ -82,10 +81,10 @@ QString alphaScale(const QString& factor, const QString& tag)
 // The largest corner radius the clip reaches, plain or keyed.
 double largestRadius(const Picture& picture)
 {
-    double radius = largestMagnitude(picture.keys.radius, picture.look.radius);
+    double radius = largestMagnitude(picture.keys.radius(), picture.look.radius);
     for (size_t c = 0; c < 4; ++c) {
-        if (picture.keys.ownCorners[c])
-            radius = std::max(radius, largestMagnitude(picture.keys.corners[c], picture.look.corners[c]));
+        if (picture.keys.ownCorner(c))
+            radius = std::max(radius, largestMagnitude(picture.keys.corner(c), picture.look.corners[c]));
     }
     return radius;
 }
@@ -114,10 +113,10 @@ QSize turnedFrame(
         const double seconds
             = (double(clip.inMs) + double(fromMs) + double(length) * double(i) / double(samples)) / 1000.0;
         const VisualLook& look = picture.look;
-        const PictureKeyframes& keys = picture.keys;
-        const double angle = linearKeyframeValue(keys.rotation, look.rotation, seconds) * M_PI / 180.0;
-        const double sx = std::abs(linearKeyframeValue(keys.scaleX, look.scaleX, seconds)) * width;
-        const double sy = std::abs(linearKeyframeValue(keys.scaleY, look.scaleY, seconds)) * height;
+        const PlacementKeyframes& keys = picture.keys;
+        const double angle = linearKeyframeValue(keys.rotation(), look.rotation, seconds) * M_PI / 180.0;
+        const double sx = std::abs(linearKeyframeValue(keys.scaleX(), look.scaleX, seconds)) * width;
+        const double sy = std::abs(linearKeyframeValue(keys.scaleY(), look.scaleY, seconds)) * height;
         const double c = std::abs(std::cos(angle));
         const double s = std::abs(std::sin(angle));
         w = std::max(w, sx * c + sy * s);
@@ -168,7 +167,7 @@ QSize fittedSize(const Asset& asset, int width, int height)
 bool runnable(const Layer& layer)
 {
     return !layer.baked && !layer.asset.stillImage && !layer.range.reversed && layer.frames >= 2
-        && !layer.picture.keys.any && largestRadius(layer.picture) <= 0;
+        && !layer.picture.keys.any() && largestRadius(layer.picture) <= 0;
 }
 
 } // namespace
@@ -206,8 +205,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const Asset* asset = project.asset(original.assetId);
         if (!asset)
             continue;
-        Layer layer{original, *asset, {visualLook(original.transform), pictureKeyframes(original.transform.visual)}, {},
-            false, index, {}, 0, -1, 0};
+        Layer layer{original, *asset, {visualLook(original.transform), placementKeyframes(original.transform.visual)},
+            {}, false, index, {}, 0, -1, 0};
         const QString bakedPath = baked.clips.value(original.id);
         if (!bakedPath.isEmpty()) {
             layer.baked = true;
@@ -362,7 +361,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const Picture& picture = layer.picture;
         const VisualLook& look = picture.look;
-        const PictureKeyframes& keys = picture.keys;
+        const PlacementKeyframes& keys = picture.keys;
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
         // Per-frame filters (scale, rotate, eq) count t from the clip's first frame, as geq counts T.
         const auto perFrame = [&](const KeyframeTrack& track, double plain) {
@@ -411,8 +410,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         // Opacity before size and turn: the alpha scales with the picture, and the pass runs on
         // frames of one size.
         const bool blending = look.blendEnabled;
-        if (blending && !keys.opacity.isEmpty()) {
-            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(keys.opacity, look.opacity)),
+        if (blending && !keys.opacity().isEmpty()) {
+            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(keys.opacity(), look.opacity)),
                 QStringLiteral("po%1").arg(k));
         } else if (blending) {
             const double opacity = look.opacity;
@@ -421,20 +420,20 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                     + QLatin1Char('\'');
         }
 
-        const bool scaleKeyed = !keys.scaleX.isEmpty() || !keys.scaleY.isEmpty();
+        const bool scaleKeyed = !keys.scaleX().isEmpty() || !keys.scaleY().isEmpty();
         QString sizing;
         if (scaleKeyed) {
             // A size that changes every frame rebuilds the scaler every frame, and with it its pool of
             // slice threads, which costs more than the scaling: one thread keeps the rebuild cheap.
             sizing = QStringLiteral(
                 ",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame:threads=1")
-                         .arg(perFrame(keys.scaleX, look.scaleX), perFrame(keys.scaleY, look.scaleY));
+                         .arg(perFrame(keys.scaleX(), look.scaleX), perFrame(keys.scaleY(), look.scaleY));
         } else if (look.scaleX != 1.0 || look.scaleY != 1.0) {
             sizing = QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
                          .arg(generalNumber(look.scaleX), generalNumber(look.scaleY));
         }
 
-        const bool rotationKeyed = !keys.rotation.isEmpty();
+        const bool rotationKeyed = !keys.rotation().isEmpty();
         const bool rotated = rotationKeyed || std::abs(look.rotation) > 0.00001;
         const bool moving = keys.moving();
         // overlay cuts a place to whole pixels, down to an even one on a yuv420p canvas: a layer
@@ -444,7 +443,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const QString place
             = QStringLiteral("overlay=x='2*round(((W-w)/2+(%1))/2)':y='2*round(((H-h)/2+(%2))/2)'%3:eof_action=pass:"
                              "repeatlast=0:format=auto")
-                  .arg(onTimeline(keys.x, look.x), onTimeline(keys.y, look.y),
+                  .arg(onTimeline(keys.x(), look.x), onTimeline(keys.y(), look.y),
                       moving ? QStringLiteral(":eval=frame") : QString());
         const QString mode = look.shownBlendMode();
         const QString blend = visualBlendExpression(mode);
@@ -456,7 +455,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
         if (rotated && (rotationKeyed || scaleKeyed)) {
             const QString angle = rotationKeyed
-                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(keys.rotation, look.rotation))
+                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(keys.rotation(), look.rotation))
                 : generalNumber(M_PI * look.rotation / 180.0);
             const auto turn = [&](qint64 fromFrame, qint64 toFrame) {
                 const QSize frame = turnedFrame(picture, clip, rate, project.canvasWidth, project.canvasHeight,

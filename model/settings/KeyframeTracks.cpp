@@ -3,6 +3,7 @@
 #include "model/settings/JsonChecks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
+#include "model/settings/PlacementKeyframes.h"
 #include "model/settings/Schema.h"
 #include "model/settings/TextMotion.h"
 
@@ -73,6 +74,9 @@ Track target(Target kind, int index = 0)
     return track;
 }
 
+// The look's order of corners, the keys of their own radius.
+constexpr const char* kCornerKeys[] = {"radiusTL", "radiusTR", "radiusBR", "radiusBL"};
+
 std::optional<Track> placementTarget(const QString& key)
 {
     const std::pair<const char*, Target> plain[] = {{"x", Target::X}, {"y", Target::Y}, {"scaleX", Target::ScaleX},
@@ -86,12 +90,11 @@ std::optional<Track> placementTarget(const QString& key)
         if (key == QLatin1String(name))
             return target(kind);
     }
-    // The look's order of corners and of deformation offsets.
-    const char* const corners[] = {"radiusTL", "radiusTR", "radiusBR", "radiusBL"};
     for (int i = 0; i < 4; ++i) {
-        if (key == QLatin1String(corners[i]))
+        if (key == QLatin1String(kCornerKeys[i]))
             return target(Target::Corner, i);
     }
+    // The look's order of deformation offsets.
     const char* const offsets[]
         = {"deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBRX", "deformBRY", "deformBLX", "deformBLY"};
     for (int i = 0; i < 8; ++i) {
@@ -360,6 +363,35 @@ int lookColour(double value)
 float percentOf(const QJsonValue& value)
 {
     return float(value.toDouble(0) / 100.0);
+}
+
+// The keyframed keys of a settings document, each with the field of the look it sets.
+struct ReadTracks {
+    QList<Track> tracks;
+    // Some key is keyframed that no family keyframes; its track sets nothing.
+    bool uncarried = false;
+    // Corners with a radius of their own (stored or keyframed), which the shared radius leaves alone.
+    std::array<bool, 4> ownCorners{};
+};
+
+// The one reading of a document's keys, shared by the look's motion and the placement's tracks.
+ReadTracks readTracks(const QJsonObject& visual, bool everyStyleKey)
+{
+    ReadTracks read;
+    for (KeyframeTrack& keys : keyframeTracks(visual)) {
+        std::optional<Track> track = lookTarget(keys.property, everyStyleKey);
+        if (!track) {
+            read.uncarried = true;
+            track = target(Target::Unread);
+        }
+        track->keys = std::move(keys);
+        if (track->target == Target::Corner)
+            read.ownCorners[size_t(track->index)] = true;
+        read.tracks.append(std::move(*track));
+    }
+    for (size_t c = 0; c < 4; ++c)
+        read.ownCorners[c] = read.ownCorners[c] || visual.value(QLatin1String(kCornerKeys[c])).isDouble();
+    return read;
 }
 
 } // namespace
@@ -711,28 +743,20 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
 {
     LookKeyframes keyframes;
     keyframes.m_textLayer = textLayer;
-    for (KeyframeTrack& keys : keyframeTracks(visual)) {
-        std::optional<LookKeyframes::Track> track = lookTarget(keys.property, textLayer);
-        if (!track && !textLayer)
-            return std::nullopt;
-        if (!track)
-            track = target(Target::Unread);
-        track->keys = std::move(keys);
-        if (placementTrack(track->target))
+    ReadTracks read = readTracks(visual, textLayer);
+    if (read.uncarried && !textLayer)
+        return std::nullopt;
+    keyframes.m_ownCorners = read.ownCorners;
+    for (Track& track : read.tracks) {
+        if (placementTrack(track.target))
             keyframes.m_movesPlacement = true;
-        else if (track->target != Target::Unread && track->target != Target::TextStyle
-            && track->target != Target::GraphicStyle)
+        else if (track.target != Target::Unread && track.target != Target::TextStyle
+            && track.target != Target::GraphicStyle)
             keyframes.m_movesEffects = true;
-        if (track->target >= Target::GradeSharpen)
+        if (track.target >= Target::GradeSharpen)
             keyframes.m_sumsKeyed = true;
-        if (track->target == Target::Corner)
-            keyframes.m_ownCorners[size_t(track->index)] = true;
-        keyframes.m_tracks.append(std::move(*track));
     }
-    const QLatin1String corners[]
-        = {QLatin1String("radiusTL"), QLatin1String("radiusTR"), QLatin1String("radiusBR"), QLatin1String("radiusBL")};
-    for (size_t c = 0; c < 4; ++c)
-        keyframes.m_ownCorners[c] = keyframes.m_ownCorners[c] || visual.value(corners[c]).isDouble();
+    keyframes.m_tracks = std::move(read.tracks);
 
     LookKeyframes::GradeSums& sums = keyframes.m_sums;
     sums.sharpen = visual.value(QLatin1String("gradeSharpen")).toDouble(0);
@@ -815,6 +839,57 @@ std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
 LookKeyframes textLayerKeyframes(const QJsonObject& visual)
 {
     return *LookKeyframes::prepared(visual, true);
+}
+
+bool PlacementKeyframes::cornersKeyed() const
+{
+    return !m_radius.isEmpty()
+        || std::any_of(m_corners.begin(), m_corners.end(), [](const KeyframeTrack& own) { return !own.isEmpty(); });
+}
+
+bool PlacementKeyframes::moving() const
+{
+    return !m_x.isEmpty() || !m_y.isEmpty() || !m_scaleX.isEmpty() || !m_scaleY.isEmpty() || !m_rotation.isEmpty();
+}
+
+PlacementKeyframes PlacementKeyframes::fadeOnly() const
+{
+    PlacementKeyframes fade;
+    fade.m_opacity = m_opacity;
+    fade.m_any = !m_opacity.isEmpty();
+    return fade;
+}
+
+PlacementKeyframes placementKeyframes(const QJsonObject& visual)
+{
+    ReadTracks read = readTracks(visual, false);
+    PlacementKeyframes result;
+    result.m_any = !read.tracks.isEmpty();
+    result.m_ownCorners = read.ownCorners;
+    // The tracks the filter graph draws, besides each corner's; it draws no other property from keys.
+    const std::pair<Target, KeyframeTrack PlacementKeyframes::*> plain[] = {{Target::X, &PlacementKeyframes::m_x},
+        {Target::Y, &PlacementKeyframes::m_y}, {Target::ScaleX, &PlacementKeyframes::m_scaleX},
+        {Target::ScaleY, &PlacementKeyframes::m_scaleY}, {Target::Rotation, &PlacementKeyframes::m_rotation},
+        {Target::Opacity, &PlacementKeyframes::m_opacity}, {Target::Radius, &PlacementKeyframes::m_radius}};
+    for (Track& track : read.tracks) {
+        if (track.target == Target::Corner)
+            result.m_corners[size_t(track.index)] = std::move(track.keys);
+        for (const auto& [kind, slot] : plain) {
+            if (track.target == kind)
+                result.*slot = std::move(track.keys);
+        }
+    }
+    return result;
+}
+
+double largestMagnitude(const KeyframeTrack& keys, double plain)
+{
+    if (keys.isEmpty())
+        return std::abs(plain);
+    double largest = 0;
+    for (const double value : keys.numbers)
+        largest = std::max(largest, std::abs(value));
+    return largest;
 }
 
 } // namespace tesk
