@@ -74,11 +74,17 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     , m_tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
 {
     if (UiLanguage* language = UiLanguage::instance()) {
-        // The usage rows are worded in the interface language of the moment.
-        connect(language, &UiLanguage::languageChanged, this, [this] {
-            m_remainingUsage = usageRows(m_usage);
-            emit usageChanged();
-            emit changed();
+        // Of what the agent shows, the status and the usage rows are worded in the interface
+        // language; each is announced again only when it reads differently, so a switch leaves
+        // the panel's lists, settings and the conversation unannounced.
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            QVariantList rows = usageRows(m_usage);
+            if (rows != m_remainingUsage) {
+                m_remainingUsage = std::move(rows);
+                emit usageChanged();
+            }
+            if (language->readsDifferently(m_statusText))
+                emit changed();
         });
     }
     connect(&m_rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);

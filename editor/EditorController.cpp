@@ -6,6 +6,7 @@
 #include "codeanimation/RendererFrameSource.h"
 #include "editor/EditorItemTypes.h"
 #include "editor/Export/ExportOutcome.h"
+#include "editor/Operations/OperationTexts.h"
 #include "editor/Operations/OperationWorkers.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "model/VisualLook.h"
@@ -199,8 +200,9 @@ void EditorController::connectCore()
     connect(this, &EditorController::textTrackingChanged, this, &EditorController::clipOperationsChanged);
     // After a change of language only what reads differently is announced again: the status
     // when its source text does, the project info and timeline tabs when the default timeline
-    // names do (the rest of the info is source text the window translates), and the inspector's
-    // page labels. Every reader of a needless announcement would re-read its whole value.
+    // names do (the rest of the info is source text the window translates), the inspector's
+    // page labels, and the clip operations and the text tracking's notice when their words do.
+    // Every reader of a needless announcement would re-read its whole value.
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, [this, language] {
             if (language->readsDifferently(m_statusSource))
@@ -209,6 +211,13 @@ void EditorController::connectCore()
                 || language->readsDifferently(QStringLiteral("时间线 %1")))
                 emit projectInfoChanged();
             emit inspectorPagesChanged();
+            QVariantMap operations = m_text.tracking.view();
+            m_operations.registry.addView(&operations, m_doc.project.timelineId);
+            // The tracking's announcement carries the clip operations' with it.
+            if (language->readsDifferently(m_text.tracking.textTrackingNotice))
+                emit textTrackingChanged();
+            else if (operationsReadDifferently(operations, *language))
+                emit clipOperationsChanged();
         });
     }
     connect(this, &EditorController::selectionChanged, this, &EditorController::inspectorPagesChanged);

@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Operations/OperationTexts.h"
 #include "editor/Operations/OperationWorkers.h"
 
 #include <QSet>
@@ -65,7 +66,7 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
         return;
     const QString name = op->name;
     finishClipOperation(op, {}, keepOutputs);
-    emit taskCompleted(translated(QStringLiteral("%1完成"), {name}));
+    emit taskCompleted(translated(QStringLiteral("%1完成"), {translated(name)}));
 }
 
 bool EditorController::clipBusy(const QString& id) const
@@ -92,7 +93,7 @@ QVariantMap EditorController::clipOperations() const
 {
     QVariantMap view = m_text.tracking.view();
     m_operations.registry.addView(&view, m_doc.project.timelineId);
-    return view;
+    return shownOperations(std::move(view));
 }
 
 // ---- Scheduler ----

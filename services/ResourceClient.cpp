@@ -66,12 +66,21 @@ ResourceClient::ResourceClient(QObject* parent)
         if (Account::instance()->loggedIn())
             syncFavorites();
     });
-    // A change of language renames the listed items and categories and nothing else: the index
-    // keeps its items and order, and the state behind `changed` reads the same in every language.
+    connect(this, &ResourceClient::changed, this, &ResourceClient::noticeChanged);
+    // A change of language renames the listed items and categories, and rewords the notice and
+    // each failed resource's error where they read differently; nothing else: the index keeps
+    // its items and order, and the rest of the state behind `changed` reads the same in every
+    // language.
     if (UiLanguage* language = UiLanguage::instance()) {
-        connect(language, &UiLanguage::languageChanged, this, [this] {
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
             m_index.retitle(interfaceLanguage());
             emit catalogChanged();
+            if (language->readsDifferently(m_notice))
+                emit noticeChanged();
+            for (auto state = m_resourceStates.cbegin(); state != m_resourceStates.cend(); ++state) {
+                if (language->readsDifferently(state.value().value(QStringLiteral("error")).toString()))
+                    emit resourceStateChanged(state.key());
+            }
         });
     }
 }
@@ -109,16 +118,21 @@ QNetworkRequest ResourceClient::request(const QString& path) const
     return request;
 }
 
-void ResourceClient::report(const QString& id, const QString& message)
+QString ResourceClient::notice() const
+{
+    return translated(m_notice);
+}
+
+void ResourceClient::report(const QString& id, const QString& source)
 {
     m_downloadingIds.remove(id);
     QVariantMap& state = m_resourceStates[id];
     state.insert(QStringLiteral("busy"), false);
-    state.insert(QStringLiteral("error"), message);
-    m_notice = message;
+    state.insert(QStringLiteral("error"), source);
+    m_notice = source;
     emit resourceStateChanged(id);
     emit changed();
-    emit failed(id, message);
+    emit failed(id, translated(source));
 }
 
 namespace {
@@ -186,11 +200,11 @@ void ResourceClient::syncPage(int offset, qint64 revision)
     connect(reply, &QNetworkReply::finished, this, [this, reply, offset] { pageFinished(reply, offset); });
 }
 
-void ResourceClient::endSync(const QString& notice)
+void ResourceClient::endSync(const QString& noticeSource)
 {
     m_syncing = false;
     m_pageBuffer = QJsonArray();
-    m_notice = notice;
+    m_notice = noticeSource;
     emit changed();
 }
 
@@ -203,7 +217,7 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
         refreshDownloadedVoices();
         return;
     }
-    const QString unavailable = translated(QStringLiteral("资源目录暂不可用，已保留本地缓存"));
+    const QString unavailable = QStringLiteral("资源目录暂不可用，已保留本地缓存");
     // Redirects are handed back, not followed; whatever a redirect carries is not a page.
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299
         || reply->bytesAvailable() > resources::maxPageBytes) {
@@ -293,6 +307,9 @@ QString ResourceClient::transitionLabel(const QString& id) const
 QVariantMap ResourceClient::state(const QString& id) const
 {
     QVariantMap state = m_resourceStates.value(id);
+    const auto error = state.find(QStringLiteral("error"));
+    if (error != state.end())
+        *error = translated(error->toString());
     state.insert(QStringLiteral("favorite"), m_favoriteIds.contains(id));
     const QJsonObject manifest = m_selectedManifests.value(id);
     const QJsonObject item = m_index.entry(id);

@@ -44,7 +44,7 @@ class MusicAudition;
 class ResourceClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(int revision READ revision NOTIFY changed)
-    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
 
 public:
@@ -71,7 +71,8 @@ public:
     ~ResourceClient() override;
 
     int revision() const { return m_revision; }
-    QString notice() const { return m_notice; }
+    // The notice of the latest failure, in the current interface language.
+    QString notice() const;
     bool syncing() const { return m_syncing; }
 
     // The pose of a studio-motion effect type at a frame of its 42-frame cycle, for the hover
@@ -183,6 +184,8 @@ signals:
     void changed();
     void ready(const QString& id);
     void failed(const QString& id, const QString& message);
+    // With every `changed`, and alone after a change of language that rewords the notice.
+    void noticeChanged();
     void downloaded(const QString& id);
     void importsCompleted(int count);
     void error(const QString& message);
@@ -190,13 +193,15 @@ signals:
 private:
     // A service request: base URL, 30 s transfer timeout, redirects handed back, bearer token.
     QNetworkRequest request(const QString& path) const;
-    // Records a failure of one resource: its state, the notice and `failed`.
-    void report(const QString& id, const QString& message);
+    // Records a failure of one resource: its state, the notice and `failed`. `source` is the
+    // Chinese source text (or a service's own message): it is kept as given and translated
+    // whenever it is read, so a later change of language rewords it.
+    void report(const QString& id, const QString& source);
 
     void startSync();
     void syncPage(int offset, qint64 revision);
     void pageFinished(QNetworkReply* reply, int offset);
-    void endSync(const QString& notice);
+    void endSync(const QString& noticeSource);
     void saveCatalog();
     void load();
     void indexCatalog();
@@ -248,6 +253,8 @@ private:
     QList<Transfer> m_transferQueue;
     QString m_catalogEtag;
     QString m_pendingEtag;
+    // The notice as its source text, like each state's "error"; `notice()` and `state()`
+    // translate them when read.
     QString m_notice;
     int m_revision = 0;
     int m_runningTransfers = 0;

@@ -117,8 +117,8 @@ void ResourceClient::startBusy(const QString& id, const QVariant& progress)
 
 void ResourceClient::download(const QString& id, const QString& pin)
 {
-    const QString invalid = translated(QStringLiteral("资源清单无效"));
-    const QString tooOld = translated(QStringLiteral("请更新 TESK 后使用此资源"));
+    const QString invalid = QStringLiteral("资源清单无效");
+    const QString tooOld = QStringLiteral("请更新 TESK 后使用此资源");
     if (!pin.isEmpty() && !resources::validVersion(pin)) {
         report(id, invalid);
         return;
@@ -164,7 +164,7 @@ void ResourceClient::download(const QString& id, const QString& pin)
     if (!target.isEmpty() && !pin.isEmpty())
         target.insert(QStringLiteral("version"), pin);
     if (target.isEmpty()) {
-        report(id, translated(QStringLiteral("资源不存在")));
+        report(id, QStringLiteral("资源不存在"));
         return;
     }
     if (!meetsMinimum(target)) {
@@ -213,7 +213,7 @@ void ResourceClient::manifestFinished(
         // The token the request carried: a late refusal of an earlier sign-in ends nothing newer.
         if (status == 401)
             Account::instance()->expireServiceToken(token);
-        report(id, Account::responseMessage(body, translated(QStringLiteral("资源下载失败"))));
+        report(id, Account::responseMessage(body, QStringLiteral("资源下载失败")));
         return;
     }
     acceptManifest(body, id, target);
@@ -223,7 +223,7 @@ void ResourceClient::acceptManifest(const QJsonObject& manifest, const QString& 
 {
     const QJsonValue version = target.value(QLatin1String("version"));
     if (!resources::acceptableManifest(manifest, id, version)) {
-        report(id, translated(QStringLiteral("资源清单无效")));
+        report(id, QStringLiteral("资源清单无效"));
         return;
     }
     const QString versionText = version.toString();

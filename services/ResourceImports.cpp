@@ -74,7 +74,7 @@ void ResourceClient::removeImport(const QString& id)
     if (resources::deletableCopy(entry, resources::dataRoot())) {
         const QString path = QFileInfo(entry.value(QLatin1String("path")).toString()).absoluteFilePath();
         if (!QFile::remove(path)) {
-            report(id, translated(QStringLiteral("无法删除本地副本，请关闭占用该素材的程序后重试")));
+            report(id, QStringLiteral("无法删除本地副本，请关闭占用该素材的程序后重试"));
             return;
         }
         QFile::remove(mediaSidecarPath(path));

@@ -80,7 +80,7 @@ void ResourceClient::startTransfer(const Transfer& t)
         || !running->part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         --m_runningTransfers;
         m_queuedBlobs.remove(t.sha256);
-        report(t.resourceId, translated(QStringLiteral("无法写入媒体缓存")));
+        report(t.resourceId, QStringLiteral("无法写入媒体缓存"));
         return;
     }
     // A part that already holds the whole file needs no request: asking for the range after its
@@ -152,7 +152,7 @@ void ResourceClient::startTransfer(const Transfer& t)
         if (guard->stop() == TransferGuard::Stop::NoRoom || running->full) {
             --m_runningTransfers;
             m_queuedBlobs.remove(t.sha256);
-            reportTransfer(t, translated(QStringLiteral("媒体缓存所在磁盘空间不足，请清理后重试")));
+            reportTransfer(t, QStringLiteral("媒体缓存所在磁盘空间不足，请清理后重试"));
             pump();
             return;
         }
@@ -160,7 +160,7 @@ void ResourceClient::startTransfer(const Transfer& t)
             QFile::remove(part);
             --m_runningTransfers;
             m_queuedBlobs.remove(t.sha256);
-            reportTransfer(t, translated(QStringLiteral("资源校验失败，请重新下载")));
+            reportTransfer(t, QStringLiteral("资源校验失败，请重新下载"));
             pump();
             return;
         }
@@ -170,7 +170,7 @@ void ResourceClient::startTransfer(const Transfer& t)
                 QFile::remove(part);
             --m_runningTransfers;
             m_queuedBlobs.remove(t.sha256);
-            reportTransfer(t, translated(QStringLiteral("资源下载中断，可重试继续下载")));
+            reportTransfer(t, QStringLiteral("资源下载中断，可重试继续下载"));
             pump();
             return;
         }
@@ -244,7 +244,7 @@ void ResourceClient::hashed(const Transfer& t, const QString& part, bool ok)
     m_queuedBlobs.remove(t.sha256);
     if (!ok) {
         QFile::remove(part);
-        reportTransfer(t, translated(QStringLiteral("资源校验失败，请重新下载")));
+        reportTransfer(t, QStringLiteral("资源校验失败，请重新下载"));
         pump();
         return;
     }
@@ -256,12 +256,12 @@ void ResourceClient::hashed(const Transfer& t, const QString& part, bool ok)
         QFile::remove(part);
     } else if ((present.exists() || present.isSymLink()) && !QFile::remove(target)) {
         QFile::remove(part);
-        reportTransfer(t, translated(QStringLiteral("无法写入媒体缓存")));
+        reportTransfer(t, QStringLiteral("无法写入媒体缓存"));
         pump();
         return;
     } else if (!QFile::rename(part, target)) {
         QFile::remove(part);
-        reportTransfer(t, translated(QStringLiteral("无法写入媒体缓存")));
+        reportTransfer(t, QStringLiteral("无法写入媒体缓存"));
         pump();
         return;
     }
@@ -316,7 +316,7 @@ void ResourceClient::finishDownload(const QString& id)
     const QString placingRoot = root();
     // The payload folder lies inside the cache folder, not behind a link that leads elsewhere.
     if (!update::plannedInside(placingRoot + QLatin1String("/files/x"), Preferences::cacheRoot())) {
-        report(id, translated(QStringLiteral("无法写入媒体缓存")));
+        report(id, QStringLiteral("无法写入媒体缓存"));
         return;
     }
     m_finishingIds.insert(id);
@@ -336,7 +336,7 @@ void ResourceClient::placed(
         return;
     }
     if (root() != placingRoot) {
-        report(id, translated(QStringLiteral("缓存目录已更改，请重试")));
+        report(id, QStringLiteral("缓存目录已更改，请重试"));
         return;
     }
     selectManifest(manifest);

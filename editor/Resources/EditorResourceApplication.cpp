@@ -333,7 +333,7 @@ void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QS
     if (!account || !account->requireLogin())
         return;
     if (const std::shared_ptr<ClipOperation> op
-        = beginClipOperation(target, music, QStringLiteral("clone"), translated(QStringLiteral("转换音色")))) {
+        = beginClipOperation(target, music, QStringLiteral("clone"), QStringLiteral("转换音色"))) {
         op->voiceId = id;
         op->voiceBase = source;
         m_speechServices.startCloneSpeech(op, mode, {});

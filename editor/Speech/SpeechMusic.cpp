@@ -205,12 +205,12 @@ void SpeechServices::startStemExtraction(const std::shared_ptr<ClipOperation>& o
         return;
     const qint64 span = op->outMs - op->inMs;
     if (span > speech::kStemSourceMaxMs) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("源音频最长为 10 分钟")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("源音频最长为 10 分钟"), false);
         return;
     }
     const QString folder = speech::generatedMusicFolder(op->projectPath);
     if (folder.isEmpty()) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("无法创建声部文件夹")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法创建声部文件夹"), false);
         return;
     }
     const QString source = folder + QLatin1Char('/') + op->token + QStringLiteral(".source.wav");
@@ -224,7 +224,7 @@ void SpeechServices::startStemExtraction(const std::shared_ptr<ClipOperation>& o
     if (asset.isEmpty()
         || !platform::writeFileAtomically(
             script, speech::stemSourceFilter(range.reversed, range.audioFilter, span).toUtf8())) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法读取片段音频"), false);
         return;
     }
 
@@ -233,14 +233,14 @@ void SpeechServices::startStemExtraction(const std::shared_ptr<ClipOperation>& o
     process->setProcessChannelMode(QProcess::SeparateChannels);
     op->process = process;
     op->partialFiles = {source, script};
-    m_host.speechUpdateOperation(op, translated(QStringLiteral("准备源音频")), -1);
+    m_host.speechUpdateOperation(op, QStringLiteral("准备源音频"), -1);
     connect(process, &QProcess::errorOccurred, this, [this, op, process, script](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || !m_host.speechOperations().registered(op) || op->process != process)
             return;
         op->process.clear();
         process->deleteLater();
         QFile::remove(script);
-        m_host.speechFinishOperation(op, translated(QStringLiteral("无法启动 FFmpeg")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法启动 FFmpeg"), false);
     });
     connect(process, &QProcess::finished, this, [this, op, process, stem, source, output, script] {
         QFile::remove(script);
@@ -259,18 +259,16 @@ void SpeechServices::stemSourceReady(const std::shared_ptr<ClipOperation>& op, Q
     op->process.clear();
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0
         || QFileInfo(source).size() <= kWavHeaderBytes) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法读取片段音频"), false);
         return;
     }
     auto* client = new NarrationClient(this);
     op->narration = client;
     connect(client, &NarrationClient::progress, this, [this, op](const QString& stage, double progress) {
-        m_host.speechUpdateOperation(
-            op, speech::musicStage(stage, translated(QStringLiteral("正在准备处理"))), progress);
+        m_host.speechUpdateOperation(op, speech::musicStage(stage, QStringLiteral("正在准备处理")), progress);
     });
     connect(client, &NarrationClient::failed, this, [this, op](const QString& message) {
-        m_host.speechFinishOperation(
-            op, speech::musicFailure(message, translated(QStringLiteral("声部提取失败"))), false);
+        m_host.speechFinishOperation(op, speech::musicFailure(message, QStringLiteral("声部提取失败")), false);
     });
     connect(client, &NarrationClient::completed, this, [this, op, source](const QString& path, qint64 duration) {
         QFile::remove(source);
@@ -292,7 +290,7 @@ void SpeechServices::applyExtractedStem(
             kBusyRetryMs, this, [this, op, path, durationMs] { applyExtractedStem(op, path, durationMs); });
         return;
     }
-    const QString notPlaced = translated(QStringLiteral("声部无法加入时间线，已保存在 %1"), {path});
+    const QString notPlaced = QStringLiteral("声部无法加入时间线，已保存在 %1").arg(path);
     std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target || target->assets.size() >= kMaxProjectAssets) {
         m_host.speechFinishOperation(op, notPlaced, true);

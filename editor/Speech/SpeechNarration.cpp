@@ -77,9 +77,9 @@ bool SpeechServices::submitNarration(const QString& voiceId, const QString& lang
         op->clipId = clip.id;
         op->textClip = true;
         op->kind = QStringLiteral("tts");
-        op->name = translated(QStringLiteral("文字朗读"));
+        op->name = QStringLiteral("文字朗读");
         op->token = newId();
-        op->stage = translated(QStringLiteral("等待处理"));
+        op->stage = QStringLiteral("等待处理");
         op->timelineId = project().timelineId;
         op->projectPath = m_host.speechProjectPath();
         op->textSnapshot = clip;
@@ -131,7 +131,7 @@ void SpeechServices::placeNarration(const std::shared_ptr<ClipOperation>& op, co
         return;
     // Every ending here keeps the file and names it.
     const auto keep = [this, op, path](const char* pattern) {
-        m_host.speechFinishOperation(op, translated(QString::fromUtf8(pattern), {path}), true);
+        m_host.speechFinishOperation(op, QString::fromUtf8(pattern).arg(path), true);
     };
     if (!m_host.speechEditing() || !platform::samePath(m_host.speechProjectPath(), op->projectPath)) {
         keep("朗读已保存在 %1，请切回来源时间线后导入");
@@ -266,7 +266,7 @@ void SpeechServices::referenceDecoded(QProcess* process, const ReferenceContext&
         return;
     }
     if (const std::shared_ptr<ClipOperation> op = m_host.speechBeginOperation(
-            context.targetId, context.targetMusic, QStringLiteral("clone"), translated(QStringLiteral("克隆音色"))))
+            context.targetId, context.targetMusic, QStringLiteral("clone"), QStringLiteral("克隆音色")))
         startCloneSpeech(op, kPersonalMode, pcm);
 }
 
@@ -277,10 +277,10 @@ void SpeechServices::startCloneSpeech(
         return;
     // The service is told the user consented only when the user's own decoded reference goes with it.
     if (mode == kPersonalMode && pcm.isEmpty()) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("请选择参考音频并确认声音使用授权")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("请选择参考音频并确认声音使用授权"), false);
         return;
     }
-    const QString stage = translated(QStringLiteral("转换音色"));
+    const QString stage = QStringLiteral("转换音色");
     auto* client = new SeparationClient(this);
     op->separation = client;
     client->setReference(pcm);
@@ -298,7 +298,7 @@ void SpeechServices::startCloneSpeech(
     const Asset* base = op->voiceBase.isEmpty() ? nullptr : project().asset(op->voiceBase);
     const QString source = platform::regularLocalFile(base ? base->path : op->assetSnapshot.path);
     if (media.isEmpty() || source.isEmpty()) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("素材文件不存在")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("素材文件不存在"), false);
         return;
     }
     const QString output = media + QLatin1Char('/') + newId() + QStringLiteral("_clone.wav");

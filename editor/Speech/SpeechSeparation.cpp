@@ -226,7 +226,7 @@ void SpeechServices::startSeparation(const std::shared_ptr<ClipOperation>& op)
     const Asset* named = op->music ? nullptr : project().asset(separationSource(*op));
     const QString source = platform::regularLocalFile(named ? named->path : op->assetSnapshot.path);
     if (source.isEmpty()) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("素材文件不存在")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("素材文件不存在"), false);
         return;
     }
     client->start(source, op->sourceIn, op->sourceOut - op->sourceIn, op->sourceReversed, op->kind, output);
@@ -260,7 +260,7 @@ void SpeechServices::mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, 
     if (op->kind == kClone && generatedMs != segment) {
         const std::optional<QString> chain = speech::tempoChain(generatedMs, segment);
         if (!chain || op->sourceIn >= op->sourceOut) {
-            m_host.speechFinishOperation(op, translated(QStringLiteral("生成的语音时长无效")), false);
+            m_host.speechFinishOperation(op, QStringLiteral("生成的语音时长无效"), false);
             return;
         }
         job.stemPrefix = *chain;
@@ -372,7 +372,7 @@ void SpeechServices::applySeparatedResult(
     edited.library.insert(assetId, entry);
 
     if (swapResult(edited, *op, assetId, videoMerged, fullLength) == 0) {
-        m_host.speechFinishOperation(op, translated(QStringLiteral("素材已变化，换声或分离结果未应用")), false);
+        m_host.speechFinishOperation(op, QStringLiteral("素材已变化，换声或分离结果未应用"), false);
         return;
     }
     if (op->kind == kClone)

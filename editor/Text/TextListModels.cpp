@@ -13,6 +13,14 @@ namespace tesk {
 TimelineTextModel::TimelineTextModel(QObject* parent)
     : QAbstractListModel(parent)
 {
+    // A merged row names its count of subtitles in the interface language: a change of language
+    // words it again, and only the merged rows report a change.
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            if (language->readsDifferently(QStringLiteral("字幕 · %1")))
+                reconcile();
+        });
+    }
 }
 
 TimelineTextModel::~TimelineTextModel() = default;

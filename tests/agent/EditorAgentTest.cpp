@@ -3,6 +3,7 @@
 #include "AgentFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
+#include "app/UiLanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -533,4 +534,49 @@ TEST(AgentUsage, UpdatesMergeAndClear)
     agent.reset();
     EXPECT_TRUE(agent.remainingUsageRows().isEmpty());
     EXPECT_EQ(usage.count(), 5) << "clearing an empty document still tells";
+}
+
+// A change of language announces the usage rows only when they read differently (a credits row
+// whose words change) and the status once for its new wording; the conversation, whose texts
+// are the user's and the agent's, is not announced at all.
+TEST(AgentUsage, ALanguageChangeRewordsOnlyWhatReadsDifferently)
+{
+    struct Row {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* usage;
+        int usageAnnounced;
+    };
+    const Row rows[] = {
+        {"unlimited credits change their value's words", "en", "fr", R"({"rateLimits":{"credits":{"unlimited":true}}})",
+            1},
+        {"a balance under a label that both languages write alike", "en", "fr",
+            R"({"rateLimits":{"credits":{"hasCredits":true,"balance":"12"}}})", 0},
+        {"rates are names and numbers in every language", "zh", "en",
+            R"({"rateLimits":{"primary":{"usedPercent":20,"windowDurationMins":60}}})", 0},
+        {"the credits label changes its script", "zh", "zh-TW", R"({"rateLimits":{"credits":{"unlimited":true}}})", 1},
+        {"no usage at all", "zh", "ja", "{}", 0},
+    };
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    for (const Row& row : rows) {
+        language->setLanguage(QString::fromLatin1(row.from));
+        AgentFixture fixture;
+        EditorAgent& agent = *fixture.agent;
+        agent.updateUsage(QJsonDocument::fromJson(row.usage).object(), false);
+        const QVariantList before = agent.remainingUsageRows();
+        const QString status = agent.status();
+        QSignalSpy usage(&agent, &EditorAgent::usageChanged);
+        QSignalSpy changed(&agent, &EditorAgent::changed);
+        QSignalSpy messages(&agent, &EditorAgent::messagesChanged);
+        language->setLanguage(QString::fromLatin1(row.to));
+        EXPECT_EQ(usage.count(), row.usageAnnounced) << row.name;
+        EXPECT_EQ(agent.remainingUsageRows() != before, row.usageAnnounced == 1) << row.name;
+        EXPECT_EQ(changed.count(), 1) << row.name;
+        EXPECT_NE(agent.status(), status) << row.name;
+        EXPECT_EQ(agent.status(), language->text(QStringLiteral("未连接"))) << row.name;
+        EXPECT_EQ(messages.count(), 0) << row.name;
+    }
+    language->setLanguage(QStringLiteral("zh"));
 }

@@ -1,5 +1,6 @@
 #include "editor/Text/TextListModels.h"
 #include "../model/RenderingTestSupport.h"
+#include "app/UiLanguage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -69,6 +70,47 @@ TEST(TimelineTextModel, ShortClipsMergePerLaneAndBucket)
         (QStringList{"aggregated", "enabled", "graphic", "id", "ids", "lane", "length", "markers", "start", "text"}));
     EXPECT_FALSE(w.model.data(w.model.index(1), 256).toMap().value(QStringLiteral("aggregated")).toBool());
     EXPECT_EQ(w.resets.count(), 0);
+}
+
+// A merged row's name is the one worded text of the rows: a change of language renames it with
+// one data change of that row, back and forth, and leaves a model without merged rows silent.
+TEST(TimelineTextModel, ALanguageChangeRenamesOnlyTheMergedRows)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+    Watched<TimelineTextModel> merging;
+    Watched<TimelineTextModel> plain;
+    QList<TextClip> clips;
+    for (qint64 start : {0, 25, 50})
+        clips.append(textOn(QStringLiteral("s%1").arg(start), 0, start, 20));
+    clips.append(textOn(QStringLiteral("long"), 1, 0, 1000));
+    merging.model.setViewport(0, 1000, {}, 100, 0, 255);
+    merging.model.setClips(clips);
+    plain.model.setClips({textOn(QStringLiteral("a"), 0, 0, 1000), textOn(QStringLiteral("b"), 1, 0, 1000)});
+    ASSERT_EQ(rowKeys(merging.model), (QStringList{"s0", "long"}));
+    const auto text = [](const TimelineTextModel& model, int row) {
+        return model.data(model.index(row), 256).toMap().value(QStringLiteral("text")).toString();
+    };
+    const QString chinese = QStringLiteral("字幕 · 3");
+    ASSERT_EQ(text(merging.model, 0), chinese);
+    const QString plainText = text(plain.model, 0);
+    merging.clear();
+    plain.clear();
+
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_NE(text(merging.model, 0), chinese);
+    EXPECT_TRUE(text(merging.model, 0).endsWith(QStringLiteral("3"))) << text(merging.model, 0).toStdString();
+    ASSERT_EQ(merging.changes.count(), 1);
+    EXPECT_EQ(merging.changes.first().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(merging.notifications(), 1);
+    EXPECT_EQ(plain.notifications(), 0);
+    EXPECT_EQ(text(plain.model, 0), plainText);
+
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(text(merging.model, 0), chinese);
+    EXPECT_EQ(merging.notifications(), 2);
+    EXPECT_EQ(plain.notifications(), 0);
 }
 
 TEST(TimelineTextModel, RowsChangeOneAtATimeAndNeverReset)

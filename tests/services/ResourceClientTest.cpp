@@ -152,6 +152,67 @@ TEST_F(ResourceClientTest, ALanguageChangeRenamesTheListsAndAnnouncesNothingElse
     EXPECT_TRUE(client.entries(QStringLiteral("sticker"), {}, {}, QStringLiteral("Star")).isEmpty());
 }
 
+// The notice and a failed resource's error are kept as their source text and read in the
+// current language: a switch rewords them (and announces each once), back and forth; a switch
+// with nothing to reword announces no notice and no resource.
+TEST_F(ResourceClientTest, ALanguageChangeRewordsTheNoticeAndTheErrors)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+    const QString missing = QStringLiteral("资源不存在");
+    {
+        ResourceClient quiet;
+        ASSERT_TRUE(quiet.notice().isEmpty());
+        QSignalSpy notice(&quiet, &ResourceClient::noticeChanged);
+        QSignalSpy states(&quiet, &ResourceClient::resourceStateChanged);
+        language->setLanguage(QStringLiteral("en"));
+        EXPECT_EQ(notice.count(), 0);
+        EXPECT_EQ(states.count(), 0);
+        language->setLanguage(QStringLiteral("zh"));
+    }
+
+    storeCatalog({item("a", "sticker")}, QStringLiteral("\"t\""));
+    server.on("GET", catalogPath, FakeHttpServer::Reply::json("{}", 500));
+    ResourceClient client;
+    client.sync();
+    ASSERT_TRUE(synced(client));
+    ASSERT_EQ(client.notice(), unavailable);
+    client.download(QStringLiteral("b"));
+    ASSERT_EQ(client.notice(), missing);
+    const auto error
+        = [&client] { return client.state(QStringLiteral("b")).value(QStringLiteral("error")).toString(); };
+    ASSERT_EQ(error(), missing);
+
+    QSignalSpy notice(&client, &ResourceClient::noticeChanged);
+    QSignalSpy changed(&client, &ResourceClient::changed);
+    QSignalSpy states(&client, &ResourceClient::resourceStateChanged);
+    language->setLanguage(QStringLiteral("en"));
+    const QString english = language->text(missing);
+    ASSERT_NE(english, missing);
+    EXPECT_EQ(client.notice(), english);
+    EXPECT_EQ(error(), english);
+    EXPECT_EQ(notice.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_EQ(states.at(0).at(0).toString(), QStringLiteral("b"));
+
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(client.notice(), missing);
+    EXPECT_EQ(error(), missing);
+    EXPECT_EQ(notice.count(), 2);
+    EXPECT_EQ(states.count(), 2);
+
+    // A later failure of the catalogue in English is stored in its source form as well.
+    language->setLanguage(QStringLiteral("en"));
+    client.sync();
+    ASSERT_TRUE(synced(client));
+    EXPECT_EQ(client.notice(), language->text(unavailable));
+    EXPECT_NE(client.notice(), unavailable);
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(client.notice(), unavailable);
+}
+
 TEST_F(ResourceClientTest, ACatalogueWithRetiredVoicesIsFetchedWhole)
 {
     QJsonObject voice = item("voice-natural-01", "voice", "1");
