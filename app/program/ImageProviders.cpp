@@ -1,5 +1,7 @@
 #include "app/program/ImageProviders.h"
 
+#include "editor/Text/TextImageUrl.h"
+
 #include "model/settings/ClipEffects.h"
 #include "render/ClipEffectPixels.h"
 #include "render/TextRenderer.h"
@@ -104,35 +106,13 @@ CaptionImageProvider::~CaptionImageProvider() = default;
 
 QImage CaptionImageProvider::requestImage(const QString& id, QSize* size, const QSize&)
 {
-    // URL-safe Base64 with or without its "=" padding; anything but a JSON object gives defaults.
-    const QByteArray json = QByteArray::fromBase64(id.toLatin1(), QByteArray::Base64UrlEncoding);
-    const QJsonObject document = QJsonDocument::fromJson(json).object();
-
-    TextClip clip;
-    clip.startMs = 0;
-    clip.durationMs = 3000;
-    clip.lane = 0;
-    clip.enabled = true;
-    clip.text = document.value(QStringLiteral("text")).toString();
-    clip.fontSize = document.value(QStringLiteral("font")).toDouble(56);
-    for (const QJsonValue& word : document.value(QStringLiteral("words")).toArray())
-        clip.highlights.append(word.toString());
-    clip.transform.visual = document.value(QStringLiteral("style")).toObject();
-    // A graphic caption is drawn by the graphic rasteriser, which finds its description in the
-    // clip's subtitle document.
-    const QJsonObject graphic = document.value(QStringLiteral("graphic")).toObject();
-    if (!graphic.isEmpty()) {
-        clip.transform.visual.insert(QStringLiteral("graphic"), graphic);
-        clip.subtitle.insert(QStringLiteral("graphic"), graphic);
-    }
-    const int width = document.value(QStringLiteral("w")).toInt(1920);
-    const int height = document.value(QStringLiteral("h")).toInt(1080);
+    const CaptionAddress address = readCaptionAddress(id);
     QImage picture;
     {
         const QMutexLocker lock(&m_textMutex);
-        picture = renderText(clip, width, height, &m_textCache);
+        picture = renderText(address.clip, address.width, address.height, &m_textCache);
     }
-    if (document.value(QStringLiteral("swatch")).toBool(false) && !picture.isNull())
+    if (address.swatch && !picture.isNull())
         picture = picture.copy((picture.width() - 210) / 2, 0, 210, picture.height());
     return answer(picture, size);
 }

@@ -57,6 +57,34 @@ QString TextImageInputs::url() const
         + QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+CaptionAddress readCaptionAddress(const QString& payload)
+{
+    const QByteArray json = QByteArray::fromBase64(payload.toLatin1(), QByteArray::Base64UrlEncoding);
+    const QJsonObject document = QJsonDocument::fromJson(json).object();
+    CaptionAddress address;
+    TextClip& clip = address.clip;
+    clip.startMs = 0;
+    clip.durationMs = 3000;
+    clip.lane = 0;
+    clip.enabled = true;
+    clip.text = document.value(QStringLiteral("text")).toString();
+    clip.fontSize = document.value(QStringLiteral("font")).toDouble(56);
+    for (const QJsonValue& word : document.value(QStringLiteral("words")).toArray())
+        clip.highlights.append(word.toString());
+    clip.transform.visual = document.value(QStringLiteral("style")).toObject();
+    // A graphic caption is drawn by the graphic rasteriser, which finds its description in the
+    // clip's subtitle document.
+    const QJsonObject graphic = document.value(QStringLiteral("graphic")).toObject();
+    if (!graphic.isEmpty()) {
+        clip.transform.visual.insert(QStringLiteral("graphic"), graphic);
+        clip.subtitle.insert(QStringLiteral("graphic"), graphic);
+    }
+    address.width = document.value(QStringLiteral("w")).toInt(1920);
+    address.height = document.value(QStringLiteral("h")).toInt(1080);
+    address.swatch = document.value(QStringLiteral("swatch")).toBool(false);
+    return address;
+}
+
 QString TextImageUrlCache::url(const TextImageInputs& inputs)
 {
     if (const QString* cached = m_urls.object(inputs))

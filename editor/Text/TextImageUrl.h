@@ -37,6 +37,19 @@ struct TextImageInputs {
 
 size_t qHash(const TextImageInputs& inputs, size_t seed = 0);
 
+// A caption address read back: the clip its payload (what follows "image://captions/") draws, its
+// canvas, and whether only the picture's middle strip is asked for (the style swatches of the
+// resource gallery, whose addresses QML writes). A payload that is not a JSON object in URL-safe
+// Base64, with or without its "=" padding, gives the defaults.
+struct CaptionAddress {
+    TextClip clip;
+    int width = 1920;
+    int height = 1080;
+    bool swatch = false;
+};
+
+CaptionAddress readCaptionAddress(const QString& payload);
+
 // Caption URLs by their typed inputs, least recently used dropped first; each costs its size in
 // bytes, 32 MiB in all.
 class TextImageUrlCache {

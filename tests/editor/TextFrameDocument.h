@@ -145,21 +145,8 @@ inline QVariantMap frameAt(const TextClip& clip, qint64 time, int width, int hei
 // to typed inputs.
 inline TextImageInputs drawnInputs(const QString& url)
 {
-    const QString prefix = QStringLiteral("image://captions/");
-    const QJsonObject document = QJsonDocument::fromJson(
-        QByteArray::fromBase64(url.mid(prefix.size()).toLatin1(), QByteArray::Base64UrlEncoding))
-                                     .object();
-    TextClip clip;
-    clip.text = document.value(QStringLiteral("text")).toString();
-    clip.fontSize = document.value(QStringLiteral("font")).toDouble(56);
-    for (const QJsonValue& word : document.value(QStringLiteral("words")).toArray())
-        clip.highlights.append(word.toString());
-    clip.transform.visual = document.value(QStringLiteral("style")).toObject();
-    const QJsonObject graphic = document.value(QStringLiteral("graphic")).toObject();
-    if (!graphic.isEmpty())
-        clip.subtitle.insert(QStringLiteral("graphic"), graphic);
-    return TextImageInputs::of(
-        clip, document.value(QStringLiteral("w")).toInt(1920), document.value(QStringLiteral("h")).toInt(1080));
+    const CaptionAddress address = readCaptionAddress(url.mid(QStringLiteral("image://captions/").size()));
+    return TextImageInputs::of(address.clip, address.width, address.height);
 }
 
 } // namespace tesk::textdocument
