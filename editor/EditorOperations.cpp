@@ -46,7 +46,8 @@ void EditorController::finishClipOperation(
         return;
 
     stopOperationWorkers(*op, this);
-    if (ClipOperationRegistry::deletesOutputs(message, keepOutputs))
+    // A job that tells where it left its file passes `keepOutputs`; the message is only shown.
+    if (!keepOutputs)
         removeOperationOutputs(*op);
     if (!message.isEmpty())
         m_operations.registry.noteFailure(*op, message);

@@ -171,11 +171,6 @@ QString ClipOperationRegistry::stageLabel(const QString& stage)
     return stage;
 }
 
-bool ClipOperationRegistry::deletesOutputs(const QString& message, bool keepOutputs)
-{
-    return !keepOutputs && !message.contains(QStringLiteral("保存在"));
-}
-
 void ClipOperationRegistry::add(const Operation& op)
 {
     if (!op)

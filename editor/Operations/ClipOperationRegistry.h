@@ -28,9 +28,6 @@ public:
         const QString& kind, const QString& name);
     // What the clip shows for a stage text: known steps get a short label.
     static QString stageLabel(const QString& stage);
-    // Whether ending with `message` deletes the outputs: not when they are kept, nor when the
-    // message tells where a file was kept.
-    static bool deletesOutputs(const QString& message, bool keepOutputs);
 
     // The entry under the record's key is this very record.
     bool registered(const Operation& op) const { return op && m_operations.value(op->key) == op; }

@@ -348,7 +348,7 @@ void SpeechServices::applySeparatedResult(
     }
     std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target) {
-        m_host.speechFinishOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, false);
+        m_host.speechFinishOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, true);
         return;
     }
     Project& edited = *target;
@@ -385,7 +385,7 @@ void SpeechServices::applySeparatedResult(
             (result.assets.size() <= kMaxProjectAssets ? QStringLiteral("分离结果的片段参数校验失败，结果保存在：")
                                                        : QStringLiteral("工程素材数量已达上限，结果保存在："))
                 + path,
-            false);
+            true);
         return;
     }
     if (!m_host.speechPreservesBusyClips(result, op->key)) {

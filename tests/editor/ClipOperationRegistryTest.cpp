@@ -199,14 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Markers, StageLabels,
         StageCase{"先上传再下载", "上传"}, StageCase{"下载结果", "下载"}, StageCase{"渲染画面", "渲染画面"},
         StageCase{"bs-roformer", "bs-roformer"}));
 
-TEST(ClipOperationOutputs, AreDeletedUnlessKeptOrToldWhereTheyWereKept)
-{
-    EXPECT_TRUE(ClipOperationRegistry::deletesOutputs({}, false));
-    EXPECT_TRUE(ClipOperationRegistry::deletesOutputs(QStringLiteral("FFmpeg 出错"), false));
-    EXPECT_FALSE(ClipOperationRegistry::deletesOutputs({}, true));
-    EXPECT_FALSE(ClipOperationRegistry::deletesOutputs(QStringLiteral("结果保存在 /p/a.mp4"), false));
-}
-
 TEST(ClipOperationRegistry, HoldsOneRecordPerTimelineAndClip)
 {
     const Project project = fourClips();

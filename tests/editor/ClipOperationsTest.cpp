@@ -175,11 +175,18 @@ TEST(EditorClipOperations, FailuresLeaveANoteAndDeleteOutputs)
     editor->finishClipOperation(retry, {}, false);
     EXPECT_TRUE(editor->clipOperations().isEmpty());
 
-    // A message that says where the file was kept keeps it, and leaves its note.
+    // Whether the file stays is the job's to say, never its message's words: a note telling where
+    // a file lies leaves the note, and the file goes unless the job keeps it.
     const OperationPtr third = editor.begin(QStringLiteral("clip-0"));
     const QString kept = editor.output(QStringLiteral("kept.mp4"));
     third->outputs = {kept};
     editor->finishClipOperation(third, QStringLiteral("结果保存在 ") + kept, false);
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_EQ(editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("stage")), QVariant(QStringLiteral("失败")));
+    ASSERT_EQ(editor.output(QStringLiteral("kept.mp4")), kept);
+    const OperationPtr told = editor.begin(QStringLiteral("clip-0"));
+    told->outputs = {kept};
+    editor->finishClipOperation(told, QStringLiteral("结果保存在 ") + kept, true);
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("stage")), QVariant(QStringLiteral("失败")));
 

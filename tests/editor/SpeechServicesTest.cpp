@@ -257,6 +257,24 @@ TEST_F(SpeechServicesTest, AStemForAClipThatChangedMeanwhileIsNotApplied)
     EXPECT_FALSE(host.endings.first().keep);
 }
 
+// The stem is the only copy of the result once its timeline is gone: the job ends keeping it and
+// says where it lies (outputs are kept by the flag, never by what the message says).
+TEST_F(SpeechServicesTest, AStemWhoseTimelineIsGoneIsKeptWhereItWasSaved)
+{
+    const std::shared_ptr<ClipOperation> op
+        = host.speechBeginOperation(QStringLiteral("song"), true, QStringLiteral("vocals"), QStringLiteral("分离人声"));
+    ASSERT_TRUE(op);
+    const QString stem = madeFile(QStringLiteral("stem.wav"));
+    host.project.timelineId = QStringLiteral("another");
+    host.project.otherTimelines.clear();
+
+    speech.applySeparatedResult(op, stem, false, false);
+    EXPECT_TRUE(host.commits.isEmpty());
+    ASSERT_EQ(host.endings.size(), 1);
+    EXPECT_TRUE(host.endings.first().keep);
+    EXPECT_TRUE(host.endings.first().message.contains(stem)) << host.endings.first().message.toStdString();
+}
+
 TEST_F(SpeechServicesTest, GeneratedMusicGoesOnANewLaneAtThePlayheadItWasAskedAt)
 {
     QSignalSpy done(&speech, &SpeechServices::taskCompleted);
