@@ -270,6 +270,37 @@ Item {
             tryVerify(function() { return editor.subtitleListModel.search === "" }, 60000, "closing the page clears the filter")
         }
 
+        function test_findAndReplaceFollowsTheSearchUntilItsOwnFieldIsEdited() {
+            var page = subtitlePanel(threeCues())
+            item(page, "subtitleSearch").forceActiveFocus()
+            keyClick("a")
+            keyClick("g")
+            mouseClick(item(page, "subtitleReplaceButton"))
+            var popup = item(page, "subtitleReplacePopup")
+            tryVerify(function() { return popup.opened })
+            var find = item(popup, "subtitleFindField")
+            compare(find.text, "ag", "the find field starts from the list's search")
+            item(popup, "subtitleReplaceField").forceActiveFocus()
+            keyClick("X")
+            editor.answer("subtitleAction", 2)
+            mouseClick(item(popup, "subtitleReplaceAll"))
+            compare(args("subtitleAction"), [["replace", "ag", "X"]])
+            compare(item(page, "subtitleNotice").text, "已更新 2 条字幕")
+
+            find.forceActiveFocus()
+            find.selectAll()
+            keyClick("h")
+            item(page, "subtitleSearch").forceActiveFocus()
+            keyClick("z")
+            compare(find.text, "h", "once edited, the find field no longer follows the search")
+            find.selectAll()
+            find.remove(0, find.length)
+            verify(!item(popup, "subtitleReplaceSelected").enabled, "nothing to find, nothing to replace")
+            find.insert(0, "e")
+            mouseClick(item(popup, "subtitleReplaceSelected"))
+            compare(args("subtitleAction"), [["replace", "ag", "X"], ["replaceSelected", "e", "X"]])
+        }
+
         function test_rowsInsertDeleteAndLocks() {
             editor.renderedTextIds = ["c2"]
             var page = subtitlePanel(threeCues(), [1])

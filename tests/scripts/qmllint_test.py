@@ -44,6 +44,14 @@ CASES = [
      {"Context.qml": "pragma ComponentBehavior: Bound\nimport QtQuick\nItem {\n    Repeater {\n        model: 2\n"
                      "        delegate: Item {\n            width: index\n        }\n    }\n}\n"},
      ["Tesk/Context.qml:7"]),
+    ("an id inside a control's contentItem fails: it would build the content at once, not deferred",
+     {"Deferred.qml": "import QtQuick\nimport QtQuick.Controls\nPopup {\n    contentItem: Item {\n"
+                      "        Rectangle {\n            id: fill\n            width: fill.height\n        }\n    }\n}\n"},
+     ["Tesk/Deferred.qml:4"]),
+    ("the same content passes as a file of its own, whose ids stay inside it",
+     {"Deferred.qml": "import QtQuick\nimport QtQuick.Controls\nPopup {\n    contentItem: Fill {}\n}\n",
+      "Fill.qml": "import QtQuick\nItem {\n    Rectangle {\n        id: fill\n        width: fill.height\n    }\n}\n"},
+     []),
     ("a binding to a property the element does not have fails",
      {"Bound.qml": 'import QtQuick\nRectangle {\n    radius: 2\n    colr: "red"\n}\n'}, ["Tesk/Bound.qml:4"]),
     ("a handler of a signal the element does not have fails",

@@ -20,30 +20,7 @@ ProgressBar {
         color: Tone.color("#35434f")
     }
 
-    contentItem: Item {
-        id: track
-        implicitHeight: 3
-        clip: true
-
-        Rectangle {
-            id: fill
-            objectName: "taskProgressFill"
-            height: track.height
-            width: bar.indeterminate ? track.width * 0.24 : track.width * bar.position
-            color: Tone.color("#32efa5")
-
-            NumberAnimation on x {
-                id: stripe
-                from: -fill.width
-                to: track.width
-                duration: 1100
-                loops: Animation.Infinite
-                running: bar.visible && bar.indeterminate
-                onRunningChanged: {
-                    if (!running)
-                        fill.x = 0
-                }
-            }
-        }
+    contentItem: TaskProgressTrack {
+        progress: bar
     }
 }

@@ -20,6 +20,7 @@ RowLayout {
     readonly property var stored: textMode ? Program.editor.textStyle[propertyKey] : host.clipValues[propertyKey]
     readonly property int chosenValue: stored === undefined || stored === null ? 0 : Math.round(Number(stored))
     readonly property color chosen: ColorMath.hexOf(chosenValue)
+    readonly property var chosenHsv: ColorMath.hsvOf(chosenValue)
     property real hue: 0
     property bool pickingScreen: false
     property int pendingColor: 0
@@ -195,7 +196,7 @@ RowLayout {
         width: Math.min(258, windowWidth - 8)
         x: Math.max(4 - row.anchorPoint.x, Math.min(0, windowWidth - 4 - width - row.anchorPoint.x))
         y: button.height
-        height: Math.max(1, Math.min(pickerColumn.implicitHeight + 20, windowHeight - 4 - row.anchorPoint.y))
+        height: Math.max(1, Math.min(implicitContentHeight + 20, windowHeight - 4 - row.anchorPoint.y))
         enter: Transition {}
         exit: Transition {}
 
@@ -210,24 +211,24 @@ RowLayout {
             anchor: button
         }
 
+        // The picker's parts reach each other through their parents and the row, not by id, so
+        // that the popup's content stays deferred; the column is the flickable's only content.
         contentItem: Flickable {
             clip: true
+            implicitHeight: contentHeight
             contentWidth: width
-            contentHeight: pickerColumn.implicitHeight
+            contentHeight: contentItem.childrenRect.height
             boundsBehavior: Flickable.StopAtBounds
 
             ColumnLayout {
-                id: pickerColumn
                 width: parent.width
                 spacing: 6
 
                 // Saturation from left to right, value from top to bottom.
                 Rectangle {
-                    id: square
                     objectName: row.propertyKey + "SvSquare"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 106
-                    readonly property var hsv: ColorMath.hsvOf(row.chosenValue)
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0; color: "#ffffff" }
@@ -249,8 +250,8 @@ RowLayout {
                         color: "transparent"
                         border.color: "#ffffff"
                         border.width: 2
-                        x: Math.min(Math.max(square.hsv.s * square.width - 5, 0), square.width - 10)
-                        y: Math.min(Math.max((1 - square.hsv.v) * square.height - 5, 0), square.height - 10)
+                        x: Math.min(Math.max(row.chosenHsv.s * parent.width - 5, 0), parent.width - 10)
+                        y: Math.min(Math.max((1 - row.chosenHsv.v) * parent.height - 5, 0), parent.height - 10)
                     }
 
                     MouseArea {
@@ -289,7 +290,6 @@ RowLayout {
                     }
 
                     Rectangle {
-                        id: hueBar
                         objectName: row.propertyKey + "HueBar"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 16
@@ -306,9 +306,9 @@ RowLayout {
                         }
 
                         Rectangle {
-                            x: row.hue * (hueBar.width - 4)
+                            x: row.hue * (parent.width - 4)
                             width: 4
-                            height: hueBar.height
+                            height: parent.height
                             color: "#ffffff"
                             border.color: "#18222d"
                         }
@@ -343,7 +343,6 @@ RowLayout {
                     }
 
                     TextField {
-                        id: hexField
                         objectName: row.propertyKey + "Hex"
                         Layout.fillWidth: true
                         implicitHeight: 24
@@ -357,7 +356,7 @@ RowLayout {
                         background: Rectangle {
                             radius: 4
                             color: Tone.base
-                            border.color: hexField.activeFocus ? Tone.accent : Tone.lineHover
+                            border.color: parent.activeFocus ? Tone.accent : Tone.lineHover
                         }
                         onEditingFinished: {
                             if (acceptableInput)

@@ -135,8 +135,6 @@ ColumnLayout {
         id: replacePopup
         objectName: "subtitleReplacePopup"
 
-        property bool findEdited: false
-
         parent: replaceButton
         y: replaceButton.height + 4
         width: Math.max(240, panel.width)
@@ -158,65 +156,9 @@ ColumnLayout {
             anchor: replaceButton
         }
 
-        contentItem: ColumnLayout {
-            spacing: 6
-
-            TextField {
-                id: findField
-                objectName: "subtitleFindField"
-                Layout.fillWidth: true
-                placeholderText: qsTr("查找文本")
-                Binding on text {
-                    when: !replacePopup.findEdited
-                    value: search.text
-                    restoreMode: Binding.RestoreNone
-                }
-                selectByMouse: true
-                color: Tone.label
-                font.pixelSize: Tone.px(11)
-                onTextEdited: replacePopup.findEdited = true
-                background: Rectangle {
-                    radius: 5
-                    color: Tone.color("#18212b")
-                    border.color: Tone.color("#526174")
-                }
-            }
-
-            TextField {
-                id: replaceField
-                objectName: "subtitleReplaceField"
-                Layout.fillWidth: true
-                placeholderText: qsTr("替换为")
-                selectByMouse: true
-                color: Tone.label
-                font.pixelSize: Tone.px(11)
-                background: Rectangle {
-                    radius: 5
-                    color: Tone.color("#18212b")
-                    border.color: Tone.color("#526174")
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-
-                InspectorActionButton {
-                    objectName: "subtitleReplaceSelected"
-                    Layout.fillWidth: true
-                    enabled: findField.text !== ""
-                    text: qsTr("替换所选")
-                    onClicked: panel.apply("replaceSelected", findField.text, replaceField.text)
-                }
-
-                InspectorActionButton {
-                    objectName: "subtitleReplaceAll"
-                    Layout.fillWidth: true
-                    enabled: findField.text !== ""
-                    text: qsTr("全部替换")
-                    onClicked: panel.apply("replace", findField.text, replaceField.text)
-                }
-            }
+        contentItem: SubtitleReplaceForm {
+            searchText: search.text
+            onReplaceAsked: (action, query, value) => panel.apply(action, query, value)
         }
     }
 

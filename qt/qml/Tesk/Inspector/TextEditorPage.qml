@@ -175,108 +175,15 @@ ColumnLayout {
             anchor: fontButton
         }
 
-        contentItem: ColumnLayout {
-            spacing: 6
-
-            Row {
-                objectName: "fontSourceTabs"
-                Layout.fillWidth: true
-
-                // By index, so a change of language rewrites the entries' texts instead of making them anew.
-                Repeater {
-                    id: fontSourceEntries
-                    readonly property var entries: [qsTr("全部"), qsTr("系统"), qsTr("收藏")]
-                    model: entries.length
-
-                    delegate: InspectorTab {
-                        required property int index
-                        readonly property var modelData: fontSourceEntries.entries[index]
-
-                        objectName: "fontSourceTab-" + index
-                        width: parent.width / 3
-                        text: modelData
-                        firstTab: index === 0
-                        lastTab: index === 2
-                        checked: fontPopup.source === index
-                        onClicked: fontPopup.source = index
-                    }
-                }
-            }
-
-            TextField {
-                objectName: "textFontSearch"
-                Layout.fillWidth: true
-                implicitHeight: 28
-                placeholderText: qsTr("搜索字体")
-                selectByMouse: true
-                color: Tone.label
-                font.pixelSize: Tone.px(11)
-                onTextEdited: fontPopup.search = text
-                background: Rectangle {
-                    radius: 6
-                    color: Tone.night
-                    border.color: Tone.slate
-                }
-            }
-
-            ListView {
-                id: fontList
-                objectName: "systemFontList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                spacing: 2
-                model: fontPopup.families
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-
-                delegate: Rectangle {
-                    id: fontRow
-
-                    required property string modelData
-                    required property int index
-                    readonly property bool favourite: (Program.editor.fontFavorites || []).indexOf(modelData) >= 0
-
-                    objectName: "fontRow-" + index
-                    width: fontList.width
-                    height: 34
-                    radius: 5
-                    color: modelData === page.style.textFont ? Tone.color("#3b5c4c")
-                           : rowArea.containsMouse ? Tone.color("#35434f") : "transparent"
-
-                    MouseArea {
-                        id: rowArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: {
-                            page.send("textFont", fontRow.modelData)
-                            fontPopup.close()
-                        }
-                    }
-
-                    Text {
-                        x: 8
-                        width: parent.width - 44
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: fontRow.modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.family: fontRow.modelData
-                        font.pixelSize: Tone.px(12)
-                        color: Tone.color("#e6edf3")
-                    }
-
-                    ToolButton {
-                        objectName: "fontStar-" + fontRow.index
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 30
-                        height: 30
-                        focusPolicy: Qt.NoFocus
-                        text: fontRow.favourite ? "★" : "☆"
-                        onClicked: Program.editor.toggleFontFavorite(fontRow.modelData)
-                    }
-                }
+        contentItem: FontChooser {
+            source: fontPopup.source
+            families: fontPopup.families
+            currentFont: String(page.style.textFont || "")
+            onSourceChosen: index => fontPopup.source = index
+            onSearchEdited: text => fontPopup.search = text
+            onFontChosen: family => {
+                page.send("textFont", family)
+                fontPopup.close()
             }
         }
     }

@@ -202,40 +202,11 @@ ColumnLayout {
                             Repeater {
                                 model: page.filterRows
 
-                                delegate: RowLayout {
-                                    id: filterRow
-
-                                    required property var modelData
-
+                                delegate: VoiceFilterRow {
                                     Layout.fillWidth: true
-                                    spacing: 6
-
-                                    Text {
-                                        text: filterRow.modelData.caption
-                                        textFormat: Text.PlainText
-                                        color: Tone.color("#afbdcd")
-                                        font.pixelSize: Tone.px(11)
-                                        Layout.preferredWidth: 64
-                                    }
-
-                                    ChoiceButton {
-                                        id: optionButton
-                                        objectName: "voiceFilter-" + filterRow.modelData.key
-                                        Layout.fillWidth: true
-                                        shown: page.optionName(filterRow.modelData, page.filterValue(filterRow.modelData.key))
-                                        onClicked: optionMenu.toggleFrom(optionButton)
-                                    }
-
-                                    ChoiceMenu {
-                                        id: optionMenu
-                                        objectName: "voiceFilterMenu-" + filterRow.modelData.key
-                                        labels: filterRow.modelData.options.map(function(option) { return option.name })
-                                        checks: filterRow.modelData.options.map(function(option) {
-                                            return option.id === page.filterValue(filterRow.modelData.key)
-                                        })
-                                        onChosen: index => page.setFilter(filterRow.modelData.key,
-                                                                          filterRow.modelData.options[index].id)
-                                    }
+                                    chosen: page.filterValue(modelData.key)
+                                    shown: page.optionName(modelData, chosen)
+                                    onOptionChosen: option => page.setFilter(modelData.key, option)
                                 }
                             }
 

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Tesk
 import "MusicForm.js" as MusicForm
 
@@ -159,11 +160,13 @@ Column {
         font.pixelSize: Tone.px(12)
         onClicked: list.opened ? list.close() : list.open()
 
-        contentItem: Item {
+        // The label takes the width the arrow leaves; laid out, not anchored to the arrow's id, so
+        // that the button's content stays deferred.
+        contentItem: RowLayout {
+            spacing: 0
+
             Text {
-                anchors.left: parent.left
-                anchors.right: arrow.left
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.fillWidth: true
                 text: choice.labels[choice.currentIndex] !== undefined ? String(choice.labels[choice.currentIndex]) : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -171,9 +174,6 @@ Column {
                 color: choice.enabled ? Tone.labelSoft : Tone.disabledLabel
             }
             Text {
-                id: arrow
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
                 text: list.opened ? "▴" : "▾"
                 font: choice.font
                 color: Tone.color("#aebdcc")
@@ -211,33 +211,14 @@ Column {
                 model: choice.labels
                 boundsBehavior: Flickable.StopAtBounds
 
-                delegate: ItemDelegate {
-                    id: entry
-
-                    required property int index
-                    required property var modelData
-
+                delegate: ChoiceListEntry {
                     objectName: choice.objectName + "-" + index
                     width: ListView.view.width
-                    height: 30
-                    font.pixelSize: Tone.px(11)
+                    current: index === choice.currentIndex
                     onClicked: {
                         list.close()
                         choice.currentIndex = index
                         choice.activated(index)
-                    }
-
-                    contentItem: Text {
-                        text: (entry.index === choice.currentIndex ? "✓  " : "    ") + String(entry.modelData)
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: Tone.px(11)
-                        color: entry.index === choice.currentIndex ? Tone.accent : Tone.labelSoft
-                    }
-                    background: Rectangle {
-                        radius: 4
-                        color: entry.hovered ? Tone.controlHover : "transparent"
                     }
                 }
             }

@@ -35,7 +35,9 @@ ColumnLayout {
             readonly property var entry: ProjectLayout.languageEntry(Program.i18n.languages, Program.i18n.language)
 
             implicitHeight: 30
-            implicitWidth: languageContent.implicitWidth + 20
+            leftPadding: 10
+            rightPadding: 10
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             Layout.preferredHeight: 30
             Layout.preferredWidth: implicitWidth
             hoverEnabled: true
@@ -43,34 +45,29 @@ ColumnLayout {
             text: (entry ? entry.name : "简体中文") + " ▾"
             onClicked: home.window.languageMenu.toggleFrom(languageButton)
 
-            contentItem: Item {
-                implicitWidth: languageContent.implicitWidth
-                implicitHeight: languageContent.implicitHeight
+            // The row is the content itself, as wide as the button leaves it, so that it stays
+            // deferred; the even side padding centres it.
+            contentItem: Row {
+                spacing: 6
 
-                Row {
-                    id: languageContent
-                    anchors.centerIn: parent
-                    spacing: 6
+                Image {
+                    objectName: "languageFlag"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 14
+                    sourceSize.width: 40
+                    sourceSize.height: 28
+                    fillMode: Image.PreserveAspectFit
+                    source: languageButton.entry ? languageButton.entry.flag : "qrc:/flags/cn.svg"
+                }
 
-                    Image {
-                        objectName: "languageFlag"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20
-                        height: 14
-                        sourceSize.width: 40
-                        sourceSize.height: 28
-                        fillMode: Image.PreserveAspectFit
-                        source: languageButton.entry ? languageButton.entry.flag : "qrc:/flags/cn.svg"
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: languageButton.text
-                        textFormat: Text.PlainText
-                        color: Tone.text
-                        font.pixelSize: Tone.px(11)
-                        font.family: Program.i18n.language === "hi" ? "Noto Sans Devanagari" : home.window.font.family
-                    }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: languageButton.text
+                    textFormat: Text.PlainText
+                    color: Tone.text
+                    font.pixelSize: Tone.px(11)
+                    font.family: Program.i18n.language === "hi" ? "Noto Sans Devanagari" : home.window.font.family
                 }
             }
 
