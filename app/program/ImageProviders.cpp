@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 
