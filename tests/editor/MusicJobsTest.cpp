@@ -193,6 +193,18 @@ TEST_F(MusicJobs, ServiceTextsNamingTheModelAreShownAsTheEditorsOwn)
     EXPECT_TRUE(stages.contains(QStringLiteral("正在准备音乐生成"))) << stages.join(' ').toStdString();
     EXPECT_TRUE(editor().musicGeneration().isEmpty());
     EXPECT_TRUE(QDir(generatedFolder()).entryList(QDir::Files).isEmpty());
+    // The failed job is dropped at the service; that request ends before the test does, so none
+    // is in flight when the application goes.
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            for (const FakeHttpServer::Request& request : serviceRequests())
+                if (request.method == "DELETE")
+                    return true;
+            return false;
+        },
+        10000));
+    test::settle(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MusicJobs, RefusalsSayWhyAndSigningOutFirstAsksForSignIn)
