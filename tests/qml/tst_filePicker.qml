@@ -59,7 +59,13 @@ Item {
                   files: ["file:///f/a.mp4", "file:///f/c.png", "file:///f/d.wav"] },
                 { tag: "a folder is never picked", clicks: [[0, 0]], files: [] },
                 { tag: "Ctrl+A picks every file", clicks: [[-1, ctrl]],
-                  files: ["file:///f/a.mp4", "file:///f/b.mp4", "file:///f/c.png", "file:///f/d.wav"] }
+                  files: ["file:///f/a.mp4", "file:///f/b.mp4", "file:///f/c.png", "file:///f/d.wav"] },
+                // A row whose delegate is on its way out answers -1; a list read again may be
+                // shorter than the row a click landed on. Neither picks every file nor none.
+                { tag: "a row on its way out keeps the picks", clicks: [[2, 0], [-1, 0]],
+                  files: ["file:///f/b.mp4"] },
+                { tag: "a row past the list keeps the picks", clicks: [[1, 0], [3, ctrl], [7, 0], [9, shift]],
+                  files: ["file:///f/a.mp4", "file:///f/c.png"] }
             ]
         }
 
@@ -159,6 +165,18 @@ Item {
             compare(acceptedSpy.count, 1)
             compare(picker.selectedFiles.length, 1)
             verify(String(picker.selectedFiles[0]).endsWith("/FakeClipRows.h"))
+        }
+
+        // Rows find their file by url, so a click that lands while the folder is read again takes
+        // the file the row showed, and a file no longer listed takes nothing.
+        function test_aClickTakesTheFileItsRowShowed() {
+            openPicker()
+            mouseClick(row("TestCursor.h"))
+            verify(!picker.pickFile(Qt.resolvedUrl("gone-meanwhile.h"), Qt.NoModifier))
+            compare(picker.selectedFiles.length, 1)
+            verify(picker.pickFile(row("FakeClipRows.h").fileUrl, Qt.ControlModifier))
+            compare(picker.selectedFiles.map(function(url) { return String(url).split("/").pop() }).sort(),
+                    ["FakeClipRows.h", "TestCursor.h"])
         }
 
         function test_thePathBarAndTheUpButtonChangeTheFolder() {

@@ -131,17 +131,19 @@ ColumnLayout {
                     id: rowMouse
                     anchors.fill: parent
                     hoverEnabled: true
+                    // The file is found by its url: the folder may be read again (and sorted
+                    // anew) between a press and the next, leaving this row's index stale.
                     onClicked: function(mouse) {
                         fileList.forceActiveFocus()
-                        pickerBody.picker.pickRow(row.index, mouse.modifiers)
+                        pickerBody.picker.pickFile(row.fileUrl, mouse.modifiers)
                     }
                     onDoubleClicked: {
                         if (row.fileIsDir) {
                             pickerBody.picker.openFolder(row.fileUrl)
                             return
                         }
-                        pickerBody.picker.pickRow(row.index, Qt.NoModifier)
-                        pickerBody.picker.accept()
+                        if (pickerBody.picker.pickFile(row.fileUrl, Qt.NoModifier))
+                            pickerBody.picker.accept()
                     }
                 }
             }

@@ -42,6 +42,17 @@ DarkDialog {
         picker.selectedFiles = next.files
     }
 
+    // A click on the row of `fileUrl`; false when the folder no longer lists it.
+    function pickFile(fileUrl, modifiers) {
+        for (var i = 0; i < folders.count; ++i) {
+            if (String(folders.get(i, "fileUrl")) === String(fileUrl)) {
+                pickRow(i, modifiers)
+                return true
+            }
+        }
+        return false
+    }
+
     function openFolder(folderUrl) {
         picker.currentFolder = folderUrl
         followFolder()

@@ -9,10 +9,13 @@ var shift = 0x02000000 // Qt.ShiftModifier
 
 // The picks after a click on `row` (-1 with Ctrl: every file) of `rows` ({ url, folder }), from
 // `picked` (url → true) and the anchor row. Folders are never picked. Answers { picked, anchor,
-// files }, files in list order.
+// files }, files in list order. A row the list no longer holds (a row on its way out while the
+// folder is read again answers -1) changes nothing.
 function picked(rows, before, anchor, row, modifiers) {
     var next = {}
     var add = (modifiers & ctrl) !== 0
+    if ((row < 0 && !add) || row >= rows.length)
+        return { picked: before, anchor: anchor, files: listed(rows, before) }
     var range = (modifiers & shift) !== 0 && anchor >= 0 && anchor < rows.length
     if (add || range) {
         for (var key in before)
@@ -23,7 +26,7 @@ function picked(rows, before, anchor, row, modifiers) {
             if (!rows[a].folder)
                 next[rows[a].url] = true
         }
-    } else if (row < rows.length) {
+    } else {
         if (range) {
             if (!add)
                 next = {}
@@ -42,12 +45,17 @@ function picked(rows, before, anchor, row, modifiers) {
         if (!range)
             anchor = row
     }
+    return { picked: next, anchor: anchor, files: listed(rows, next) }
+}
+
+// The picked urls in list order.
+function listed(rows, picks) {
     var files = []
     for (var i = 0; i < rows.length; ++i) {
-        if (next[rows[i].url] === true)
+        if (picks[rows[i].url] === true)
             files.push(rows[i].url)
     }
-    return { picked: next, anchor: anchor, files: files }
+    return files
 }
 
 // The globs in a filter's parentheses: "媒体 (*.mp4 *.png)" → ["*.mp4", "*.png"]; every file
