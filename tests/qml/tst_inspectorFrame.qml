@@ -101,9 +101,9 @@ Item {
             verify(panel.textTrackingPageActive)
         }
 
-        // The text and graphic pages are made when a title or a graphic is first inspected and
-        // are kept, hidden, while something else is.
-        function test_textAndGraphicPagesAreMadeWhenFirstShown() {
+        // The text and graphic pages are made when a title or a graphic is inspected and let go
+        // while something else is: a hidden page holds nothing.
+        function test_textAndGraphicPagesAreMadeWhileShown() {
             var panel = makePanel()
             select(video, Pages.video)
             var text = item(panel, "textInspector")
@@ -125,10 +125,16 @@ Item {
             verify(graphic.item !== null)
             compare(graphic.item.objectName, "graphicEditorPage")
 
+            compare(text.item, null, "the text page went when the graphic was inspected")
+
             select(video, Pages.video)
             verify(!text.visible && !graphic.visible)
+            compare(graphic.item, null)
             select(title, Pages.title)
-            compare(text.item, textPage)
+            verify(text.visible)
+            verify(text.item !== null)
+            compare(text.item.objectName, "textEditorPage")
+            compare(text.item.width, text.width)
         }
 
         function test_pictureSubTabs_data() {
@@ -154,7 +160,8 @@ Item {
             compare(panel.pictureMaskIndex, data.mask)
             panel.pictureTabIndex = data.mask
             compare(item(panel, "maskPageLoader").item !== null, data.labels.length > 0)
-            compare(item(panel, "basicClipInspector").visible, data.labels.length === 0)
+            compare(item(panel, "basicClipInspectorLoader").visible, data.labels.length === 0)
+            compare(Find.child(panel, "basicClipInspector") !== null, data.labels.length === 0)
         }
 
         function test_sharedTransformShowsCommonProperties() {
@@ -176,9 +183,15 @@ Item {
             mouseClick(item(panel, "globalSettingsButton"))
             verify(panel.globalSettings)
             verify(item(panel, "globalSettingsPanel").visible)
-            verify(!item(panel, "projectInspector").visible)
+            verify(!item(panel, "projectInspectorLoader").visible)
+            compare(Find.child(panel, "projectInspector"), null, "the hidden project page is let go")
+            item(panel, "globalSettingsPanel").currentTab = 2
             mouseClick(item(panel, "projectSettingsButton"))
             verify(!panel.globalSettings)
+            verify(item(panel, "projectInspector").visible)
+            compare(Find.child(panel, "globalSettingsPanel"), null)
+            mouseClick(item(panel, "globalSettingsButton"))
+            compare(item(panel, "globalSettingsPanel").currentTab, 2, "made again on the tab it was left on")
         }
 
         function test_aSeamHidesEverythingElse() {
@@ -191,6 +204,8 @@ Item {
             compare(panel.seamSelection.id, "seam-1")
             editor.selectedTransition = {}
             verify(item(panel, "inspectorFrame").visible)
+            verify(!item(panel, "seamInspectorLoader").visible)
+            compare(Find.child(panel, "seamInspector"), null)
         }
 
         function test_tabResets() {
