@@ -101,9 +101,9 @@ Item {
             verify(panel.textTrackingPageActive)
         }
 
-        // The text and graphic pages are made when a title or a graphic is inspected and let go
-        // while something else is: a hidden page holds nothing.
-        function test_textAndGraphicPagesAreMadeWhileShown() {
+        // The text and graphic pages are made when a title or a graphic is first inspected and
+        // are kept, hidden, while something else is.
+        function test_textAndGraphicPagesAreMadeWhenFirstShown() {
             var panel = makePanel()
             select(video, Pages.video)
             var text = item(panel, "textInspector")
@@ -125,16 +125,10 @@ Item {
             verify(graphic.item !== null)
             compare(graphic.item.objectName, "graphicEditorPage")
 
-            compare(text.item, null, "the text page went when the graphic was inspected")
-
             select(video, Pages.video)
             verify(!text.visible && !graphic.visible)
-            compare(graphic.item, null)
             select(title, Pages.title)
-            verify(text.visible)
-            verify(text.item !== null)
-            compare(text.item.objectName, "textEditorPage")
-            compare(text.item.width, text.width)
+            compare(text.item, textPage)
         }
 
         function test_pictureSubTabs_data() {
@@ -160,8 +154,7 @@ Item {
             compare(panel.pictureMaskIndex, data.mask)
             panel.pictureTabIndex = data.mask
             compare(item(panel, "maskPageLoader").item !== null, data.labels.length > 0)
-            compare(item(panel, "basicClipInspectorLoader").visible, data.labels.length === 0)
-            compare(Find.child(panel, "basicClipInspector") !== null, data.labels.length === 0)
+            compare(item(panel, "basicClipInspector").visible, data.labels.length === 0)
         }
 
         function test_sharedTransformShowsCommonProperties() {

@@ -301,16 +301,16 @@ InspectorHost {
                     width: scroll.contentWidth
                     spacing: 12
 
-                    PageLoader {
+                    KeptLoader {
                         objectName: "sharedTransformLoader"
-                        active: panel.sharedTransformOnly
+                        shown: panel.sharedTransformOnly
                         page: Qt.resolvedUrl("SharedTransformPage.qml")
                         pageProperties: ({ objectName: "sharedTransformInspector", host: panel })
                     }
 
-                    PageLoader {
+                    KeptLoader {
                         objectName: "textInspector"
-                        active: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
+                        shown: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
                                && (panel.multiMode || panel.textTabIndex === 0)
                         page: Qt.resolvedUrl("TextEditorPage.qml")
                         pageProperties: ({ objectName: "textEditorPage", host: panel })
@@ -356,9 +356,9 @@ InspectorHost {
                         pageProperties: ({ kind: Qt.binding(() => textStyleLoader.kind) })
                     }
 
-                    PageLoader {
+                    KeptLoader {
                         objectName: "graphicInspector"
-                        active: panel.graphicMode && panel.pageId === "graphic"
+                        shown: panel.graphicMode && panel.pageId === "graphic"
                         page: Qt.resolvedUrl("GraphicEditorPage.qml")
                         pageProperties: ({ objectName: "graphicEditorPage", host: panel })
                     }
@@ -400,10 +400,10 @@ InspectorHost {
                         font.pixelSize: Tone.px(11)
                     }
 
-                    PageLoader {
+                    KeptLoader {
                         objectName: "basicClipInspectorLoader"
-                        active: panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
-                                && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                        shown: panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
+                               && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
                         page: Qt.resolvedUrl("PicturePage.qml")
                         pageProperties: ({ objectName: "basicClipInspector", host: panel })
                     }
@@ -584,10 +584,25 @@ InspectorHost {
         trigger: [panel.selectionMode, panel.pageId, panel.pictureTabIndex, panel.audioTabIndex].join(":")
     }
 
-    // A page made while its condition holds and destroyed when it ends. A hidden page that stayed
-    // would still re-read and lay out its texts on every change of language, and answer every
-    // change of the selection; what a page must show again when it returns (the open sections,
-    // the tabs, the values) lives in this host or the controller.
+    // A page of a selection, made the first time it is shown and then only hidden and shown
+    // again: the user goes from clip to clip and title to title all the time, and making the
+    // page again each time would cost more than the page costs while hidden. Its own state (a
+    // tab, a message) survives.
+    component KeptLoader: FileLoader {
+        property bool shown: false
+        property bool kept: false
+
+        Layout.fillWidth: true
+        active: shown || kept
+        visible: shown
+        onLoaded: kept = true
+    }
+
+    // A page made while its condition holds and destroyed when it ends. The pages that replace
+    // the selection's pages as a whole (the project and global settings, a seam, the text
+    // styles) are made this way: a hidden page that stayed would still re-read and lay out its
+    // texts on every change of language, and answer every change of the selection. What such a
+    // page must show again when it returns (its fold, its tab) lives in this host.
     component PageLoader: FileLoader {
         Layout.fillWidth: true
         visible: active

@@ -14,9 +14,7 @@ ColumnLayout {
     readonly property var values: host.clipValues
     readonly property var mixed: values.mixed || []
     readonly property var info: Program.editor.selectionInfo
-    // Whether the four corners are set one by one: kept by the host, as the page is made again
-    // each time it is shown.
-    readonly property bool cornersOpen: host.sectionStates["radiusCorners"] === true
+    property bool cornersOpen: false
     readonly property var blendModes: [
         ["normal", qsTr("正常")], ["lighten", qsTr("变亮")], ["screen", qsTr("滤色")], ["darken", qsTr("变暗")],
         ["overlay", qsTr("叠加")], ["hardlight", qsTr("强光")], ["softlight", qsTr("柔光")],
@@ -235,7 +233,7 @@ ColumnLayout {
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 ToolTip.text: qsTr("分别设置四个角")
-                onToggled: page.host.setSectionOpen("radiusCorners", checked)
+                onToggled: page.cornersOpen = checked
             }
 
             KeyButton {

@@ -115,15 +115,6 @@ ColumnLayout {
                     if (activeFocus && page.editingId !== "")
                         Program.editor.updateTextClip(page.editingId, { text: text }, false)
                 }
-                // The page goes when it is hidden, perhaps while this field is being typed in: the
-                // typing ends as a leaving of the field would end it.
-                Component.onDestruction: {
-                    if (page.editingId === "")
-                        return
-                    var id = page.editingId
-                    page.editingId = ""
-                    Program.editor.updateTextClip(id, { text: text })
-                }
             }
         }
     }
