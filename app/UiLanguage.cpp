@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
 #include <optional>
@@ -144,6 +146,38 @@ std::vector<std::unique_ptr<QTranslator>> qtTablesFor(const QString& code)
             tables.push_back(std::move(table));
     }
     return tables;
+}
+
+bool isOfClass(const QMetaObject* type, const char* className)
+{
+    for (; type; type = type->superClass()) {
+        if (qstrcmp(type->className(), className) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether a Qt Quick item answers a language change itself rather than only passing it on to
+// its children: a dialog's button box writes its standard buttons' labels from Qt's tables, a
+// combo box its shown text from its model. Known by class name, as both types are Qt's private ones.
+bool readsLanguageItself(const QQuickItem* item)
+{
+    const QMetaObject* type = item->metaObject();
+    return isOfClass(type, "QQuickDialogButtonBox") || isOfClass(type, "QQuickComboBox");
+}
+
+// The items below `item` (itself included) that answer a language change themselves. Such an
+// item passes the change on to its own children, as every item does, so its subtree is not
+// searched further.
+void collectLanguageReaders(QQuickItem* item, QList<QPointer<QQuickItem>>* readers)
+{
+    if (readsLanguageItself(item)) {
+        readers->append(item);
+        return;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collectLanguageReaders(child, readers);
 }
 
 QPointer<UiLanguage>& sharedInstance()
@@ -283,12 +317,42 @@ void UiLanguage::setLanguage(const QString& code)
     else
         storeLater(chosen);
     applyFont(previous);
-    // What installing a translator does, once: Qt passes it on to every window.
+    // What installing a translator does, once: the application takes up the new language (its
+    // layout direction) and passes the change on to every window.
     if (QCoreApplication* application = QCoreApplication::instance(); application && m_installed) {
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(application, &change);
+        announceToQuickWindows();
     }
     emit languageChanged();
+}
+
+void UiLanguage::announceToQuickWindows()
+{
+    // A Qt Quick window hands the change on to each of its items, thousands in the editor
+    // window, and nearly all of them only pass it on again: their texts are re-read by the
+    // engines' retranslation. The few that read Qt's own tables themselves (the button boxes
+    // and combo boxes of dialogs) hear it here instead. This interface shows them only in
+    // popups, whose items are in the window's overlay while they are open: the walk looks
+    // there and leaves the pages alone. A closed popup is out of the window's items, as
+    // it is for the window's own walk.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->contentItem())
+            continue;
+        QCoreApplication::removePostedEvents(quick, QEvent::LanguageChange);
+        QList<QPointer<QQuickItem>> readers;
+        const QList<QQuickItem*> layers = quick->contentItem()->childItems();
+        for (QQuickItem* layer : layers) {
+            if (isOfClass(layer->metaObject(), "QQuickOverlay"))
+                collectLanguageReaders(layer, &readers);
+        }
+        for (const QPointer<QQuickItem>& reader : std::as_const(readers)) {
+            QEvent change(QEvent::LanguageChange);
+            if (reader)
+                QCoreApplication::sendEvent(reader, &change);
+        }
+    }
 }
 
 const UiLanguage::Tables& UiLanguage::tablesOf(const QString& code)

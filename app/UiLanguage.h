@@ -87,6 +87,8 @@ private:
     // The tables of `code`, read on its first use.
     const Tables& tablesOf(const QString& code);
     void applyFont(const QString& previous);
+    // In place of the language change each Qt Quick window would hand to every item it holds.
+    void announceToQuickWindows();
     // Hands `code` to the settings writer, starting it unless it is already writing.
     void storeLater(const QString& code);
     // Runs on the settings writer: writes the latest choice until no newer one waits.

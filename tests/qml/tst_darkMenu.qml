@@ -74,6 +74,12 @@ Item {
             testCursor.moveTo(item.mapToGlobal(x, y))
         }
 
+        // Rows measure their texts while their menu is open, as a user sees it.
+        function openMenu() {
+            menu.toggleFrom(firstButton)
+            tryCompare(menu, "opened", true)
+        }
+
         function rowsHeight() {
             var height = 0
             for (var i = 0; i < menu.count; ++i)
@@ -126,6 +132,7 @@ Item {
         }
 
         function test_sizeFollowsTheShownRows() {
+            openMenu()
             compare(menu.implicitHeight, 12 + 4 * 30)
             compare(menu.implicitHeight, 12 + rowsHeight())
             var widest = Math.max(shortItem.implicitWidth, longItem.implicitWidth, checkItem.implicitWidth,
@@ -174,6 +181,7 @@ Item {
         }
 
         function test_checkableAndSwatchWidths() {
+            openMenu()
             compare(checkItem.implicitWidth - shortItem.implicitWidth, 16)
             var swatchItem = plainItem.createObject(root, { text: "短", swatch: "#ff0000" })
             compare(swatchItem.implicitWidth - shortItem.implicitWidth, 20)
@@ -182,24 +190,30 @@ Item {
             compare(menu.itemAt(3).implicitWidth - plainItem.createObject(root, { text: "更多" }).implicitWidth, 16)
         }
 
-        // A closed menu lays out no row text, yet measures as wide as it shows when open.
-        function test_closedRowsDrawTheirTextOnlyWhileOpen() {
+        // A closed menu neither lays out nor measures its rows' texts (a change of language
+        // would otherwise measure every row of every closed menu); open, it is as wide as its
+        // widest row and follows a change of text.
+        function test_closedRowsMeasureAndDrawTheirTextOnlyWhileOpen() {
             var label = Find.children(longItem.contentItem, function(object) {
                 return object.elide === Text.ElideRight
             })[0]
             compare(label.text, "")
             var closedWidth = menu.implicitWidth
-            verify(longItem.implicitWidth > checkItem.implicitWidth)
-            menu.toggleFrom(firstButton)
-            tryCompare(menu, "opened", true)
+            compare(longItem.implicitWidth, shortItem.implicitWidth, "no text measured while closed")
+            openMenu()
             compare(label.text, "一个相当长的菜单项文字")
-            compare(menu.implicitWidth, closedWidth)
+            verify(longItem.implicitWidth > checkItem.implicitWidth)
+            verify(menu.implicitWidth > closedWidth)
+            compare(menu.width, menu.implicitWidth)
+            var openWidth = menu.implicitWidth
             longItem.text = "更长的一个相当长的菜单项文字"
             compare(label.text, "更长的一个相当长的菜单项文字")
+            verify(menu.implicitWidth > openWidth)
+            compare(menu.width, menu.implicitWidth)
             menu.close()
             tryCompare(menu, "visible", false)
             compare(label.text, "")
-            verify(menu.implicitWidth > closedWidth)
+            compare(menu.implicitWidth, closedWidth)
         }
 
         function test_swatchSquareBeforeTheText() {

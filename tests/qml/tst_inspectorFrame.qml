@@ -176,9 +176,15 @@ Item {
             mouseClick(item(panel, "globalSettingsButton"))
             verify(panel.globalSettings)
             verify(item(panel, "globalSettingsPanel").visible)
-            verify(!item(panel, "projectInspector").visible)
+            verify(!item(panel, "projectInspectorLoader").visible)
+            compare(Find.child(panel, "projectInspector"), null, "the hidden project page is let go")
+            item(panel, "globalSettingsPanel").currentTab = 2
             mouseClick(item(panel, "projectSettingsButton"))
             verify(!panel.globalSettings)
+            verify(item(panel, "projectInspector").visible)
+            compare(Find.child(panel, "globalSettingsPanel"), null)
+            mouseClick(item(panel, "globalSettingsButton"))
+            compare(item(panel, "globalSettingsPanel").currentTab, 2, "made again on the tab it was left on")
         }
 
         function test_aSeamHidesEverythingElse() {
@@ -191,6 +197,8 @@ Item {
             compare(panel.seamSelection.id, "seam-1")
             editor.selectedTransition = {}
             verify(item(panel, "inspectorFrame").visible)
+            verify(!item(panel, "seamInspectorLoader").visible)
+            compare(Find.child(panel, "seamInspector"), null)
         }
 
         function test_tabResets() {

@@ -179,7 +179,7 @@ Item {
             panel.globalSettings = true
             var page = item(panel, "globalSettingsPanel")
             verify(page.visible)
-            verify(!item(panel, "projectInspector").visible)
+            verify(!item(panel, "projectInspectorLoader").visible)
             prefs.setValue("timelineZoom", 80)
             compare(item(page, "preference-timelineZoom").value, 100, "80 px/s is shown as 100 %")
 
@@ -350,7 +350,24 @@ Item {
             editor.selectedTransition = { id: "s2", name: "", duration: 40, maximum: 40 }
             verify(!duration.enabled, "a seam shorter than 100 ms cannot be timed")
             editor.selectedTransition = {}
-            verify(!item(panel, "seamInspector").visible)
+            verify(!item(panel, "seamInspectorLoader").visible)
+        }
+
+        // The seam page is made for each seam shown; the fold of its parameters stays as the
+        // user left it.
+        function test_transitionParametersStayFolded() {
+            editor.selectedTransition = { id: "s1", name: "叠化", duration: 1000, maximum: 2400 }
+            var panel = makePanel()
+            var parameters = item(panel, "transitionParameters")
+            verify(parameters.expanded, "open at first")
+            parameters.headerClicked()
+            verify(!parameters.expanded)
+            editor.selectedTransition = {}
+            compare(Find.child(panel, "transitionParameters"), null)
+            editor.selectedTransition = { id: "s2", name: "叠化", duration: 1000, maximum: 2400 }
+            verify(!item(panel, "transitionParameters").expanded)
+            item(panel, "transitionParameters").headerClicked()
+            verify(item(panel, "transitionParameters").expanded)
         }
     }
 }

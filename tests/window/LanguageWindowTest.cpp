@@ -49,6 +49,15 @@ QObject* popup(QQuickWindow* window, const QString& name)
     return window->findChild<QObject*>(name);
 }
 
+// The popup `name` of the window, opened; null when there is none or it did not open.
+QObject* openedPopup(QQuickWindow* window, const QString& name)
+{
+    QObject* shownPopup = popup(window, name);
+    if (!shownPopup || !QMetaObject::invokeMethod(shownPopup, "open"))
+        return nullptr;
+    return waitFor([shownPopup] { return shownPopup->property("opened").toBool(); }, 60000) ? shownPopup : nullptr;
+}
+
 QList<QQuickItem*> visibleTexts(QQuickItem* root)
 {
     QList<QQuickItem*> texts;
@@ -124,10 +133,8 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
     EditorWindowRun run;
     QQuickWindow* window = run.newProjectWindow();
     ASSERT_NE(window, nullptr);
-    QObject* dialog = popup(window, QStringLiteral("timelineExportDialog"));
+    QObject* dialog = openedPopup(window, QStringLiteral("timelineExportDialog"));
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "open"));
-    ASSERT_TRUE(waitFor([dialog] { return dialog->property("opened").toBool(); }, 60000));
     EXPECT_EQ(dialog->property("title").toString(), shown(QStringLiteral("导出")));
     auto* content = dialog->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
@@ -307,3 +314,84 @@ TEST(LanguageWindowSeams, ASwitchRenamesTheSeamItemInPlace)
 }
 
 } // namespace
+
+namespace {
+
+QStringList textsUnder(QQuickItem* root)
+{
+    QStringList texts;
+    for (QQuickItem* item : visibleTexts(root))
+        texts.append(item->property("text").toString());
+    return texts;
+}
+
+} // namespace
+
+// A page that was hidden while the language changed (the project page, while a clip is
+// inspected) is shown in the new language when the user comes back to it.
+TEST(LanguageWindowHiddenPages, APageHiddenDuringASwitchShowsTheNewLanguageWhenShown)
+{
+    if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
+        GTEST_SKIP() << "no English table";
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("hidden/hidden.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    run.editor.clearClipSelection();
+    const QString nameLabel = QStringLiteral("工程名称");
+    const auto projectPage = [&run]() -> QQuickItem* {
+        QQuickItem* page = run.item(QStringLiteral("projectInspector"));
+        return page && page->isVisible() ? page : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return projectPage() && textsUnder(projectPage()).contains(nameLabel); }, 60000));
+
+    run.editor.selectClip(0, false);
+    ASSERT_TRUE(waitFor([&] { return projectPage() == nullptr; }, 60000));
+    LanguageScope english(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    const QString englishName = shown(nameLabel);
+    ASSERT_NE(englishName, nameLabel);
+
+    run.editor.clearClipSelection();
+    ASSERT_TRUE(waitFor([&] { return projectPage() != nullptr; }, 60000));
+    const QStringList texts = textsUnder(projectPage());
+    EXPECT_TRUE(texts.contains(englishName)) << texts.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(hasHan(text)) << text.toStdString();
+}
+
+// A dialog open while the language changes relabels its standard buttons from Qt's tables.
+TEST(LanguageWindowDialogs, AnOpenDialogsStandardButtonsFollowTheSwitch)
+{
+    if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
+        GTEST_SKIP() << "no English table";
+    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QObject* dialog = openedPopup(window, QStringLiteral("editorHelpDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const auto buttonTexts = [dialog] {
+        QList<QQuickItem*> buttons;
+        tesk::test::collectItems(
+            dialog->property("footer").value<QQuickItem*>(),
+            [](QQuickItem* item) { return item->inherits("QQuickAbstractButton") && item->isVisible(); }, &buttons);
+        QStringList texts;
+        for (QQuickItem* button : buttons)
+            texts.append(button->property("text").toString());
+        return texts;
+    };
+    const QString ok = QStringLiteral("确定");
+    ASSERT_EQ(buttonTexts(), QStringList{ok});
+
+    LanguageScope english(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(shown(ok), ok);
+    EXPECT_EQ(buttonTexts(), QStringList{shown(ok)});
+    QMetaObject::invokeMethod(dialog, "close");
+}

@@ -12,9 +12,10 @@ MenuItem {
     property bool layoutVisible: true
     property color swatch: "transparent"
     readonly property bool hasSwatch: swatch.a > 0
-    // A closed menu's rows lay out no text to draw, only measure it for the menu's width: they
-    // do when the menu opens, so a change of language does not lay out the rows of every closed
-    // menu of the window again.
+    // A closed menu's rows neither lay out nor measure their texts: they do when the menu opens
+    // (before it is placed and drawn), so a change of language does not lay out and measure the
+    // rows of every closed menu of the window again. A closed menu is as narrow as its empty
+    // rows; a caller that places a menu by its width gives it a width of its own.
     readonly property string shownText: menu === null || menu.visible ? text : ""
 
     visible: layoutVisible
@@ -28,7 +29,7 @@ MenuItem {
     TextMetrics {
         id: textMetrics
         font: item.font
-        text: item.text
+        text: item.shownText
     }
 
     indicator: Text {

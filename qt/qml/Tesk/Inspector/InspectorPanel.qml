@@ -15,12 +15,15 @@ InspectorHost {
 
     property var workspaceWindow: null
     property Item focusItem: null
+    // The global settings tab last shown, for the page made again when it is next shown.
+    property int globalSettingsTab: 0
 
     colorPage: colorInspectorLoader.item !== null ? (colorInspectorLoader.item as ColorInspector).page : -1
     inspectorFlickable: scroll.contentItem instanceof Flickable ? scroll.contentItem : null
 
     // The transition page sets this while its duration control is dragged (tenths of a second).
-    readonly property real transitionDragDurationMs: transitionPage.duration.adjusting
+    readonly property TransitionPage transitionPage: transitionLoader.item as TransitionPage
+    readonly property real transitionDragDurationMs: transitionPage !== null && transitionPage.duration.adjusting
                                                      ? transitionPage.duration.value * 100 : 0
     readonly property bool editingText: focusItem !== null && (focusItem instanceof TextInput || focusItem instanceof TextEdit)
                                         && holds(focusItem)
@@ -343,19 +346,14 @@ InspectorHost {
                         pageProperties: ({ host: panel })
                     }
 
-                    PageSlot {
-                        id: textStyleSlot
+                    PageLoader {
+                        id: textStyleLoader
                         objectName: "textStylePanel"
                         readonly property string kind: panel.textTabIndex === 3 ? "wordart" : "bubble"
-                        visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
-                                 && panel.pageId === "text" && panel.textTabIndex >= 2
-                        implicitHeight: textStyles.implicitHeight
-
-                        ResourceStylePanel {
-                            id: textStyles
-                            width: textStyleSlot.width
-                            kind: textStyleSlot.kind
-                        }
+                        active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
+                                && panel.pageId === "text" && panel.textTabIndex >= 2
+                        page: Qt.resolvedUrl("../Library/ResourceStylePanel.qml")
+                        pageProperties: ({ kind: Qt.binding(() => textStyleLoader.kind) })
                     }
 
                     KeptLoader {
@@ -365,16 +363,27 @@ InspectorHost {
                         pageProperties: ({ objectName: "graphicEditorPage", host: panel })
                     }
 
-                    KeptLoader {
+                    PageLoader {
+                        id: globalSettingsLoader
                         objectName: "globalSettingsLoader"
-                        shown: !panel.selectionMode && panel.globalSettings
+                        active: !panel.selectionMode && panel.globalSettings
                         page: Qt.resolvedUrl("GlobalSettingsPanel.qml")
                         pageProperties: ({ host: Qt.binding(() => panel.workspaceWindow) })
+                        // The page is let go while hidden; it opens again on the tab it was left on.
+                        onLoaded: (item as GlobalSettingsPanel).currentTab = panel.globalSettingsTab
+
+                        Connections {
+                            target: globalSettingsLoader.item as GlobalSettingsPanel
+
+                            function onCurrentTabChanged() {
+                                panel.globalSettingsTab = (globalSettingsLoader.item as GlobalSettingsPanel).currentTab
+                            }
+                        }
                     }
 
-                    KeptLoader {
+                    PageLoader {
                         objectName: "projectInspectorLoader"
-                        shown: !panel.selectionMode && !panel.globalSettings
+                        active: !panel.selectionMode && !panel.globalSettings
                         page: Qt.resolvedUrl("ProjectInspector.qml")
                         pageProperties: ({ objectName: "projectInspector", host: panel })
                     }
@@ -558,13 +567,15 @@ InspectorHost {
     }
 
     // The transition page takes the whole area while a seam is selected.
-    TransitionPage {
-        id: transitionPage
-        objectName: "seamInspector"
-        host: panel
+    FileLoader {
+        id: transitionLoader
+        objectName: "seamInspectorLoader"
         anchors.fill: parent
         anchors.margins: 12
-        visible: panel.seamMode
+        active: panel.seamMode
+        visible: active
+        page: Qt.resolvedUrl("TransitionPage.qml")
+        pageProperties: ({ objectName: "seamInspector", host: panel })
     }
 
     SettingsHints {
@@ -573,13 +584,10 @@ InspectorHost {
         trigger: [panel.selectionMode, panel.pageId, panel.pictureTabIndex, panel.audioTabIndex].join(":")
     }
 
-    // A page that stays built and is only shown or hidden.
-    component PageSlot: Item {
-        Layout.fillWidth: true
-    }
-
-    // A page made the first time it is shown and then only hidden and shown again, so its own
-    // state (a tab, a message) survives.
+    // A page of a selection, made the first time it is shown and then only hidden and shown
+    // again: the user goes from clip to clip and title to title all the time, and making the
+    // page again each time would cost more than the page costs while hidden. Its own state (a
+    // tab, a message) survives.
     component KeptLoader: FileLoader {
         property bool shown: false
         property bool kept: false
@@ -590,7 +598,11 @@ InspectorHost {
         onLoaded: kept = true
     }
 
-    // A page made while its condition holds and destroyed when it ends.
+    // A page made while its condition holds and destroyed when it ends. The pages that replace
+    // the selection's pages as a whole (the project and global settings, a seam, the text
+    // styles) are made this way: a hidden page that stayed would still re-read and lay out its
+    // texts on every change of language, and answer every change of the selection. What such a
+    // page must show again when it returns (its fold, its tab) lives in this host.
     component PageLoader: FileLoader {
         Layout.fillWidth: true
         visible: active

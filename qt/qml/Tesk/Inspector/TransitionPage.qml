@@ -10,7 +10,9 @@ ColumnLayout {
     required property InspectorHost host
     readonly property var seam: host.seamSelection
     readonly property real maximum: Number(seam.maximum) || 0
-    property bool expanded: true
+    // Open unless the user folded it; kept by the host, as this page is made again for each seam shown.
+    readonly property bool expanded: host.sectionStates[parametersGroup] !== false
+    readonly property string parametersGroup: "transitionParameters"
     readonly property alias duration: duration
 
     spacing: 10
@@ -30,7 +32,7 @@ ColumnLayout {
         expanded: page.expanded
         showSwitch: false
         actionText: "↺"
-        onHeaderClicked: page.expanded = !page.expanded
+        onHeaderClicked: page.host.setSectionOpen(page.parametersGroup, !page.expanded)
         onActionClicked: Program.editor.changeTransition(String(page.seam.id), 1000)
 
         ColumnLayout {
