@@ -130,22 +130,26 @@ QPainterPath innerMouth(const VisionPerson& person, QSize size)
     return polygon(person, {78, 81, 13, 311, 308, 402, 14, 178}, size);
 }
 
-// The target's outline as coverage over `area`, without the eyes and the mouth of a face.
-QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>& outline, const QRect& area, QSize size)
+// The target's outline as coverage over `area`, without the eyes and the mouth of a face,
+// painted in bands on `pool`.
+QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>& outline, const QRect& area, QSize size,
+    QThreadPool& pool)
 {
     QImage mask(area.size(), QImage::Format_Alpha8);
     mask.fill(0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-area.left(), -area.top());
-    fillRegion(painter, outline, size);
-    if (!body) {
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        const QBrush solid(Qt::black, Qt::SolidPattern);
-        painter.fillPath(firstEye(person, size), solid);
-        painter.fillPath(secondEye(person, size), solid);
-        painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
-    }
+    // Every band builds its own paths: a path shared between painters on several threads is
+    // not safe, as a painter fills in the path's cached outline at its first use.
+    paintInBands(mask, 0, mask.height(), pool, [&](QPainter& painter) {
+        painter.translate(-area.left(), -area.top());
+        fillRegion(painter, outline, size);
+        if (!body) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            const QBrush solid(Qt::black, Qt::SolidPattern);
+            painter.fillPath(firstEye(person, size), solid);
+            painter.fillPath(secondEye(person, size), solid);
+            painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
+        }
+    });
     return mask;
 }
 
@@ -281,7 +285,7 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     const QRect area = retouchArea(person, body, size);
     if (area.isEmpty())
         return false;
-    const QImage mask = regionMask(person, body, outline, area, size);
+    const QImage mask = regionMask(person, body, outline, area, size, pool);
     // The blur is made once for every target of the render, from the picture as it is before the
     // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
@@ -427,40 +431,91 @@ bool among(Category category, std::initializer_list<Category> list)
     return std::find(list.begin(), list.end(), category) != list.end();
 }
 
-void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRectF& box)
+constexpr int kCategories = Freckle + 1;
+
+// One category's make-up as the look chooses it: its style number (none below 1) and its amount.
+struct MakeUpChoice {
+    int style = 0;
+    double amount = 0;
+};
+
+std::array<MakeUpChoice, kCategories> makeUpChoices(const BeautyPersonLook& look)
 {
-    static const QString names[]
+    static const QString names[kCategories]
         = {QStringLiteral("kit"), QStringLiteral("lipstick"), QStringLiteral("blush"), QStringLiteral("contour"),
             QStringLiteral("aegyo"), QStringLiteral("brow"), QStringLiteral("lash"), QStringLiteral("liner"),
             QStringLiteral("shadow"), QStringLiteral("lens"), QStringLiteral("highlight"), QStringLiteral("freckle")};
+    std::array<MakeUpChoice, kCategories> choices;
+    for (int index = 0; index < kCategories; ++index) {
+        MakeUpChoice& choice = choices[size_t(index)];
+        choice.style = pixel::toInt(look.number(QLatin1String("makeup:") + names[index], 0));
+        if (choice.style > 0)
+            choice.amount = look.number(QLatin1String("makeupAmount:") + names[index], 60) / 100;
+    }
+    return choices;
+}
+
+// The outlines the make-up paints along, in pixels of the frame.
+struct MakeUpShapes {
+    QPainterPath oval;
+    QPainterPath lips; // without the inner mouth
+    QPainterPath eyes[2];
+    QPainterPath bothEyes;
+    QPainterPath brows[2];
+};
+
+MakeUpShapes makeUpShapes(const VisionPerson& person, QSize size)
+{
+    MakeUpShapes shapes;
+    shapes.oval = polygon(person, kFaceOval, size);
+    shapes.lips = polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
+                      .subtracted(innerMouth(person, size));
+    shapes.eyes[0] = firstEye(person, size);
+    shapes.eyes[1] = secondEye(person, size);
+    shapes.bothEyes = shapes.eyes[0].united(shapes.eyes[1]);
+    shapes.brows[0] = polygon(person, {46, 53, 52, 65, 55, 70}, size);
+    shapes.brows[1] = polygon(person, {276, 283, 282, 295, 285, 300}, size);
+    return shapes;
+}
+
+// A path with elements of its own: a painter writes its cached outline into the path it
+// draws, so painters on several threads never share one.
+QPainterPath ownCopy(const QPainterPath& path)
+{
+    QPainterPath copy;
+    copy.setFillRule(path.fillRule());
+    copy.addPath(path);
+    return copy;
+}
+
+MakeUpShapes ownCopy(const MakeUpShapes& shapes)
+{
+    return {ownCopy(shapes.oval), ownCopy(shapes.lips), {ownCopy(shapes.eyes[0]), ownCopy(shapes.eyes[1])},
+        ownCopy(shapes.bothEyes), {ownCopy(shapes.brows[0]), ownCopy(shapes.brows[1])}};
+}
+
+// The chosen make-up through `painter`, whose clip holds it to the face.
+void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array<MakeUpChoice, kCategories>& choices,
+    const MakeUpShapes& shapes, const QRectF& box, QSize size)
+{
     static const QColor highlightColor(QStringLiteral("#fff7da"));
     static const QColor contourColor(QStringLiteral("#745040"));
     static const QColor lineColor(QStringLiteral("#3e2430"));
     static const QColor freckleColor(QStringLiteral("#8c5641"));
-    const QSize size = image.size();
     const double w = box.width();
     const double h = box.height();
     const auto at = [&](int landmark) { return point(person, landmark, size); };
-    QPainter painter;
-    for (int index = 0; index < int(std::size(names)); ++index) {
+    for (int index = 0; index < kCategories; ++index) {
         const auto category = Category(index);
-        const int style = pixel::toInt(look.number(QLatin1String("makeup:") + names[index], 0));
+        const int style = choices[size_t(index)].style;
         if (style <= 0)
             continue;
-        if (!painter.isActive()) {
-            painter.begin(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(polygon(person, kFaceOval, size));
-        }
         const QColor color = palette()[size_t(std::min(style, 8) - 1)];
-        const double s = look.number(QLatin1String("makeupAmount:") + names[index], 60) / 100;
-        const QPainterPath eyes[2] = {firstEye(person, size), secondEye(person, size)};
+        const double s = choices[size_t(index)].amount;
         if (among(category, {Lipstick, Kit})) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
-            const QPainterPath lips = polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
-                                          .subtracted(innerMouth(person, size));
-            painter.fillPath(lips, withAlpha(color, 0.65 * s));
+            painter.fillPath(shapes.lips, withAlpha(color, 0.65 * s));
             painter.restore();
         }
         if (among(category, {Blush, Kit, Contour, Highlight, Aegyo})) {
@@ -480,7 +535,7 @@ void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLo
         if (category == Lens) {
             for (const int iris : {468, 473}) {
                 painter.save();
-                painter.setClipPath(eyes[0].united(eyes[1]));
+                painter.setClipPath(shapes.bothEyes);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(withAlpha(color, 0.5 * s));
                 painter.drawEllipse(at(iris), 0.045 * w, 0.045 * w);
@@ -490,17 +545,13 @@ void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLo
         if (among(category, {Liner, Lash, Shadow, Brow, Kit})) {
             const QColor ink = withAlpha(category == Shadow ? color : lineColor, 0.55 * s);
             for (int pass = 0; pass < 2; ++pass) {
-                const QPainterPath path = category == Brow ? polygon(person,
-                                              pass == 0 ? std::initializer_list<int>{46, 53, 52, 65, 55, 70}
-                                                        : std::initializer_list<int>{276, 283, 282, 295, 285, 300},
-                                              size)
-                                                           : eyes[pass];
+                const QPainterPath& path = category == Brow ? shapes.brows[pass] : shapes.eyes[pass];
                 if (category == Shadow) {
                     painter.fillPath(path, ink);
                     continue;
                 }
-                painter.setPen(QPen(ink, std::max((category == Brow ? 0.016 : 0.007) * w, 1.0), Qt::SolidLine,
-                    Qt::SquareCap, Qt::BevelJoin));
+                painter.setPen(QPen(ink, std::max((category == Brow ? 0.016 : 0.007) * w, kThinnestBandLine),
+                    Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPath(path);
                 if (category == Lash) {
@@ -530,7 +581,21 @@ void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPe
 {
     const QRectF box = bounds(person, image.size());
     brighten(image, person, look, (box & QRectF(image.rect())).toAlignedRect(), pool);
-    paintMakeUp(image, person, look, box);
+    const std::array<MakeUpChoice, kCategories> choices = makeUpChoices(look);
+    if (std::none_of(choices.begin(), choices.end(), [](const MakeUpChoice& choice) { return choice.style > 0; }))
+        return;
+    const QSize size = image.size();
+    const MakeUpShapes shapes = makeUpShapes(person, size);
+    // The face's outline clips every category but the lenses, which the eyes clip instead.
+    QRectF reach = shapes.oval.boundingRect();
+    if (choices[Lens].style > 0)
+        reach |= shapes.bothEyes.boundingRect();
+    const QRect rows = reach.toAlignedRect() & image.rect();
+    paintInBands(image, rows.top(), rows.bottom() + 1, pool, [&](QPainter& painter) {
+        const MakeUpShapes own = ownCopy(shapes);
+        painter.setClipPath(own.oval);
+        paintMakeUp(painter, person, choices, own, box, size);
+    });
 }
 
 } // namespace tesk::beauty
