@@ -449,8 +449,8 @@ void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size)
     }
 }
 
-void paintInBands(
-    QImage& image, int first, int end, QThreadPool& pool, const std::function<void(QPainter&)>& draw, int bandRows)
+void paintInBands(QImage& image, int first, int end, QThreadPool& pool,
+    const std::function<void(QPainter&, const QRect&)>& draw, int bandRows)
 {
     first = std::max(first, 0);
     end = std::min(end, image.height());
@@ -463,11 +463,12 @@ void paintInBands(
     spreadOn(pool, 0, bands, [&](int firstBand, int endBand) {
         for (int band = firstBand; band < endBand; ++band) {
             const int top = first + band * bandRows;
-            QImage view(bits + stride * top, image.width(), std::min(bandRows, end - top), stride, image.format());
+            const int rows = std::min(bandRows, end - top);
+            QImage view(bits + stride * top, image.width(), rows, stride, image.format());
             QPainter painter(&view);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.translate(0, -top);
-            draw(painter);
+            draw(painter, QRect(0, top, image.width(), rows));
         }
     });
 }

@@ -37,12 +37,12 @@ void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size);
 // never on the pool, so a picture comes out the same whatever the number of threads.
 constexpr int kPaintBandRows = 16;
 
-// Runs draw(painter) once per band of `bandRows` rows of [first, end) (within `image`), the
-// bands on `pool` at once: each painter is antialiased, paints on its band's rows only and
-// takes the image's pixels as coordinates. `draw` may run on several threads at once, so it
-// builds its own paths.
-void paintInBands(QImage& image, int first, int end, QThreadPool& pool, const std::function<void(QPainter&)>& draw,
-    int bandRows = kPaintBandRows);
+// Runs draw(painter, band) once per band of `bandRows` rows of [first, end) (within `image`),
+// the bands on `pool` at once: each painter is antialiased, paints on the band's rows only
+// (`band`, the whole width) and takes the image's pixels as coordinates. `draw` may run on
+// several threads at once, so no two of its painters may share a path.
+void paintInBands(QImage& image, int first, int end, QThreadPool& pool,
+    const std::function<void(QPainter&, const QRect&)>& draw, int bandRows = kPaintBandRows);
 
 // The thinnest pen a drawing in bands uses. Qt draws lines of one pixel or less with a stroker
 // of its own that starts a line cut at a band's edge anew, a fraction of a pixel aside; wider

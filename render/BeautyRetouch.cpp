@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <algorithm>
 #include <array>
@@ -139,7 +140,7 @@ QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>&
     mask.fill(0);
     // Every band builds its own paths: a path shared between painters on several threads is
     // not safe, as a painter fills in the path's cached outline at its first use.
-    paintInBands(mask, 0, mask.height(), pool, [&](QPainter& painter) {
+    paintInBands(mask, 0, mask.height(), pool, [&](QPainter& painter, const QRect&) {
         painter.translate(-area.left(), -area.top());
         fillRegion(painter, outline, size);
         if (!body) {
@@ -455,27 +456,17 @@ std::array<MakeUpChoice, kCategories> makeUpChoices(const BeautyPersonLook& look
     return choices;
 }
 
-// The outlines the make-up paints along, in pixels of the frame.
-struct MakeUpShapes {
-    QPainterPath oval;
-    QPainterPath lips; // without the inner mouth
-    QPainterPath eyes[2];
-    QPainterPath bothEyes;
-    QPainterPath brows[2];
+// A path the make-up draws, with the box it may paint in (its antialiased edge included).
+struct Shape {
+    QPainterPath path;
+    QRectF reach;
 };
 
-MakeUpShapes makeUpShapes(const VisionPerson& person, QSize size)
+Shape shapeOf(const QPainterPath& path)
 {
-    MakeUpShapes shapes;
-    shapes.oval = polygon(person, kFaceOval, size);
-    shapes.lips = polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
-                      .subtracted(innerMouth(person, size));
-    shapes.eyes[0] = firstEye(person, size);
-    shapes.eyes[1] = secondEye(person, size);
-    shapes.bothEyes = shapes.eyes[0].united(shapes.eyes[1]);
-    shapes.brows[0] = polygon(person, {46, 53, 52, 65, 55, 70}, size);
-    shapes.brows[1] = polygon(person, {276, 283, 282, 295, 285, 300}, size);
-    return shapes;
+    // The box is found here, before any band reads the path: a path finds it at its first
+    // need and keeps it inside itself.
+    return {path, path.controlPointRect().adjusted(-1, -1, 1, 1)};
 }
 
 // A path with elements of its own: a painter writes its cached outline into the path it
@@ -488,15 +479,48 @@ QPainterPath ownCopy(const QPainterPath& path)
     return copy;
 }
 
-MakeUpShapes ownCopy(const MakeUpShapes& shapes)
+// What the make-up of one face draws along, in pixels of the frame, made once for every band.
+struct MakeUpShapes {
+    Shape oval;
+    Shape lips; // without the inner mouth
+    Shape eyes[2];
+    Shape bothEyes;
+    // The outlines the eye liner and the brow pencil draw, stroked once.
+    Shape eyeLines[2];
+    Shape browLines[2];
+    double eyePen = 1;
+};
+
+MakeUpShapes makeUpShapes(const VisionPerson& person, const QRectF& box, QSize size)
 {
-    return {ownCopy(shapes.oval), ownCopy(shapes.lips), {ownCopy(shapes.eyes[0]), ownCopy(shapes.eyes[1])},
-        ownCopy(shapes.bothEyes), {ownCopy(shapes.brows[0]), ownCopy(shapes.brows[1])}};
+    MakeUpShapes shapes;
+    shapes.oval = shapeOf(polygon(person, kFaceOval, size));
+    shapes.lips = shapeOf(polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
+                              .subtracted(innerMouth(person, size)));
+    const QPainterPath eyes[2] = {firstEye(person, size), secondEye(person, size)};
+    const QPainterPath brows[2]
+        = {polygon(person, {46, 53, 52, 65, 55, 70}, size), polygon(person, {276, 283, 282, 295, 285, 300}, size)};
+    shapes.bothEyes = shapeOf(eyes[0].united(eyes[1]));
+    shapes.eyePen = std::max(0.007 * box.width(), kThinnestBandLine);
+    const auto stroked = [](const QPainterPath& path, double width) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(Qt::SquareCap);
+        stroker.setJoinStyle(Qt::BevelJoin);
+        return shapeOf(stroker.createStroke(path));
+    };
+    for (int k = 0; k < 2; ++k) {
+        shapes.eyes[k] = shapeOf(eyes[k]);
+        shapes.eyeLines[k] = stroked(eyes[k], shapes.eyePen);
+        shapes.browLines[k] = stroked(brows[k], std::max(0.016 * box.width(), kThinnestBandLine));
+    }
+    return shapes;
 }
 
-// The chosen make-up through `painter`, whose clip holds it to the face.
-void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array<MakeUpChoice, kCategories>& choices,
-    const MakeUpShapes& shapes, const QRectF& box, QSize size)
+// The chosen make-up through `painter`, whose clip holds it to the face, on the rows of `band`
+// alone: what cannot reach them is passed over.
+void paintMakeUp(QPainter& painter, const QRect& band, const VisionPerson& person,
+    const std::array<MakeUpChoice, kCategories>& choices, const MakeUpShapes& shapes, const QRectF& box, QSize size)
 {
     static const QColor highlightColor(QStringLiteral("#fff7da"));
     static const QColor contourColor(QStringLiteral("#745040"));
@@ -505,6 +529,16 @@ void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array
     const double w = box.width();
     const double h = box.height();
     const auto at = [&](int landmark) { return point(person, landmark, size); };
+    const auto reaches
+        = [&band](const QRectF& reach) { return reach.bottom() >= band.top() && reach.top() <= band.bottom() + 1; };
+    const auto fill = [&](const Shape& shape, const QColor& color) {
+        if (reaches(shape.reach))
+            painter.fillPath(ownCopy(shape.path), color);
+    };
+    const auto ellipse = [&](const QRectF& rect) {
+        if (reaches(rect.adjusted(-1, -1, 1, 1)))
+            painter.drawEllipse(rect);
+    };
     for (int index = 0; index < kCategories; ++index) {
         const auto category = Category(index);
         const int style = choices[size_t(index)].style;
@@ -515,7 +549,7 @@ void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array
         if (among(category, {Lipstick, Kit})) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
-            painter.fillPath(shapes.lips, withAlpha(color, 0.65 * s));
+            fill(shapes.lips, withAlpha(color, 0.65 * s));
             painter.restore();
         }
         if (among(category, {Blush, Kit, Contour, Highlight, Aegyo})) {
@@ -529,36 +563,39 @@ void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array
                 gradient.setColorAt(1, withAlpha(glow, 0));
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(gradient);
-                painter.drawEllipse(QRectF(p - QPointF(0.2 * w, 0.13 * h), QSizeF(0.4 * w, 0.26 * h)));
+                ellipse(QRectF(p - QPointF(0.2 * w, 0.13 * h), QSizeF(0.4 * w, 0.26 * h)));
             }
         }
-        if (category == Lens) {
+        if (category == Lens && reaches(shapes.bothEyes.reach)) {
             for (const int iris : {468, 473}) {
                 painter.save();
-                painter.setClipPath(shapes.bothEyes);
+                painter.setClipPath(ownCopy(shapes.bothEyes.path));
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(withAlpha(color, 0.5 * s));
-                painter.drawEllipse(at(iris), 0.045 * w, 0.045 * w);
+                const QPointF p = at(iris);
+                ellipse(QRectF(p.x() - 0.045 * w, p.y() - 0.045 * w, 0.09 * w, 0.09 * w));
                 painter.restore();
             }
         }
         if (among(category, {Liner, Lash, Shadow, Brow, Kit})) {
             const QColor ink = withAlpha(category == Shadow ? color : lineColor, 0.55 * s);
             for (int pass = 0; pass < 2; ++pass) {
-                const QPainterPath& path = category == Brow ? shapes.brows[pass] : shapes.eyes[pass];
                 if (category == Shadow) {
-                    painter.fillPath(path, ink);
+                    fill(shapes.eyes[pass], ink);
                     continue;
                 }
-                painter.setPen(QPen(ink, std::max((category == Brow ? 0.016 : 0.007) * w, kThinnestBandLine),
-                    Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawPath(path);
+                fill(category == Brow ? shapes.browLines[pass] : shapes.eyeLines[pass], ink);
                 if (category == Lash) {
+                    painter.setPen(QPen(ink, shapes.eyePen, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                     const QPointF p = at(pass == 0 ? 159 : 386);
-                    for (int i = -2; i <= 2; ++i)
-                        painter.drawLine(QPointF(p.x() + 0.025 * i * w, p.y()),
+                    for (int i = -2; i <= 2; ++i) {
+                        const QLineF lash(QPointF(p.x() + 0.025 * i * w, p.y()),
                             QPointF(p.x() + 0.025 * i * w + 0.01 * i * w, p.y() - 0.035 * h));
+                        const double margin = shapes.eyePen + 1;
+                        if (reaches(
+                                QRectF(lash.p1(), lash.p2()).normalized().adjusted(-margin, -margin, margin, margin)))
+                            painter.drawLine(lash);
+                    }
                 }
             }
         }
@@ -567,10 +604,10 @@ void paintMakeUp(QPainter& painter, const VisionPerson& person, const std::array
             painter.setBrush(withAlpha(freckleColor, 0.5 * s));
             const double radius = std::max(0.004 * w, 0.5);
             const QPointF c = box.center();
-            for (int i = 0; i < 28; ++i)
-                painter.drawEllipse(
-                    QPointF(c.x() + 0.3 * w * std::sin(7.23 * i), c.y() + (0.08 * std::cos(4.57 * i) + 0.02) * h),
-                    radius, radius);
+            for (int i = 0; i < 28; ++i) {
+                const QPointF p(c.x() + 0.3 * w * std::sin(7.23 * i), c.y() + (0.08 * std::cos(4.57 * i) + 0.02) * h);
+                ellipse(QRectF(p.x() - radius, p.y() - radius, 2 * radius, 2 * radius));
+            }
         }
     }
 }
@@ -585,16 +622,15 @@ void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPe
     if (std::none_of(choices.begin(), choices.end(), [](const MakeUpChoice& choice) { return choice.style > 0; }))
         return;
     const QSize size = image.size();
-    const MakeUpShapes shapes = makeUpShapes(person, size);
+    const MakeUpShapes shapes = makeUpShapes(person, box, size);
     // The face's outline clips every category but the lenses, which the eyes clip instead.
-    QRectF reach = shapes.oval.boundingRect();
+    QRectF reach = shapes.oval.reach;
     if (choices[Lens].style > 0)
-        reach |= shapes.bothEyes.boundingRect();
+        reach |= shapes.bothEyes.reach;
     const QRect rows = reach.toAlignedRect() & image.rect();
-    paintInBands(image, rows.top(), rows.bottom() + 1, pool, [&](QPainter& painter) {
-        const MakeUpShapes own = ownCopy(shapes);
-        painter.setClipPath(own.oval);
-        paintMakeUp(painter, person, choices, own, box, size);
+    paintInBands(image, rows.top(), rows.bottom() + 1, pool, [&](QPainter& painter, const QRect& band) {
+        painter.setClipPath(ownCopy(shapes.oval.path));
+        paintMakeUp(painter, band, person, choices, shapes, box, size);
     });
 }
 

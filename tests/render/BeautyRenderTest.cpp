@@ -677,7 +677,8 @@ TEST(BeautyMakeUp, PaintingInBandsLooksAsOnePainterPaints)
         QThreadPool pool;
         pool.setMaxThreadCount(1);
         QImage single = frame.copy();
-        beauty::paintInBands(single, 0, size.height(), pool, [size](QPainter& painter) { drawShapes(painter, size); });
+        beauty::paintInBands(
+            single, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); });
         // A band's edge may shift an outline's coverage by a step or two of 255 here and there, and no more.
         int differing = 0;
         EXPECT_LE(largestDifference(single, whole, &differing), 2) << qPrintable(name);
@@ -686,13 +687,14 @@ TEST(BeautyMakeUp, PaintingInBandsLooksAsOnePainterPaints)
             pool.setMaxThreadCount(threads);
             QImage banded = frame.copy();
             beauty::paintInBands(
-                banded, 0, size.height(), pool, [size](QPainter& painter) { drawShapes(painter, size); });
+                banded, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); });
             EXPECT_EQ(banded, single) << qPrintable(name) << ", " << threads << " threads";
         }
         // One band over the whole height is one painter over the picture.
         QImage oneBand = frame.copy();
         beauty::paintInBands(
-            oneBand, 0, size.height(), pool, [size](QPainter& painter) { drawShapes(painter, size); }, size.height());
+            oneBand, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); },
+            size.height());
         EXPECT_EQ(oneBand, whole) << qPrintable(name);
     }
 }
@@ -718,7 +720,7 @@ TEST(BeautyMakeUp, PaintingInBandsKeepsToItsRows)
         QImage image = filled(qRgb(10, 20, 30), QImage::Format_ARGB32_Premultiplied, QSize(40, 50));
         beauty::paintInBands(
             image, c.first, c.end, pool,
-            [](QPainter& painter) { painter.fillRect(QRectF(-5, -5, 60, 70), QColor(200, 100, 50)); }, 7);
+            [](QPainter& painter, const QRect&) { painter.fillRect(QRectF(-5, -5, 60, 70), QColor(200, 100, 50)); }, 7);
         for (int y = 0; y < image.height(); ++y) {
             const bool inside = y >= c.paintedFirst && y < c.paintedEnd;
             for (int x = 0; x < image.width(); ++x)
