@@ -131,27 +131,20 @@ QPainterPath innerMouth(const VisionPerson& person, QSize size)
     return polygon(person, {78, 81, 13, 311, 308, 402, 14, 178}, size);
 }
 
-// The target's outline as coverage over `area`, without the eyes and the mouth of a face,
-// painted in bands on `pool`.
-QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>& outline, const QRect& area, QSize size,
-    QThreadPool& pool)
+// The target's outline as coverage, without the eyes and the mouth of a face, painted through
+// `painter` in the frame's pixels. The paths are its own, as painters on other threads paint
+// the other bands of the mask at once.
+void paintRegionMask(
+    QPainter& painter, const VisionPerson& person, bool body, const QList<QPolygonF>& outline, QSize size)
 {
-    QImage mask(area.size(), QImage::Format_Alpha8);
-    mask.fill(0);
-    // Every band builds its own paths: a path shared between painters on several threads is
-    // not safe, as a painter fills in the path's cached outline at its first use.
-    paintInBands(mask, 0, mask.height(), pool, [&](QPainter& painter, const QRect&) {
-        painter.translate(-area.left(), -area.top());
-        fillRegion(painter, outline, size);
-        if (!body) {
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            const QBrush solid(Qt::black, Qt::SolidPattern);
-            painter.fillPath(firstEye(person, size), solid);
-            painter.fillPath(secondEye(person, size), solid);
-            painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
-        }
-    });
-    return mask;
+    fillRegion(painter, outline, size);
+    if (!body) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        const QBrush solid(Qt::black, Qt::SolidPattern);
+        painter.fillPath(firstEye(person, size), solid);
+        painter.fillPath(secondEye(person, size), solid);
+        painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
+    }
 }
 
 int channel(quint32 pixel, int shift)
@@ -286,7 +279,6 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     const QRect area = retouchArea(person, body, size);
     if (area.isEmpty())
         return false;
-    const QImage mask = regionMask(person, body, outline, area, size, pool);
     // The blur is made once for every target of the render, from the picture as it is before the
     // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
@@ -299,14 +291,15 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     const bool withSkin = !shared.skin.isNull();
     const bool withBlur = !shared.blurred.isNull();
 
-    // Each pixel depends only on itself and the shared pictures, so bands of rows run on the
-    // pool at once.
+    // Each pixel depends only on itself, its mask and the shared pictures, so bands of rows run
+    // on the pool at once, each painting its rows of the mask first. The bands hang on the rows
+    // alone (see paintInBands), so the mask's antialiased edges are the same whatever the pool.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelRows(pool, area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+    const auto retouchRows = [&](int first, int end, const QImage& mask) {
         for (int y = first; y < end; ++y) {
             auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-            const quint8* maskRow = mask.constScanLine(y - area.top());
+            const quint8* maskRow = mask.constScanLine(y - first);
             const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
             const auto* blurRow = withBlur
                 ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y - shared.blurredRect.top()))
@@ -357,6 +350,22 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
                 }
                 row[x] = result;
             }
+        }
+    };
+    const int bands = (area.height() + kPaintBandRows - 1) / kPaintBandRows;
+    bandsOn(pool, 0, bands, area.width() * kPaintBandRows, [&](int firstBand, int endBand) {
+        QImage mask(area.width(), kPaintBandRows, QImage::Format_Alpha8);
+        for (int band = firstBand; band < endBand; ++band) {
+            const int first = area.top() + band * kPaintBandRows;
+            const int end = std::min(first + kPaintBandRows, area.bottom() + 1);
+            mask.fill(0);
+            {
+                QPainter painter(&mask);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(-area.left(), -first);
+                paintRegionMask(painter, person, body, outline, size);
+            }
+            retouchRows(first, end, mask);
         }
     });
     return !body;
