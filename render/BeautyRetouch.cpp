@@ -196,16 +196,85 @@ QRect quarterCut(const QImage& image, const QRect& wanted)
     return QRect(left, top, right - left, bottom - top);
 }
 
-// The round trip of the cut `rect` of `image` (see quarterCut).
-QImage roundTrip(const QImage& image, const QRect& rect)
+// The quarter picture of the cut `rect` of `image` (see quarterCut), premultiplied ARGB32.
+QImage quarterPicture(const QImage& image, const QRect& rect)
 {
     const bool whole = rect == image.rect();
     const QImage source = whole ? image : image.copy(rect);
     return source
         .scaled(whole ? quarterOf(image.width()) : rect.width() / 4,
             whole ? quarterOf(image.height()) : rect.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Where one column (or row) of the way back up samples the quarter picture: the quarter pixel
+// it starts from and the weight, of 256, of the one after it. The grid is centred, pixel
+// centre on pixel centre, and held at the edges, as Qt's smooth scale holds it.
+struct UpStep {
+    int at;
+    quint32 weight;
+};
+
+std::vector<UpStep> upSteps(int from, int to)
+{
+    std::vector<UpStep> steps(size_t(std::max(to, 0)));
+    qint64 position = 0x8000LL * from / to - 0x8000;
+    const qint64 step = (qint64(from) << 16) / to;
+    for (UpStep& up : steps) {
+        const int at = int(position >> 16);
+        up.at = std::clamp(at, 0, from - 1);
+        up.weight = at < 0 || at >= from - 1 ? 0 : quint32((position >> 8) & 0xFF);
+        position += step;
+    }
+    return steps;
+}
+
+// a/256 of x and b/256 of y, byte by byte, the sums cut to whole bytes.
+quint32 blend256(quint32 x, quint32 a, quint32 y, quint32 b)
+{
+    const quint32 redBlue = (((x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+    return ((((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b) & 0xFF00FF00u) | redBlue;
+}
+
+// Rows [first, end) of `quarter` scaled back up to `size` (bilinear, each row from the two
+// quarter rows about it, down the column first, then along the row: Qt's smooth scale to the
+// byte), the row `first` written at `out`.
+void scaleUpRows(const QImage& quarter, QSize size, const std::vector<UpStep>& columns, const std::vector<UpStep>& rows,
+    int first, int end, uchar* out, qsizetype stride)
+{
+    const int last = quarter.width() - 1;
+    for (int y = first; y < end; ++y) {
+        const UpStep down = rows[size_t(y)];
+        const auto* upper = reinterpret_cast<const quint32*>(quarter.constScanLine(down.at));
+        const auto* lower
+            = reinterpret_cast<const quint32*>(quarter.constScanLine(std::min(down.at + 1, quarter.height() - 1)));
+        auto* row = reinterpret_cast<quint32*>(out + stride * (y - first));
+        for (int x = 0; x < size.width(); ++x) {
+            const UpStep along = columns[size_t(x)];
+            const int next = std::min(along.at + 1, last);
+            const quint32 left = blend256(upper[along.at], 256 - down.weight, lower[along.at], down.weight);
+            const quint32 right = blend256(upper[next], 256 - down.weight, lower[next], down.weight);
+            row[x] = blend256(left, 256 - along.weight, right, along.weight);
+        }
+    }
+}
+
+// The round trip of the cut `rect` of `image`: its quarter picture, scaled back up in bands of
+// rows on `pool`, each reading only the quarter rows about its own.
+QImage roundTrip(const QImage& image, const QRect& rect, QThreadPool& pool)
+{
+    const QImage quarter = quarterPicture(image, rect);
+    QImage blurred(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (quarter.isNull() || blurred.isNull())
+        return blurred;
+    const std::vector<UpStep> columns = upSteps(quarter.width(), rect.width());
+    const std::vector<UpStep> rows = upSteps(quarter.height(), rect.height());
+    uchar* bits = blurred.bits();
+    const qsizetype stride = blurred.bytesPerLine();
+    parallelRows(pool, 0, rect.height(), rect.width(), [&](int first, int end) {
+        scaleUpRows(quarter, rect.size(), columns, rows, first, end, bits + stride * first, stride);
+    });
+    return blurred;
 }
 
 // Rows a band of the round trip spans at least: each band also scales the margin its cut adds.
@@ -218,13 +287,12 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThr
     const QRect wanted = needed & image.rect();
     const bool cut = onQuarterGrid(image) && !wanted.isEmpty();
     rect = cut ? quarterCut(image, wanted) : image.rect();
-    // Qt scales up from the small quarter picture on the calling thread alone. The round trip of a band of the cut's
-    // rows is, by the cut's reasoning, the cut's own there: the bands are scaled on the pool at once, each over its own
-    // cut, and put together.
+    // The round trip of a band of the cut's rows is, by the cut's reasoning, the cut's own there: the bands are scaled
+    // on the pool at once, each over its own cut, and scaled back up straight into their rows.
     const int bands = cut ? std::min(pool.maxThreadCount(), rect.height() / kBlurBandRows) : 1;
     QImage blurred = bands < 2 ? QImage() : QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
     if (blurred.isNull())
-        return roundTrip(image, rect);
+        return roundTrip(image, rect, pool);
     uchar* bits = blurred.bits();
     const qsizetype stride = blurred.bytesPerLine();
     const QRect cover = rect;
@@ -234,10 +302,10 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThr
             const int end = cover.top() + int(qint64(band + 1) * cover.height() / bands);
             // The band's columns are the need's, so its cut spans the cover's columns.
             const QRect bandCut = quarterCut(image, QRect(wanted.left(), top, wanted.width(), end - top));
-            const QImage part = roundTrip(image, bandCut);
-            for (int y = top; y < end; ++y)
-                std::memcpy(bits + stride * (y - cover.top()), part.constScanLine(y - bandCut.top()),
-                    size_t(cover.width()) * 4);
+            const QImage quarter = quarterPicture(image, bandCut);
+            scaleUpRows(quarter, bandCut.size(), upSteps(quarter.width(), bandCut.width()),
+                upSteps(quarter.height(), bandCut.height()), top - bandCut.top(), end - bandCut.top(),
+                bits + stride * (top - cover.top()), stride);
         }
     });
     return blurred;

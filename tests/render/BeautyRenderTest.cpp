@@ -45,6 +45,10 @@ quint32 at(const QImage& image, QPoint p)
     return reinterpret_cast<const quint32*>(image.constScanLine(p.y()))[p.x()];
 }
 
+// The largest difference of two pictures of one size in any byte, with the number of pixels
+// that differ at all.
+int largestDifference(const QImage& a, const QImage& b, int* differing);
+
 QJsonObject visualFor(const Vision& vision, const QJsonObject& objects, bool faces = true, bool bodies = false)
 {
     return {
@@ -372,6 +376,22 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
 }
 
 // The blur made over the retouched areas alone holds there the pixels of the whole frame's.
+// Seeded noise in every byte, alpha from half to whole.
+QImage noise(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = 128 + int(seed >> 25);
+            row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
+        }
+    }
+    return image;
+}
+
 TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
 {
     struct Case {
@@ -389,16 +409,7 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
         {"a frame tall enough for many bands", {640, 720}, QRect(100, 37, 300, 610), true},
     };
     for (const Case& c : cases) {
-        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
-        quint32 seed = 7;
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const int a = 128 + int(seed >> 25);
-                row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
-            }
-        }
+        const QImage image = noise(c.size);
         // On one thread the whole frame's blur is one plain round trip; on eight, the frame and
         // the area are scaled in bands, which must change none of the pixels.
         QThreadPool pool;
@@ -421,6 +432,30 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
                 wrong += full.pixel(x, y) != part.pixel(x - rect.left(), y - rect.top());
         }
         EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+// The way back up from the quarter picture is the renderer's own; it keeps the look Qt's smooth
+// scale gave it, to a step of 255 at most.
+TEST(BeautySkin, TheBlurScalesBackUpAsQtsSmoothScale)
+{
+    for (const QSize size : {QSize(40, 28), QSize(42, 31), QSize(10, 7), QSize(400, 300)}) {
+        const QImage image = noise(size);
+        const QSize quarter(size.width() < 12 ? 2 : size.width() / 4, size.height() < 12 ? 2 : size.height() / 4);
+        const QImage qt = image.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const int threads : {1, 4}) {
+            QThreadPool pool;
+            pool.setMaxThreadCount(threads);
+            QRect rect;
+            const QImage blurred = beauty::blurredRegion(image, image.rect(), rect, pool);
+            ASSERT_EQ(rect, image.rect());
+            ASSERT_EQ(blurred.size(), size);
+            int differing = 0;
+            EXPECT_LE(largestDifference(blurred, qt, &differing), 1)
+                << size.width() << " x " << size.height() << ", " << threads << " threads";
+        }
     }
 }
 
