@@ -242,19 +242,38 @@ quint32 blend256(quint32 x, quint32 a, quint32 y, quint32 b)
 void scaleUpRows(const QImage& quarter, QSize size, const std::vector<UpStep>& columns, const std::vector<UpStep>& rows,
     int first, int end, uchar* out, qsizetype stride)
 {
-    const int last = quarter.width() - 1;
+    const int width = quarter.width();
+    // The quarter row blended down its columns once, with the last pixel again after it, so that
+    // every output pixel blends two neighbours of it.
+    std::vector<quint32> blended(size_t(width) + 1);
     for (int y = first; y < end; ++y) {
         const UpStep down = rows[size_t(y)];
         const auto* upper = reinterpret_cast<const quint32*>(quarter.constScanLine(down.at));
         const auto* lower
             = reinterpret_cast<const quint32*>(quarter.constScanLine(std::min(down.at + 1, quarter.height() - 1)));
+        for (int k = 0; k < width; ++k)
+            blended[size_t(k)] = blend256(upper[k], 256 - down.weight, lower[k], down.weight);
+        blended[size_t(width)] = blended[size_t(width) - 1];
         auto* row = reinterpret_cast<quint32*>(out + stride * (y - first));
-        for (int x = 0; x < size.width(); ++x) {
+        int x = 0;
+        if (size.width() == 4 * width) {
+            // Scaled by exactly four, the columns between quarter pixels k and k + 1 are 4k + 2 to
+            // 4k + 5 at an eighth, three eighths, five eighths and seven eighths of the way.
+            for (; x < 2; ++x)
+                row[x] = blended[0];
+            for (int k = 0; k + 1 < width; ++k, x += 4) {
+                const quint32 a = blended[size_t(k)];
+                const quint32 b = blended[size_t(k) + 1];
+                row[x] = blend256(a, 224, b, 32);
+                row[x + 1] = blend256(a, 160, b, 96);
+                row[x + 2] = blend256(a, 96, b, 160);
+                row[x + 3] = blend256(a, 32, b, 224);
+            }
+        }
+        for (; x < size.width(); ++x) {
             const UpStep along = columns[size_t(x)];
-            const int next = std::min(along.at + 1, last);
-            const quint32 left = blend256(upper[along.at], 256 - down.weight, lower[along.at], down.weight);
-            const quint32 right = blend256(upper[next], 256 - down.weight, lower[next], down.weight);
-            row[x] = blend256(left, 256 - along.weight, right, along.weight);
+            row[x]
+                = blend256(blended[size_t(along.at)], 256 - along.weight, blended[size_t(along.at) + 1], along.weight);
         }
     }
 }
