@@ -449,6 +449,30 @@ void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size)
     }
 }
 
+void paintInBands(QImage& image, int first, int end, QThreadPool& pool,
+    const std::function<void(QPainter&, const QRect&)>& draw, int bandRows)
+{
+    first = std::max(first, 0);
+    end = std::min(end, image.height());
+    if (end <= first || image.isNull() || bandRows < 1)
+        return;
+    // Detached once here, so that every band's view lies on the one buffer.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int bands = int((qint64(end) - first + bandRows - 1) / bandRows);
+    spreadOn(pool, 0, bands, [&](int firstBand, int endBand) {
+        for (int band = firstBand; band < endBand; ++band) {
+            const int top = first + band * bandRows;
+            const int rows = std::min(bandRows, end - top);
+            QImage view(bits + stride * top, image.width(), rows, stride, image.format());
+            QPainter painter(&view);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, -top);
+            draw(painter, QRect(0, top, image.width(), rows));
+        }
+    });
+}
+
 void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY, double scaleX, double scaleY,
     double offsetX, double offsetY, double rotation, double axisAngle)
 {

@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QPainter;
@@ -31,6 +32,22 @@ QPainterPath polygon(const VisionPerson& person, std::initializer_list<int> land
 // Fills each ring (frame fractions) of more than two points in solid white with the painter's
 // settings.
 void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size);
+
+// Rows each band of paintInBands spans, the last one fewer. The bands hang on the rows alone,
+// never on the pool, so a picture comes out the same whatever the number of threads.
+constexpr int kPaintBandRows = 16;
+
+// Runs draw(painter, band) once per band of `bandRows` rows of [first, end) (within `image`),
+// the bands on `pool` at once: each painter is antialiased, paints on the band's rows only
+// (`band`, the whole width) and takes the image's pixels as coordinates. `draw` may run on
+// several threads at once, so no two of its painters may share a path.
+void paintInBands(QImage& image, int first, int end, QThreadPool& pool,
+    const std::function<void(QPainter&, const QRect&)>& draw, int bandRows = kPaintBandRows);
+
+// The thinnest pen a drawing in bands uses. Qt draws lines of one pixel or less with a stroker
+// of its own that starts a line cut at a band's edge anew, a fraction of a pixel aside; wider
+// pens are filled as outlines, which come out alike in every band.
+constexpr double kThinnestBandLine = 1.05;
 
 // One soft elliptical displacement of an image, in pixels of the image being warped.
 struct Warp {

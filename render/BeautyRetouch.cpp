@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <algorithm>
 #include <array>
@@ -130,14 +131,12 @@ QPainterPath innerMouth(const VisionPerson& person, QSize size)
     return polygon(person, {78, 81, 13, 311, 308, 402, 14, 178}, size);
 }
 
-// The target's outline as coverage over `area`, without the eyes and the mouth of a face.
-QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>& outline, const QRect& area, QSize size)
+// The target's outline as coverage, without the eyes and the mouth of a face, painted through
+// `painter` in the frame's pixels. The paths are its own, as painters on other threads paint
+// the other bands of the mask at once.
+void paintRegionMask(
+    QPainter& painter, const VisionPerson& person, bool body, const QList<QPolygonF>& outline, QSize size)
 {
-    QImage mask(area.size(), QImage::Format_Alpha8);
-    mask.fill(0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-area.left(), -area.top());
     fillRegion(painter, outline, size);
     if (!body) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
@@ -146,7 +145,6 @@ QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>&
         painter.fillPath(secondEye(person, size), solid);
         painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
     }
-    return mask;
 }
 
 int channel(quint32 pixel, int shift)
@@ -198,16 +196,104 @@ QRect quarterCut(const QImage& image, const QRect& wanted)
     return QRect(left, top, right - left, bottom - top);
 }
 
-// The round trip of the cut `rect` of `image` (see quarterCut).
-QImage roundTrip(const QImage& image, const QRect& rect)
+// The quarter picture of the cut `rect` of `image` (see quarterCut), premultiplied ARGB32.
+QImage quarterPicture(const QImage& image, const QRect& rect)
 {
     const bool whole = rect == image.rect();
     const QImage source = whole ? image : image.copy(rect);
     return source
         .scaled(whole ? quarterOf(image.width()) : rect.width() / 4,
             whole ? quarterOf(image.height()) : rect.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Where one column (or row) of the way back up samples the quarter picture: the quarter pixel
+// it starts from and the weight, of 256, of the one after it. The grid is centred, pixel
+// centre on pixel centre, and held at the edges, as Qt's smooth scale holds it.
+struct UpStep {
+    int at;
+    quint32 weight;
+};
+
+std::vector<UpStep> upSteps(int from, int to)
+{
+    std::vector<UpStep> steps(size_t(std::max(to, 0)));
+    qint64 position = 0x8000LL * from / to - 0x8000;
+    const qint64 step = (qint64(from) << 16) / to;
+    for (UpStep& up : steps) {
+        const int at = int(position >> 16);
+        up.at = std::clamp(at, 0, from - 1);
+        up.weight = at < 0 || at >= from - 1 ? 0 : quint32((position >> 8) & 0xFF);
+        position += step;
+    }
+    return steps;
+}
+
+// a/256 of x and b/256 of y, byte by byte, the sums cut to whole bytes.
+quint32 blend256(quint32 x, quint32 a, quint32 y, quint32 b)
+{
+    const quint32 redBlue = (((x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+    return ((((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b) & 0xFF00FF00u) | redBlue;
+}
+
+// Rows [first, end) of `quarter` scaled back up to `size` (bilinear, each row from the two
+// quarter rows about it, down the column first, then along the row: Qt's smooth scale to the
+// byte), the row `first` written at `out`.
+void scaleUpRows(const QImage& quarter, QSize size, const std::vector<UpStep>& columns, const std::vector<UpStep>& rows,
+    int first, int end, uchar* out, qsizetype stride)
+{
+    const int width = quarter.width();
+    // The quarter row blended down its columns once, with the last pixel again after it, so that
+    // every output pixel blends two neighbours of it.
+    std::vector<quint32> blended(size_t(width) + 1);
+    for (int y = first; y < end; ++y) {
+        const UpStep down = rows[size_t(y)];
+        const auto* upper = reinterpret_cast<const quint32*>(quarter.constScanLine(down.at));
+        const auto* lower
+            = reinterpret_cast<const quint32*>(quarter.constScanLine(std::min(down.at + 1, quarter.height() - 1)));
+        for (int k = 0; k < width; ++k)
+            blended[size_t(k)] = blend256(upper[k], 256 - down.weight, lower[k], down.weight);
+        blended[size_t(width)] = blended[size_t(width) - 1];
+        auto* row = reinterpret_cast<quint32*>(out + stride * (y - first));
+        int x = 0;
+        if (size.width() == 4 * width) {
+            // Scaled by exactly four, the columns between quarter pixels k and k + 1 are 4k + 2 to
+            // 4k + 5 at an eighth, three eighths, five eighths and seven eighths of the way.
+            for (; x < 2; ++x)
+                row[x] = blended[0];
+            for (int k = 0; k + 1 < width; ++k, x += 4) {
+                const quint32 a = blended[size_t(k)];
+                const quint32 b = blended[size_t(k) + 1];
+                row[x] = blend256(a, 224, b, 32);
+                row[x + 1] = blend256(a, 160, b, 96);
+                row[x + 2] = blend256(a, 96, b, 160);
+                row[x + 3] = blend256(a, 32, b, 224);
+            }
+        }
+        for (; x < size.width(); ++x) {
+            const UpStep along = columns[size_t(x)];
+            row[x]
+                = blend256(blended[size_t(along.at)], 256 - along.weight, blended[size_t(along.at) + 1], along.weight);
+        }
+    }
+}
+
+// The round trip of the cut `rect` of `image`: its quarter picture, scaled back up in bands of
+// rows on `pool`, each reading only the quarter rows about its own.
+QImage roundTrip(const QImage& image, const QRect& rect, QThreadPool& pool)
+{
+    const QImage quarter = quarterPicture(image, rect);
+    QImage blurred(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (quarter.isNull() || blurred.isNull())
+        return blurred;
+    const std::vector<UpStep> columns = upSteps(quarter.width(), rect.width());
+    const std::vector<UpStep> rows = upSteps(quarter.height(), rect.height());
+    uchar* bits = blurred.bits();
+    const qsizetype stride = blurred.bytesPerLine();
+    parallelRows(pool, 0, rect.height(), rect.width(), [&](int first, int end) {
+        scaleUpRows(quarter, rect.size(), columns, rows, first, end, bits + stride * first, stride);
+    });
+    return blurred;
 }
 
 // Rows a band of the round trip spans at least: each band also scales the margin its cut adds.
@@ -220,13 +306,12 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThr
     const QRect wanted = needed & image.rect();
     const bool cut = onQuarterGrid(image) && !wanted.isEmpty();
     rect = cut ? quarterCut(image, wanted) : image.rect();
-    // Qt scales up from the small quarter picture on the calling thread alone. The round trip of a band of the cut's
-    // rows is, by the cut's reasoning, the cut's own there: the bands are scaled on the pool at once, each over its own
-    // cut, and put together.
+    // The round trip of a band of the cut's rows is, by the cut's reasoning, the cut's own there: the bands are scaled
+    // on the pool at once, each over its own cut, and scaled back up straight into their rows.
     const int bands = cut ? std::min(pool.maxThreadCount(), rect.height() / kBlurBandRows) : 1;
     QImage blurred = bands < 2 ? QImage() : QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
     if (blurred.isNull())
-        return roundTrip(image, rect);
+        return roundTrip(image, rect, pool);
     uchar* bits = blurred.bits();
     const qsizetype stride = blurred.bytesPerLine();
     const QRect cover = rect;
@@ -236,10 +321,10 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect, QThr
             const int end = cover.top() + int(qint64(band + 1) * cover.height() / bands);
             // The band's columns are the need's, so its cut spans the cover's columns.
             const QRect bandCut = quarterCut(image, QRect(wanted.left(), top, wanted.width(), end - top));
-            const QImage part = roundTrip(image, bandCut);
-            for (int y = top; y < end; ++y)
-                std::memcpy(bits + stride * (y - cover.top()), part.constScanLine(y - bandCut.top()),
-                    size_t(cover.width()) * 4);
+            const QImage quarter = quarterPicture(image, bandCut);
+            scaleUpRows(quarter, bandCut.size(), upSteps(quarter.width(), bandCut.width()),
+                upSteps(quarter.height(), bandCut.height()), top - bandCut.top(), end - bandCut.top(),
+                bits + stride * (top - cover.top()), stride);
         }
     });
     return blurred;
@@ -281,7 +366,6 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     const QRect area = retouchArea(person, body, size);
     if (area.isEmpty())
         return false;
-    const QImage mask = regionMask(person, body, outline, area, size);
     // The blur is made once for every target of the render, from the picture as it is before the
     // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
@@ -294,14 +378,15 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
     const bool withSkin = !shared.skin.isNull();
     const bool withBlur = !shared.blurred.isNull();
 
-    // Each pixel depends only on itself and the shared pictures, so bands of rows run on the
-    // pool at once.
+    // Each pixel depends only on itself, its mask and the shared pictures, so bands of rows run
+    // on the pool at once, each painting its rows of the mask first. The bands hang on the rows
+    // alone (see paintInBands), so the mask's antialiased edges are the same whatever the pool.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    parallelRows(pool, area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+    const auto retouchRows = [&](int first, int end, const QImage& mask) {
         for (int y = first; y < end; ++y) {
             auto* row = reinterpret_cast<quint32*>(bits + stride * y);
-            const quint8* maskRow = mask.constScanLine(y - area.top());
+            const quint8* maskRow = mask.constScanLine(y - first);
             const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
             const auto* blurRow = withBlur
                 ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y - shared.blurredRect.top()))
@@ -352,6 +437,22 @@ bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const Bea
                 }
                 row[x] = result;
             }
+        }
+    };
+    const int bands = (area.height() + kPaintBandRows - 1) / kPaintBandRows;
+    bandsOn(pool, 0, bands, area.width() * kPaintBandRows, [&](int firstBand, int endBand) {
+        QImage mask(area.width(), kPaintBandRows, QImage::Format_Alpha8);
+        for (int band = firstBand; band < endBand; ++band) {
+            const int first = area.top() + band * kPaintBandRows;
+            const int end = std::min(first + kPaintBandRows, area.bottom() + 1);
+            mask.fill(0);
+            {
+                QPainter painter(&mask);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(-area.left(), -first);
+                paintRegionMask(painter, person, body, outline, size);
+            }
+            retouchRows(first, end, mask);
         }
     });
     return !body;
@@ -427,40 +528,124 @@ bool among(Category category, std::initializer_list<Category> list)
     return std::find(list.begin(), list.end(), category) != list.end();
 }
 
-void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRectF& box)
+constexpr int kCategories = Freckle + 1;
+
+// One category's make-up as the look chooses it: its style number (none below 1) and its amount.
+struct MakeUpChoice {
+    int style = 0;
+    double amount = 0;
+};
+
+std::array<MakeUpChoice, kCategories> makeUpChoices(const BeautyPersonLook& look)
 {
-    static const QString names[]
+    static const QString names[kCategories]
         = {QStringLiteral("kit"), QStringLiteral("lipstick"), QStringLiteral("blush"), QStringLiteral("contour"),
             QStringLiteral("aegyo"), QStringLiteral("brow"), QStringLiteral("lash"), QStringLiteral("liner"),
             QStringLiteral("shadow"), QStringLiteral("lens"), QStringLiteral("highlight"), QStringLiteral("freckle")};
+    std::array<MakeUpChoice, kCategories> choices;
+    for (int index = 0; index < kCategories; ++index) {
+        MakeUpChoice& choice = choices[size_t(index)];
+        choice.style = pixel::toInt(look.number(QLatin1String("makeup:") + names[index], 0));
+        if (choice.style > 0)
+            choice.amount = look.number(QLatin1String("makeupAmount:") + names[index], 60) / 100;
+    }
+    return choices;
+}
+
+// A path the make-up draws, with the box it may paint in (its antialiased edge included).
+struct Shape {
+    QPainterPath path;
+    QRectF reach;
+};
+
+Shape shapeOf(const QPainterPath& path)
+{
+    // The box is found here, before any band reads the path: a path finds it at its first
+    // need and keeps it inside itself.
+    return {path, path.controlPointRect().adjusted(-1, -1, 1, 1)};
+}
+
+// A path with elements of its own: a painter writes its cached outline into the path it
+// draws, so painters on several threads never share one.
+QPainterPath ownCopy(const QPainterPath& path)
+{
+    QPainterPath copy;
+    copy.setFillRule(path.fillRule());
+    copy.addPath(path);
+    return copy;
+}
+
+// What the make-up of one face draws along, in pixels of the frame, made once for every band.
+struct MakeUpShapes {
+    Shape oval;
+    Shape lips; // without the inner mouth
+    Shape eyes[2];
+    Shape bothEyes;
+    // The outlines the eye liner and the brow pencil draw, stroked once.
+    Shape eyeLines[2];
+    Shape browLines[2];
+    double eyePen = 1;
+};
+
+MakeUpShapes makeUpShapes(const VisionPerson& person, const QRectF& box, QSize size)
+{
+    MakeUpShapes shapes;
+    shapes.oval = shapeOf(polygon(person, kFaceOval, size));
+    shapes.lips = shapeOf(polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
+                              .subtracted(innerMouth(person, size)));
+    const QPainterPath eyes[2] = {firstEye(person, size), secondEye(person, size)};
+    const QPainterPath brows[2]
+        = {polygon(person, {46, 53, 52, 65, 55, 70}, size), polygon(person, {276, 283, 282, 295, 285, 300}, size)};
+    shapes.bothEyes = shapeOf(eyes[0].united(eyes[1]));
+    shapes.eyePen = std::max(0.007 * box.width(), kThinnestBandLine);
+    const auto stroked = [](const QPainterPath& path, double width) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(Qt::SquareCap);
+        stroker.setJoinStyle(Qt::BevelJoin);
+        return shapeOf(stroker.createStroke(path));
+    };
+    for (int k = 0; k < 2; ++k) {
+        shapes.eyes[k] = shapeOf(eyes[k]);
+        shapes.eyeLines[k] = stroked(eyes[k], shapes.eyePen);
+        shapes.browLines[k] = stroked(brows[k], std::max(0.016 * box.width(), kThinnestBandLine));
+    }
+    return shapes;
+}
+
+// The chosen make-up through `painter`, whose clip holds it to the face, on the rows of `band`
+// alone: what cannot reach them is passed over.
+void paintMakeUp(QPainter& painter, const QRect& band, const VisionPerson& person,
+    const std::array<MakeUpChoice, kCategories>& choices, const MakeUpShapes& shapes, const QRectF& box, QSize size)
+{
     static const QColor highlightColor(QStringLiteral("#fff7da"));
     static const QColor contourColor(QStringLiteral("#745040"));
     static const QColor lineColor(QStringLiteral("#3e2430"));
     static const QColor freckleColor(QStringLiteral("#8c5641"));
-    const QSize size = image.size();
     const double w = box.width();
     const double h = box.height();
     const auto at = [&](int landmark) { return point(person, landmark, size); };
-    QPainter painter;
-    for (int index = 0; index < int(std::size(names)); ++index) {
+    const auto reaches
+        = [&band](const QRectF& reach) { return reach.bottom() >= band.top() && reach.top() <= band.bottom() + 1; };
+    const auto fill = [&](const Shape& shape, const QColor& color) {
+        if (reaches(shape.reach))
+            painter.fillPath(ownCopy(shape.path), color);
+    };
+    const auto ellipse = [&](const QRectF& rect) {
+        if (reaches(rect.adjusted(-1, -1, 1, 1)))
+            painter.drawEllipse(rect);
+    };
+    for (int index = 0; index < kCategories; ++index) {
         const auto category = Category(index);
-        const int style = pixel::toInt(look.number(QLatin1String("makeup:") + names[index], 0));
+        const int style = choices[size_t(index)].style;
         if (style <= 0)
             continue;
-        if (!painter.isActive()) {
-            painter.begin(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(polygon(person, kFaceOval, size));
-        }
         const QColor color = palette()[size_t(std::min(style, 8) - 1)];
-        const double s = look.number(QLatin1String("makeupAmount:") + names[index], 60) / 100;
-        const QPainterPath eyes[2] = {firstEye(person, size), secondEye(person, size)};
+        const double s = choices[size_t(index)].amount;
         if (among(category, {Lipstick, Kit})) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
-            const QPainterPath lips = polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
-                                          .subtracted(innerMouth(person, size));
-            painter.fillPath(lips, withAlpha(color, 0.65 * s));
+            fill(shapes.lips, withAlpha(color, 0.65 * s));
             painter.restore();
         }
         if (among(category, {Blush, Kit, Contour, Highlight, Aegyo})) {
@@ -474,40 +659,39 @@ void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLo
                 gradient.setColorAt(1, withAlpha(glow, 0));
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(gradient);
-                painter.drawEllipse(QRectF(p - QPointF(0.2 * w, 0.13 * h), QSizeF(0.4 * w, 0.26 * h)));
+                ellipse(QRectF(p - QPointF(0.2 * w, 0.13 * h), QSizeF(0.4 * w, 0.26 * h)));
             }
         }
-        if (category == Lens) {
+        if (category == Lens && reaches(shapes.bothEyes.reach)) {
             for (const int iris : {468, 473}) {
                 painter.save();
-                painter.setClipPath(eyes[0].united(eyes[1]));
+                painter.setClipPath(ownCopy(shapes.bothEyes.path));
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(withAlpha(color, 0.5 * s));
-                painter.drawEllipse(at(iris), 0.045 * w, 0.045 * w);
+                const QPointF p = at(iris);
+                ellipse(QRectF(p.x() - 0.045 * w, p.y() - 0.045 * w, 0.09 * w, 0.09 * w));
                 painter.restore();
             }
         }
         if (among(category, {Liner, Lash, Shadow, Brow, Kit})) {
             const QColor ink = withAlpha(category == Shadow ? color : lineColor, 0.55 * s);
             for (int pass = 0; pass < 2; ++pass) {
-                const QPainterPath path = category == Brow ? polygon(person,
-                                              pass == 0 ? std::initializer_list<int>{46, 53, 52, 65, 55, 70}
-                                                        : std::initializer_list<int>{276, 283, 282, 295, 285, 300},
-                                              size)
-                                                           : eyes[pass];
                 if (category == Shadow) {
-                    painter.fillPath(path, ink);
+                    fill(shapes.eyes[pass], ink);
                     continue;
                 }
-                painter.setPen(QPen(ink, std::max((category == Brow ? 0.016 : 0.007) * w, 1.0), Qt::SolidLine,
-                    Qt::SquareCap, Qt::BevelJoin));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawPath(path);
+                fill(category == Brow ? shapes.browLines[pass] : shapes.eyeLines[pass], ink);
                 if (category == Lash) {
+                    painter.setPen(QPen(ink, shapes.eyePen, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
                     const QPointF p = at(pass == 0 ? 159 : 386);
-                    for (int i = -2; i <= 2; ++i)
-                        painter.drawLine(QPointF(p.x() + 0.025 * i * w, p.y()),
+                    for (int i = -2; i <= 2; ++i) {
+                        const QLineF lash(QPointF(p.x() + 0.025 * i * w, p.y()),
                             QPointF(p.x() + 0.025 * i * w + 0.01 * i * w, p.y() - 0.035 * h));
+                        const double margin = shapes.eyePen + 1;
+                        if (reaches(
+                                QRectF(lash.p1(), lash.p2()).normalized().adjusted(-margin, -margin, margin, margin)))
+                            painter.drawLine(lash);
+                    }
                 }
             }
         }
@@ -516,10 +700,10 @@ void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLo
             painter.setBrush(withAlpha(freckleColor, 0.5 * s));
             const double radius = std::max(0.004 * w, 0.5);
             const QPointF c = box.center();
-            for (int i = 0; i < 28; ++i)
-                painter.drawEllipse(
-                    QPointF(c.x() + 0.3 * w * std::sin(7.23 * i), c.y() + (0.08 * std::cos(4.57 * i) + 0.02) * h),
-                    radius, radius);
+            for (int i = 0; i < 28; ++i) {
+                const QPointF p(c.x() + 0.3 * w * std::sin(7.23 * i), c.y() + (0.08 * std::cos(4.57 * i) + 0.02) * h);
+                ellipse(QRectF(p.x() - radius, p.y() - radius, 2 * radius, 2 * radius));
+            }
         }
     }
 }
@@ -530,7 +714,20 @@ void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPe
 {
     const QRectF box = bounds(person, image.size());
     brighten(image, person, look, (box & QRectF(image.rect())).toAlignedRect(), pool);
-    paintMakeUp(image, person, look, box);
+    const std::array<MakeUpChoice, kCategories> choices = makeUpChoices(look);
+    if (std::none_of(choices.begin(), choices.end(), [](const MakeUpChoice& choice) { return choice.style > 0; }))
+        return;
+    const QSize size = image.size();
+    const MakeUpShapes shapes = makeUpShapes(person, box, size);
+    // The face's outline clips every category but the lenses, which the eyes clip instead.
+    QRectF reach = shapes.oval.reach;
+    if (choices[Lens].style > 0)
+        reach |= shapes.bothEyes.reach;
+    const QRect rows = reach.toAlignedRect() & image.rect();
+    paintInBands(image, rows.top(), rows.bottom() + 1, pool, [&](QPainter& painter, const QRect& band) {
+        painter.setClipPath(ownCopy(shapes.oval.path));
+        paintMakeUp(painter, band, person, choices, shapes, box, size);
+    });
 }
 
 } // namespace tesk::beauty

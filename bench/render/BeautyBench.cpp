@@ -84,7 +84,8 @@ void BareBilinearBaseline(benchmark::State& state)
 }
 BENCHMARK(BareBilinearBaseline)->Unit(benchmark::kMillisecond);
 
-// The argument is the size of the pixel pool the warp and the retouch spread their bands over.
+// The argument is the size of the pixel pool every pass spreads its bands over: the blur, the
+// skin retouch with its mask, the brightening, the make-up and the warp.
 void RenderBeautyOneFace(benchmark::State& state)
 {
     QThreadPool pool;

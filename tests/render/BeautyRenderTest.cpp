@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -42,6 +44,10 @@ quint32 at(const QImage& image, QPoint p)
 {
     return reinterpret_cast<const quint32*>(image.constScanLine(p.y()))[p.x()];
 }
+
+// The largest difference of two pictures of one size in any byte, with the number of pixels
+// that differ at all.
+int largestDifference(const QImage& a, const QImage& b, int* differing);
 
 QJsonObject visualFor(const Vision& vision, const QJsonObject& objects, bool faces = true, bool bodies = false)
 {
@@ -370,6 +376,22 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
 }
 
 // The blur made over the retouched areas alone holds there the pixels of the whole frame's.
+// Seeded noise in every byte, alpha from half to whole.
+QImage noise(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = 128 + int(seed >> 25);
+            row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
+        }
+    }
+    return image;
+}
+
 TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
 {
     struct Case {
@@ -387,16 +409,7 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
         {"a frame tall enough for many bands", {640, 720}, QRect(100, 37, 300, 610), true},
     };
     for (const Case& c : cases) {
-        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
-        quint32 seed = 7;
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const int a = 128 + int(seed >> 25);
-                row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
-            }
-        }
+        const QImage image = noise(c.size);
         // On one thread the whole frame's blur is one plain round trip; on eight, the frame and
         // the area are scaled in bands, which must change none of the pixels.
         QThreadPool pool;
@@ -419,6 +432,30 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
                 wrong += full.pixel(x, y) != part.pixel(x - rect.left(), y - rect.top());
         }
         EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+// The way back up from the quarter picture is the renderer's own; it keeps the look Qt's smooth
+// scale gave it, to a step of 255 at most.
+TEST(BeautySkin, TheBlurScalesBackUpAsQtsSmoothScale)
+{
+    for (const QSize size : {QSize(40, 28), QSize(42, 31), QSize(10, 7), QSize(400, 300)}) {
+        const QImage image = noise(size);
+        const QSize quarter(size.width() < 12 ? 2 : size.width() / 4, size.height() < 12 ? 2 : size.height() / 4);
+        const QImage qt = image.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const int threads : {1, 4}) {
+            QThreadPool pool;
+            pool.setMaxThreadCount(threads);
+            QRect rect;
+            const QImage blurred = beauty::blurredRegion(image, image.rect(), rect, pool);
+            ASSERT_EQ(rect, image.rect());
+            ASSERT_EQ(blurred.size(), size);
+            int differing = 0;
+            EXPECT_LE(largestDifference(blurred, qt, &differing), 1)
+                << size.width() << " x " << size.height() << ", " << threads << " threads";
+        }
     }
 }
 
@@ -538,38 +575,54 @@ TEST(BeautyRender, RendersInARowLeaveEveryResultAsAFreshPainterRendersIt)
     EXPECT_EQ(first, bumpy()) << "the frames themselves are never written";
 }
 
-TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
+QImage ramps(QSize size)
 {
-    // Large enough for the warp, the skin retouch and the eye and teeth brightening to be cut
-    // into bands.
-    const QSize size(640, 480);
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<quint32*>(frame.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             row[x] = qRgb(150 + (x * 7 + y * 3) % 60, 110 + (x + y * 5) % 40, 90 + (x * 3 + y) % 30);
     }
+    return frame;
+}
+
+TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
+{
+    // Large enough for the warp, the skin retouch, its mask, the eye and teeth brightening and
+    // the make-up to be cut into bands; heights that no band count divides.
+    const QSize size(640, 480);
     const QJsonObject brush{{"tool", "smooth"}, {"x", 0.4}, {"y", 0.6}, {"size", 0.08}, {"strength", 1}};
-    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(QRectF(170, 60, 300, 360), size)}},
-        {"bodies", QJsonArray{bodyIn(QRectF(120, 20, 400, 450), size, {})}}});
-    const QJsonObject visual = visualFor(vision,
-        {{"f",
-             QJsonObject{{"values",
-                             QJsonObject{{"smooth", 70}, {"white", 40}, {"tone", 30}, {"clear", 20}, {"dark", 50},
-                                 {"eyeBright", 60}, {"teeth", 50}, {"smallFace", 40}, {"eyeSize", 30}, {"chin", 30},
-                                 {"plump", 40}}},
-                 {"strokes", QJsonArray{brush}}}},
-            {"b", valuesOnly({{"smooth", 60}, {"white", 30}, {"waist", 40}})}},
-        true, true);
+    QJsonObject faceValues{{"smooth", 70}, {"white", 40}, {"tone", 30}, {"clear", 20}, {"dark", 50}, {"eyeBright", 60},
+        {"teeth", 50}, {"smallFace", 40}, {"eyeSize", 30}, {"chin", 30}, {"plump", 40}};
+    for (const char* category : {"kit", "lipstick", "blush", "contour", "aegyo", "brow", "lash", "liner", "shadow",
+             "lens", "highlight", "freckle"})
+        faceValues.insert(QStringLiteral("makeup:") + QLatin1String(category), 4);
+    const QJsonObject faceLook{{"values", faceValues}, {"strokes", QJsonArray{brush}}};
+    for (const QSize frameSize : {QSize(640, 480), QSize(637, 479), QSize(500, 733)}) {
+        const QString name = QStringLiteral("%1 x %2").arg(frameSize.width()).arg(frameSize.height());
+        const QRectF face(
+            0.27 * frameSize.width(), 0.125 * frameSize.height(), 0.47 * frameSize.width(), 0.75 * frameSize.height());
+        const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(face, frameSize)}},
+            {"bodies",
+                QJsonArray{bodyIn(QRectF(0.19 * frameSize.width(), 0.04 * frameSize.height(), 0.62 * frameSize.width(),
+                                      0.93 * frameSize.height()),
+                    frameSize, {})}}});
+        const QJsonObject visual = visualFor(
+            vision, {{"f", faceLook}, {"b", valuesOnly({{"smooth", 60}, {"white", 30}, {"waist", 40}})}}, true, true);
+        const QImage frame = ramps(frameSize);
+        QThreadPool pool;
+        VisionCaches visionCache;
+        pool.setMaxThreadCount(1);
+        const QImage single = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
+        for (const int threads : {2, 4, 16}) {
+            pool.setMaxThreadCount(threads);
+            EXPECT_EQ(renderBeauty(frame, beautyLook(visual), 0, visionCache, pool), single)
+                << qPrintable(name) << ", " << threads << " threads";
+        }
+        EXPECT_NE(single, frame) << qPrintable(name);
+    }
+    const QImage frame = ramps(size);
     QThreadPool pool;
-    VisionCaches visionCache;
-    pool.setMaxThreadCount(1);
-    const QImage single = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
-    pool.setMaxThreadCount(8);
-    const QImage banded = renderBeauty(frame, beautyLook(visual), 0, visionCache, pool);
-    EXPECT_EQ(banded, single);
-    const QImage untouched = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_NE(single, untouched);
 
     const QList<Warp> warps = beauty::targetWarps(visionPerson(faceIn(QRectF(170, 60, 300, 360), size)), false,
         beautyPersonLook(QJsonObject{{"values", QJsonObject{{"smallFace", 60}, {"eyeSize", 50}, {"mouthSize", 40}}}}),
@@ -583,5 +636,133 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
     EXPECT_NE(warpedAlone, frame);
 }
 
+// A drawing with what the make-up draws: antialiased fills and outlines, a radial gradient, a
+// soft-light fill, thin lines, and a clip path swapped for another within save and restore.
+void drawShapes(QPainter& painter, QSize size)
+{
+    const double w = size.width();
+    const double h = size.height();
+    QPainterPath oval;
+    oval.addEllipse(QRectF(0.1 * w, 0.07 * h, 0.8 * w, 0.85 * h));
+    painter.setClipPath(oval);
+    QRadialGradient glow(QPointF(0.33 * w, 0.55 * h), 0.2 * w);
+    glow.setColorAt(0, QColor(233, 86, 73, 120));
+    glow.setColorAt(1, QColor(233, 86, 73, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(QRectF(0.13 * w, 0.42 * h, 0.4 * w, 0.26 * h));
+    QPainterPath lips;
+    lips.moveTo(0.3 * w, 0.75 * h);
+    lips.cubicTo(0.4 * w, 0.68 * h, 0.6 * w, 0.68 * h, 0.7 * w, 0.75 * h);
+    lips.cubicTo(0.6 * w, 0.83 * h, 0.4 * w, 0.83 * h, 0.3 * w, 0.75 * h);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+    painter.fillPath(lips, QColor(183, 46, 80, 170));
+    painter.restore();
+    painter.setPen(QPen(QColor(62, 36, 48, 140), 2.6, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath brow;
+    brow.addPolygon(QPolygonF({QPointF(0.17 * w, 0.27 * h), QPointF(0.3 * w, 0.22 * h), QPointF(0.44 * w, 0.25 * h),
+        QPointF(0.42 * w, 0.28 * h), QPointF(0.29 * w, 0.26 * h)}));
+    brow.closeSubpath();
+    painter.drawPath(brow);
+    painter.setPen(QPen(QColor(62, 36, 48, 140), beauty::kThinnestBandLine));
+    for (int i = 0; i < 9; ++i)
+        painter.drawLine(QPointF(0.2 * w + 7.3 * i, 0.36 * h), QPointF(0.23 * w + 9.1 * i, 0.28 * h - 1.7 * i));
+    painter.save();
+    QPainterPath eye;
+    eye.addEllipse(QRectF(0.6 * w, 0.3 * h, 0.2 * w, 0.09 * h));
+    painter.setClipPath(eye);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(172, 69, 102, 128));
+    painter.drawEllipse(QPointF(0.7 * w, 0.35 * h), 0.06 * w, 0.06 * w);
+    painter.restore();
+}
+
+int largestDifference(const QImage& a, const QImage& b, int* differing)
+{
+    int largest = 0;
+    *differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const quint32 p = at(a, {x, y});
+            const quint32 q = at(b, {x, y});
+            *differing += p != q;
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
+TEST(BeautyMakeUp, PaintingInBandsLooksAsOnePainterPaints)
+{
+    for (const QSize size : {QSize(300, 397), QSize(211, 160), QSize(160, 31)}) {
+        const QString name = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        const QImage frame = ramps(size);
+        QImage whole = frame.copy();
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawShapes(painter, size);
+        }
+        int painted = 0;
+        largestDifference(whole, frame, &painted);
+        ASSERT_GT(painted, size.width() * size.height() / 10) << qPrintable(name);
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        QImage single = frame.copy();
+        beauty::paintInBands(
+            single, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); });
+        // A band's edge may shift an outline's coverage by a step or two of 255 here and there, and no more.
+        int differing = 0;
+        EXPECT_LE(largestDifference(single, whole, &differing), 2) << qPrintable(name);
+        EXPECT_LE(differing, painted / 20) << qPrintable(name);
+        for (const int threads : {2, 4, 16}) {
+            pool.setMaxThreadCount(threads);
+            QImage banded = frame.copy();
+            beauty::paintInBands(
+                banded, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); });
+            EXPECT_EQ(banded, single) << qPrintable(name) << ", " << threads << " threads";
+        }
+        // One band over the whole height is one painter over the picture.
+        QImage oneBand = frame.copy();
+        beauty::paintInBands(
+            oneBand, 0, size.height(), pool, [size](QPainter& painter, const QRect&) { drawShapes(painter, size); },
+            size.height());
+        EXPECT_EQ(oneBand, whole) << qPrintable(name);
+    }
+}
+
+TEST(BeautyMakeUp, PaintingInBandsKeepsToItsRows)
+{
+    struct Case {
+        const char* name;
+        int first;
+        int end;
+        int paintedFirst;
+        int paintedEnd;
+    };
+    const Case cases[] = {
+        {"inside", 5, 44, 5, 44},
+        {"from above the picture", -9, 20, 0, 20},
+        {"past its foot", 30, 90, 30, 50},
+        {"nothing", 20, 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        QImage image = filled(qRgb(10, 20, 30), QImage::Format_ARGB32_Premultiplied, QSize(40, 50));
+        beauty::paintInBands(
+            image, c.first, c.end, pool,
+            [](QPainter& painter, const QRect&) { painter.fillRect(QRectF(-5, -5, 60, 70), QColor(200, 100, 50)); }, 7);
+        for (int y = 0; y < image.height(); ++y) {
+            const bool inside = y >= c.paintedFirst && y < c.paintedEnd;
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(at(image, {x, y}), inside ? qRgb(200, 100, 50) : qRgb(10, 20, 30))
+                    << c.name << " at " << x << "," << y;
+        }
+    }
+}
 } // namespace
 } // namespace tesk
