@@ -586,7 +586,7 @@ namespace {
 // A failure the agent adds to the conversation is kept in source form: a change of language
 // announces the conversation again from that line and shows it in the new language, while the
 // user's words before it stay as written.
-TEST(AgentUsage, ALanguageChangeRewordsTheAgentsOwnNotice)
+TEST(AgentNotices, ALanguageChangeRewordsTheAgentsOwnFailure)
 {
     UiLanguage* language = UiLanguage::instance();
     ASSERT_NE(language, nullptr);
