@@ -1,5 +1,6 @@
 #include "agent/EditorAgent.h"
 
+#include "agent/AgentNotices.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentSessions.h"
 #include "agent/AgentTools.h"
@@ -85,6 +86,13 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
             }
             if (language->readsDifferently(m_statusText))
                 emit changed();
+            // The program's own lines of the conversation are announced from the first one that
+            // reads differently; the model's and the user's words never change.
+            const qsizetype reworded = agentnotices::firstReworded(m_messages, *language);
+            if (reworded < m_messages.size()) {
+                m_rewordedFrom = reworded;
+                emit messagesChanged();
+            }
         });
     }
     connect(&m_rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);
@@ -104,7 +112,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     // Connected before any reader: every announcement, whichever change made it, first notes
     // where the messages changed since the one before.
     connect(this, &EditorAgent::messagesChanged, this, [this] {
-        m_changedFrom = int(firstChangedMessage(m_publishedMessages, m_messages));
+        m_changedFrom = int(std::min(firstChangedMessage(m_publishedMessages, m_messages),
+            std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
         m_publishedMessages = m_messages;
     });
     m_connectTimer.setSingleShot(true);
@@ -182,7 +191,12 @@ void EditorAgent::killProcess(int waitMs)
 
 QVariantList EditorAgent::messagesFrom(int index) const
 {
-    return index <= 0 ? m_messages : m_messages.mid(index);
+    return agentnotices::shown(index <= 0 ? m_messages : m_messages.mid(index));
+}
+
+QVariantList EditorAgent::messageList() const
+{
+    return agentnotices::shown(m_messages);
 }
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
@@ -199,18 +213,30 @@ void EditorAgent::append(const QString& role, const QString& text, const QString
     emit changed();
 }
 
-void EditorAgent::fail(const QString& text)
+void EditorAgent::appendNotice(const QString& role, const SourceText& text)
+{
+    ensureSessionLoaded();
+    QVariantMap message{
+        {QStringLiteral("role"), role}, {QStringLiteral("id"), QString()}, {QStringLiteral("at"), nowMs()}};
+    agentnotices::word(message, text);
+    m_messages.append(message);
+    saveSession();
+    emit messagesChanged();
+    emit changed();
+}
+
+void EditorAgent::fail(const SourceText& text)
 {
     if (qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
-        qCInfo(agentTrace).noquote() << "Agent failure" << m_provider << text;
+        qCInfo(agentTrace).noquote() << "Agent failure" << m_provider << text.source();
     clearUsage();
     m_connectTimer.stop();
     m_pendingRequest.clear();
     m_running = false;
     m_connecting = false;
     m_failed = true;
-    m_statusText = text;
-    append(QStringLiteral("error"), text, QString());
+    m_statusText = text.source();
+    appendNotice(QStringLiteral("error"), text);
     finishRequest();
     emit changed();
 }
@@ -358,7 +384,7 @@ void EditorAgent::detectExecutable()
     }
     m_executable = found;
     UserLibraries().saveAgentPath(m_provider, found);
-    m_statusText = QStringLiteral("已检测到 ") + found;
+    m_statusText = QStringLiteral("已检测到 %1").arg(found);
     emit changed();
 }
 
@@ -678,15 +704,14 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
 {
     const int id = message.value(QStringLiteral("id")).toInt();
     if (message.contains(QStringLiteral("error"))) {
-        const QString text
-            = QStringLiteral("WorkBuddy 返回错误：%1")
-                  .arg(workbuddyprotocol::errorDetail(
-                      message.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString()));
+        const SourceText text = SourceText::filled(QStringLiteral("WorkBuddy 返回错误：%1"),
+            {workbuddyprotocol::errorDetail(
+                message.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString())});
         // A refused model leaves the session, and a prompt sent right after the choice, on the
         // session's own model: it ends no request.
         if (id == setModelId) {
             m_model.clear();
-            append(QStringLiteral("notice"), text, QString());
+            appendNotice(QStringLiteral("notice"), text);
             return;
         }
         fail(text);
@@ -871,12 +896,12 @@ void EditorAgent::receiveReply(const QJsonObject& message)
         if (id == rateLimitsId) {
             clearUsage();
         } else if (id == modelListId) {
-            append(QStringLiteral("notice"), QStringLiteral("无法读取模型列表，将使用 Codex 默认模型"), QString());
+            appendNotice(QStringLiteral("notice"), QStringLiteral("无法读取模型列表，将使用 Codex 默认模型"));
             startThread();
         } else {
             const QString text
                 = message.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
-            fail(QStringLiteral("Codex 返回错误：%1").arg(codexprotocol::shortError(text)));
+            fail(SourceText::filled(QStringLiteral("Codex 返回错误：%1"), {codexprotocol::shortError(text)}));
         }
         return;
     }
@@ -1023,10 +1048,11 @@ void EditorAgent::answerToolCall(const QJsonObject& message)
         const QJsonValue method = arguments.value(QStringLiteral("method"));
         label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
     }
-    const QString detail
-        = ok ? QStringLiteral("指令已执行") : items.first().toObject().value(QStringLiteral("text")).toString();
-    append(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"),
-        label + QLatin1String(": ") + detail, QString());
+    // The tool's own failure text is shown as it came.
+    const SourceText line = ok ? SourceText::filled(QStringLiteral("%1: 指令已执行"), {label})
+                               : SourceText::verbatim(label + QLatin1String(": ")
+                                   + items.first().toObject().value(QStringLiteral("text")).toString());
+    appendNotice(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"), line);
     write(QJsonObject{
         {QStringLiteral("id"), message.value(QStringLiteral("id"))},
         {QStringLiteral("result"),
@@ -1441,7 +1467,7 @@ void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bo
     // The call's line in the conversation, and the session's save with it, come once its
     // answer is on its way: the CLI waits for no disk.
     if (!m_toolLine.first.isEmpty())
-        append(std::exchange(m_toolLine.first, QString()), std::exchange(m_toolLine.second, QString()), QString());
+        appendNotice(std::exchange(m_toolLine.first, QString()), std::exchange(m_toolLine.second, SourceText()));
 }
 
 QJsonObject EditorAgent::answerMcp(const QJsonObject& message)
@@ -1497,8 +1523,8 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
         label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
     }
     const bool failed = answer.value(QStringLiteral("isError")).toBool();
-    m_toolLine
-        = {role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行"))};
+    m_toolLine = {
+        role, SourceText::filled(failed ? QStringLiteral("%1: 执行失败") : QStringLiteral("%1: 指令已执行"), {label})};
     return answer;
 }
 

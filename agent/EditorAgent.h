@@ -3,6 +3,7 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "app/SourceText.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -103,7 +105,8 @@ public:
     bool isConnected() const { return !m_threadId.isEmpty(); }
     bool isConnecting() const { return m_connecting; }
     bool isRunning() const { return m_running; }
-    QVariantList messageList() const { return m_messages; }
+    // The conversation as shown: the program's own lines in the interface language.
+    QVariantList messageList() const;
     // The first message the last announcement of the messages changed: those before it are the
     // ones the announcement before held. The list's length when none changed.
     int messagesChangedFrom() const { return m_changedFrom; }
@@ -208,8 +211,12 @@ signals:
     void mentionRequested(const QString& token);
 
 private:
+    // Adds a line shown as given: the user's, the model's, or words a tool or service sent.
     void append(const QString& role, const QString& text, const QString& id);
-    void fail(const QString& text);
+    // Adds a line the program words itself, kept in source form and shown in the language of the
+    // moment.
+    void appendNotice(const QString& role, const SourceText& text);
+    void fail(const SourceText& text);
     void finishRequest();
     void restartConversationContext();
     void clearUsage();
@@ -264,7 +271,7 @@ private:
     QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
-    std::pair<QString, QString> m_toolLine;
+    std::pair<QString, SourceText> m_toolLine;
 
     QTcpServer m_mcpServer;
     QString m_mcpPathToken;
@@ -333,6 +340,9 @@ private:
     // ones, and the first one the last announcement changed.
     QVariantList m_publishedMessages;
     int m_changedFrom = 0;
+    // The first line a change of language rewords, for the next announcement; none pending at
+    // the largest value.
+    qsizetype m_rewordedFrom = std::numeric_limits<qsizetype>::max();
 };
 
 } // namespace tesk

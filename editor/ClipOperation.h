@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SourceText.h"
 #include "model/Project.h"
 
 #include <QJsonObject>
@@ -27,7 +28,8 @@ struct ClipOperation {
     QString projectPath;
     QString assetId;
     QString kind;
-    QString name;
+    // What the interface calls the job, in source form: shown in the language of the moment.
+    SourceText name;
     QString stage;
     QString token;
     QString voiceId;

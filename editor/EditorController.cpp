@@ -365,7 +365,8 @@ void EditorController::onRecorderStopped()
 void EditorController::onRecorderError(const QString& message)
 {
     m_recording.closeAfter = false;
-    emit error(QStringLiteral("录音失败：") + message);
+    // The recorder's reason is a source text of its own, worded with the sentence around it.
+    emit error(SourceText(QStringLiteral("录音失败：%1"), {SourceText(message)}).shown());
     // What a broken-off take got onto the disk is imported as after a stop.
     if (m_recording.active && QFileInfo(m_recording.recorder.path()).size() > kWavHeaderBytes) {
         onRecorderStopped();

@@ -539,9 +539,9 @@ public:
 
     // ---- Clip operation registry and scheduler ----
     std::shared_ptr<ClipOperation> beginClipOperation(
-        const QString& clipId, bool music, const QString& kind, const QString& name);
+        const QString& clipId, bool music, const QString& kind, const SourceText& name);
     void updateClipOperation(const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress);
-    void finishClipOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keepOutputs);
+    void finishClipOperation(const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keepOutputs);
     void completeClipOperation(const std::shared_ptr<ClipOperation>& op, bool keepOutputs);
     Q_INVOKABLE bool clipBusy(const QString& id) const;
     bool selectionBusy() const;
@@ -1524,10 +1524,10 @@ private:
     ClipOperationRegistry& speechOperations() override;
     const ClipOperationRegistry& speechOperations() const override;
     std::shared_ptr<ClipOperation> speechBeginOperation(
-        const QString& clipId, bool music, const QString& kind, const QString& name) override;
+        const QString& clipId, bool music, const QString& kind, const SourceText& name) override;
     void speechUpdateOperation(
         const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress) override;
-    void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override;
+    void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keep) override;
     void speechCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool keep) override;
     bool speechClipBusy(const QString& clipId) const override;
     bool speechPreservesBusyClips(const Project& candidate, const QString& exemptKey) const override;

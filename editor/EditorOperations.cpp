@@ -9,7 +9,7 @@
 namespace tesk {
 
 std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOperation(
-    const QString& clipId, bool music, const QString& kind, const QString& name)
+    const QString& clipId, bool music, const QString& kind, const SourceText& name)
 {
     if (clipBusy(clipId))
         return nullptr;
@@ -32,7 +32,7 @@ void EditorController::updateClipOperation(
 }
 
 void EditorController::finishClipOperation(
-    const std::shared_ptr<ClipOperation>& op, const QString& message, bool keepOutputs)
+    const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keepOutputs)
 {
     if (!m_operations.registry.registered(op))
         return;
@@ -65,9 +65,9 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
 {
     if (!m_operations.registry.registered(op))
         return;
-    const QString name = op->name;
+    const SourceText name = op->name;
     finishClipOperation(op, {}, keepOutputs);
-    emit taskCompleted(translated(QStringLiteral("%1完成"), {translated(name)}));
+    emit taskCompleted(SourceText(QStringLiteral("%1完成"), {name}).shown());
 }
 
 bool EditorController::clipBusy(const QString& id) const

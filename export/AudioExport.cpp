@@ -47,7 +47,7 @@ bool ExportJob::startAudio(const Project& project, const QString& target, const 
         const Asset* asset = work.asset(clip.assetId);
         const QString path = asset ? asset->path : QString();
         if (platform::regularLocalFile(path).isEmpty())
-            return refuse(QStringLiteral("找不到音频素材：") + path);
+            return refuse(QStringLiteral("找不到音频素材：%1").arg(path));
     }
     const QString program = executable();
     if (program.isEmpty())

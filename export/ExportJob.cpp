@@ -208,7 +208,7 @@ void ExportJob::startFailed(QProcess::ProcessError error)
     removeFile(m_filterScriptPath);
     m_filterScriptPath.clear();
     emit changed();
-    emit failed(QStringLiteral("无法启动 FFmpeg：") + m_process.errorString());
+    emit failed(QStringLiteral("无法启动 FFmpeg：%1").arg(m_process.errorString()));
 }
 
 void ExportJob::stopBatch()

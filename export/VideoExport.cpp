@@ -121,7 +121,7 @@ bool ExportJob::start(const Project& project, const QString& target, const Expor
         return refuse(QStringLiteral("请先加载有效视频，并在时间线上保留至少一个片段。"));
     for (const Asset& asset : work.assets) {
         if (!work.virtualAsset(asset.id) && platform::regularLocalFile(asset.path).isEmpty())
-            return refuse(QStringLiteral("找不到素材：") + asset.path);
+            return refuse(QStringLiteral("找不到素材：%1").arg(asset.path));
     }
 
     VideoEncoding encoding = request.video;

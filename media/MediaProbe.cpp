@@ -78,7 +78,7 @@ MediaProbe::MediaProbe(QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_settled)
             return;
-        fail(QStringLiteral("读取素材超时：") + m_asset.path, m_generation);
+        fail(QStringLiteral("读取素材超时：%1").arg(m_asset.path), m_generation);
     });
 }
 
@@ -206,7 +206,7 @@ void MediaProbe::probeMedia(const QString& path)
     connect(mediaPlayer, &QMediaPlayer::errorOccurred, this,
         [this, current, path, mediaPlayer](QMediaPlayer::Error, const QString& text) {
             const QString detail = text.isEmpty() ? mediaPlayer->errorString() : text;
-            fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + detail, current);
+            fail(QStringLiteral("无法读取素材：%1\n%2").arg(path, detail), current);
         });
     connect(mediaPlayer, &QMediaPlayer::mediaStatusChanged, this, [this, current](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
@@ -217,7 +217,7 @@ void MediaProbe::probeMedia(const QString& path)
     m_timer.start(kTimeoutMs);
     const LocalMediaOpen opened = openLocalMedia(*mediaPlayer, path);
     if (!opened.opened)
-        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + opened.error, current);
+        fail(QStringLiteral("无法读取素材：%1\n%2").arg(path, opened.error), current);
 }
 
 void MediaProbe::onMediaStatus(quint64 current)
@@ -228,7 +228,7 @@ void MediaProbe::onMediaStatus(quint64 current)
     const bool picture = mediaPlayer->hasVideo();
     const bool sound = mediaPlayer->hasAudio();
     if ((!picture && !sound) || !mediaPlayer->isSeekable() || mediaPlayer->duration() <= 0) {
-        fail(QStringLiteral("请选择可定位的本地音视频：") + m_asset.path, current);
+        fail(QStringLiteral("请选择可定位的本地音视频：%1").arg(m_asset.path), current);
         return;
     }
     m_asset.durationMs = mediaPlayer->duration();

@@ -285,7 +285,7 @@ void ProjectLibrary::noteWritten(const QString& path, const QJsonObject& written
 bool ProjectLibrary::write(const QStringList& paths, QString& error) const
 {
     if (!QDir().mkpath(m_root)) {
-        error = QStringLiteral("无法创建工程库目录：") + m_root;
+        error = QStringLiteral("无法创建工程库目录：%1").arg(m_root);
         return false;
     }
     const QString target = QDir(m_root).filePath(listFileName);
@@ -310,7 +310,7 @@ bool ProjectLibrary::write(const QStringList& paths, QString& error) const
     }
     QString reason;
     if (!platform::writeFileAtomically(target, text, &reason)) {
-        error = QStringLiteral("无法保存工程列表：") + reason;
+        error = QStringLiteral("无法保存工程列表：%1").arg(reason);
         return false;
     }
     return true;

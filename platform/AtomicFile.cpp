@@ -41,7 +41,7 @@ bool replaceFile(const QString& source, const QString& target, QString* reason)
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(source.utf16()), reinterpret_cast<const wchar_t*>(target.utf16()),
             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    *reason = QStringLiteral("无法替换文件：") + target;
+    *reason = QStringLiteral("无法替换文件：%1").arg(target);
     return false;
 #else
     if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
@@ -68,7 +68,7 @@ bool AtomicFile::open()
 {
     const QFileInfo target(m_path);
     if (target.isDir() && !target.isSymLink())
-        return fail(QStringLiteral("目标是文件夹：") + m_path);
+        return fail(QStringLiteral("目标是文件夹：%1").arg(m_path));
     if (!m_permissions && target.isFile() && !target.isSymLink())
         m_permissions = QFile::permissions(m_path);
     const QString temporary = target.absoluteDir().filePath(

@@ -52,7 +52,7 @@ void NarrationClient::setTiming(const Timing& timing)
 
 QString NarrationClient::text(const char* music, const char* narration) const
 {
-    return translated(QString::fromUtf8(m_music ? music : narration));
+    return QString::fromUtf8(m_music ? music : narration);
 }
 
 QNetworkRequest NarrationClient::request(const QString& path) const
@@ -66,7 +66,7 @@ bool NarrationClient::begin(const QString& outputPath, bool music)
         return false;
     Account* account = Account::instance();
     if (!account->requireLogin()) {
-        emit failed(translated(QStringLiteral("请先登录")));
+        emit failed(QStringLiteral("请先登录"));
         return false;
     }
     m_address = {account->serviceUrl(), account->serviceToken(), m_timing.transferTimeoutMs};
@@ -114,7 +114,7 @@ bool NarrationClient::startMusic(
         auto* file = new QFile(local, form);
         if (local.isEmpty() || !file->open(QIODevice::ReadOnly)) {
             delete form;
-            emit failed(translated(QStringLiteral("无法读取所选音频文件")));
+            emit failed(QStringLiteral("无法读取所选音频文件"));
             return false;
         }
         QHttpPart part;
@@ -185,9 +185,7 @@ void NarrationClient::check()
             fail(job.errorGiven ? job.error : text("音乐生成失败", "朗读失败"));
         } else if (job.status == QLatin1String("queued")) {
             emit progress(
-                translated(QString::fromUtf8(m_music ? "音乐排队中 · 前方 %1 个任务" : "朗读排队中 · 前方 %1 个任务"),
-                    {QString::number(job.ahead)}),
-                job.progress);
+                text("音乐排队中 · 前方 %1 个任务", "朗读排队中 · 前方 %1 个任务").arg(job.ahead), job.progress);
         } else {
             emit progress(job.stageGiven ? job.stage : text("生成音乐", "合成语音"), job.progress);
         }

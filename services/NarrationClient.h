@@ -68,7 +68,9 @@ private:
     void check();
     void fetch();
     QNetworkRequest request(const QString& path) const;
-    // The music or the narration text of a situation, translated.
+    // The music or the narration text of a situation, as source text: the stages and failures
+    // leave in source form and are put in the interface language where they are shown, so a
+    // change of language rewords what is shown without waiting for the next poll.
     QString text(const char* music, const char* narration) const;
 
     QNetworkAccessManager m_network;

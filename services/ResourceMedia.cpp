@@ -89,7 +89,7 @@ void ResourceClient::prepareMedia(const QString& id, bool local)
     emit changed();
     MediaProber* prober = m_makeProber ? m_makeProber(this) : nullptr;
     if (!prober) {
-        probeFailed(id, local, translated(QStringLiteral("无法读取素材：")) + mediaFile, nullptr);
+        probeFailed(id, local, QStringLiteral("无法读取素材：%1").arg(mediaFile), nullptr);
         return;
     }
     connect(prober, &MediaProber::completed, this,

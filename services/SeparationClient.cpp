@@ -156,7 +156,7 @@ void SeparationClient::start(const QString& source, qint64 startMs, qint64 durat
     // The source is outside input: only a regular local file reaches ffmpeg, by its absolute path.
     const QString local = platform::regularLocalFile(source);
     if (local.isEmpty()) {
-        fail(QStringLiteral("提取片段音频失败：") + QStringLiteral("源文件不存在或不是普通文件。"));
+        fail(QStringLiteral("提取片段音频失败：源文件不存在或不是普通文件。"));
         return;
     }
     emit changed();
@@ -184,7 +184,7 @@ void SeparationClient::extractionFinished(int exitCode, QProcess::ExitStatus sta
         return;
     if (exitCode != 0 || status != QProcess::NormalExit) {
         const QString errors = QString::fromUtf8(m_ffmpeg.readAllStandardError());
-        fail(QStringLiteral("提取片段音频失败：") + errors.right(errorTailChars));
+        fail(QStringLiteral("提取片段音频失败：%1").arg(errors.right(errorTailChars)));
         return;
     }
     submit();
@@ -237,7 +237,8 @@ void SeparationClient::submit()
         const int status = speech::replyStatus(reply);
         const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
-            failReply(status, Account::responseMessage(body, QStringLiteral("提交任务失败：") + reply->errorString()));
+            failReply(
+                status, Account::responseMessage(body, QStringLiteral("提交任务失败：%1").arg(reply->errorString())));
             return;
         }
         const QJsonValue user = body.value(QLatin1String("user"));
@@ -267,7 +268,8 @@ void SeparationClient::check()
         const int status = speech::replyStatus(reply);
         const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
-            failReply(status, Account::responseMessage(body, QStringLiteral("查询任务失败：") + reply->errorString()));
+            failReply(
+                status, Account::responseMessage(body, QStringLiteral("查询任务失败：%1").arg(reply->errorString())));
             return;
         }
         const speech::JobStatus job = speech::jobStatus(body);
@@ -277,7 +279,7 @@ void SeparationClient::check()
             return;
         }
         if (job.status == QLatin1String("failed") || job.status == QLatin1String("cancelled")) {
-            fail(QStringLiteral("处理失败：") + job.error);
+            fail(QStringLiteral("处理失败：%1").arg(job.error));
             return;
         }
         const bool running = job.status == QLatin1String("running");

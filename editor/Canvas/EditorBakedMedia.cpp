@@ -133,7 +133,7 @@ void EditorController::finishLibraryLutBake(
         m_doc.busy = false;
         QFile::remove(run.files.output);
         QFile::remove(run.files.cubePath);
-        emit error(QStringLiteral("LUT 处理失败：") + QString::fromUtf8(errors.right(kLutErrorTailBytes)));
+        emit error(QStringLiteral("LUT 处理失败：%1").arg(QString::fromUtf8(errors.right(kLutErrorTailBytes))));
         emit changed();
         return;
     }

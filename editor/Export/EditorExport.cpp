@@ -149,7 +149,7 @@ bool EditorController::exportSubtitles(const QUrl& url)
             emit error(QStringLiteral("字幕导出失败。"));
             return;
         }
-        setStatus(QStringLiteral("导出完成：") + path);
+        setStatus(QStringLiteral("导出完成：%1").arg(path));
         emit taskCompleted(translated(QStringLiteral("字幕导出完成")));
     });
 }

@@ -8,7 +8,7 @@ ExportNotice exportNotice(ExportOutcome outcome, bool clipExportActive, const QS
     switch (outcome) {
     case ExportOutcome::Completed:
         if (!clipExportActive)
-            notice.status = QStringLiteral("导出完成：") + path;
+            notice.status = QStringLiteral("导出完成：%1").arg(path);
         notice.announcesCompletion = true;
         break;
     case ExportOutcome::Failed:

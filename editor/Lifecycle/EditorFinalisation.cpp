@@ -56,13 +56,13 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
         QFile in(source);
         platform::AtomicFile out(copyInProgress(target));
         if (!in.open(QIODevice::ReadOnly) || !out.open()) {
-            job.error = QStringLiteral("无法读取或创建素材文件：") + source;
+            job.error = QStringLiteral("无法读取或创建素材文件：%1").arg(source);
             return;
         }
         while (!in.atEnd()) {
             buffer = in.read(kCopyChunk);
             if (buffer.isEmpty() || !out.write(buffer)) {
-                job.error = QStringLiteral("复制素材失败：") + source;
+                job.error = QStringLiteral("复制素材失败：%1").arg(source);
                 return;
             }
             done += buffer.size();
@@ -72,14 +72,14 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
             }
         }
         if (!out.commit()) {
-            job.error = QStringLiteral("保存素材副本失败：") + target;
+            job.error = QStringLiteral("保存素材副本失败：%1").arg(target);
             return;
         }
         job.completed.append(copyInProgress(target));
     }
     for (qsizetype i = 0; i < job.plan.copies.size(); ++i) {
         if (!QFile::rename(job.completed.at(i), job.plan.copies.at(i).target)) {
-            job.error = QStringLiteral("保存素材副本失败：") + job.plan.copies.at(i).target;
+            job.error = QStringLiteral("保存素材副本失败：%1").arg(job.plan.copies.at(i).target);
             // The copies already renamed go with the rest.
             for (qsizetype k = 0; k < i; ++k)
                 job.completed[k] = job.plan.copies.at(k).target;
@@ -110,7 +110,7 @@ bool EditorController::copyProjectMedia(Project* target)
     CopyJob job;
     job.plan = planMediaCopy(*target, mediaDir);
     if (!job.plan.missingPath.isEmpty()) {
-        emit error(QStringLiteral("素材不存在，无法复制：") + job.plan.missingPath);
+        emit error(QStringLiteral("素材不存在，无法复制：%1").arg(job.plan.missingPath));
         return false;
     }
     if (job.plan.copies.isEmpty())

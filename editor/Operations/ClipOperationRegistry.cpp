@@ -86,7 +86,7 @@ QString ClipOperationRegistry::keyOf(const QString& timelineId, const QString& c
 }
 
 ClipOperationRegistry::Operation ClipOperationRegistry::prepare(const Project& project, const QString& projectPath,
-    const QString& clipId, bool music, const QString& kind, const QString& name)
+    const QString& clipId, bool music, const QString& kind, const SourceText& name)
 {
     auto op = std::make_shared<ClipOperation>();
     op->clipId = clipId;
@@ -197,12 +197,12 @@ bool ClipOperationRegistry::remove(const Operation& op)
     return true;
 }
 
-void ClipOperationRegistry::noteFailure(const ClipOperation& op, const QString& message)
+void ClipOperationRegistry::noteFailure(const ClipOperation& op, const SourceText& message)
 {
     m_failures.insert(op.key,
-        QVariantMap{{QStringLiteral("busy"), false}, {QStringLiteral("operation"), op.name},
+        QVariantMap{{QStringLiteral("busy"), false}, {QStringLiteral("operation"), op.name.toVariant()},
             {QStringLiteral("stage"), QStringLiteral("失败")}, {QStringLiteral("progress"), -1},
-            {QStringLiteral("error"), message}, {QStringLiteral("token"), op.token}});
+            {QStringLiteral("error"), message.toVariant()}, {QStringLiteral("token"), op.token}});
 }
 
 void ClipOperationRegistry::clearFailures(const QString& timelineId, const QSet<QString>& clipIds)
@@ -234,7 +234,7 @@ void ClipOperationRegistry::addView(QVariantMap* view, const QString& timelineId
             continue;
         view->insert(op->clipId,
             QVariantMap{{QStringLiteral("busy"), true}, {QStringLiteral("kind"), op->kind},
-                {QStringLiteral("operation"), op->name}, {QStringLiteral("stage"), op->stage},
+                {QStringLiteral("operation"), op->name.toVariant()}, {QStringLiteral("stage"), op->stage},
                 {QStringLiteral("progress"), op->progress}});
     }
     const QString prefix = timelineId + QLatin1Char(':');

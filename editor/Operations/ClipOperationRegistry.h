@@ -25,7 +25,7 @@ public:
     // A new, unregistered record for the clip or music clip `clipId` of `project`'s current
     // timeline, with the snapshots its guard compares against; null when no asset plays it.
     static Operation prepare(const Project& project, const QString& projectPath, const QString& clipId, bool music,
-        const QString& kind, const QString& name);
+        const QString& kind, const SourceText& name);
     // What the clip shows for a stage text: known steps get a short label.
     static QString stageLabel(const QString& stage);
 
@@ -46,8 +46,8 @@ public:
     bool update(const Operation& op, const QString& stage, double progress);
     // Unregisters the record; its pending start is dropped unrun. False when it was not registered.
     bool remove(const Operation& op);
-    // Leaves the failure note of `op` on its clip.
-    void noteFailure(const ClipOperation& op, const QString& message);
+    // Leaves the failure note of `op` on its clip; the note keeps the message in source form.
+    void noteFailure(const ClipOperation& op, const SourceText& message);
     void clearFailures() { m_failures.clear(); }
     void clearFailures(const QString& timelineId, const QSet<QString>& clipIds);
     const QMap<QString, QVariantMap>& failures() const { return m_failures; }

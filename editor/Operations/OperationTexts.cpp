@@ -1,5 +1,6 @@
 #include "editor/Operations/OperationTexts.h"
 
+#include "app/SourceText.h"
 #include "app/UiLanguage.h"
 
 #include <QStringList>
@@ -24,7 +25,7 @@ QVariantMap shownOperations(QVariantMap view)
         for (const QString& member : wordedMembers()) {
             const auto found = entry.find(member);
             if (found != entry.end())
-                *found = translated(found->toString());
+                *found = SourceText::fromVariant(*found).shown();
         }
         value = entry;
     }
@@ -35,8 +36,9 @@ bool operationsReadDifferently(const QVariantMap& view, const UiLanguage& langua
 {
     return std::any_of(view.cbegin(), view.cend(), [&language](const QVariant& value) {
         const QVariantMap entry = value.toMap();
-        return std::any_of(wordedMembers().cbegin(), wordedMembers().cend(),
-            [&](const QString& member) { return language.readsDifferently(entry.value(member).toString()); });
+        return std::any_of(wordedMembers().cbegin(), wordedMembers().cend(), [&](const QString& member) {
+            return SourceText::fromVariant(entry.value(member)).readsDifferently(language);
+        });
     });
 }
 

@@ -101,13 +101,13 @@ std::shared_ptr<QByteArray> keepErrorTail(QProcess* process, QObject* context)
     return errors;
 }
 
-QString errorTail(const QByteArray& errors, int exitCode)
+SourceText errorTail(const QByteArray& errors, int exitCode)
 {
     const QString text = QString::fromUtf8(errors).trimmed();
     // A child that dies without a word still fails its job visibly.
     if (text.isEmpty())
-        return QStringLiteral("处理失败（退出码 %1）").arg(exitCode);
-    return text.size() > kErrorTailChars ? text.right(kErrorTailChars) : text;
+        return SourceText::filled(QStringLiteral("处理失败（退出码 %1）"), {QString::number(exitCode)});
+    return SourceText::verbatim(text.size() > kErrorTailChars ? text.right(kErrorTailChars) : text);
 }
 
 std::shared_ptr<QTemporaryDir> writeFilterScript(const QString& prefix, const QString& filter, QString* path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SourceText.h"
+
 #include "editor/ClipOperation.h"
 
 #include <QByteArray>
@@ -30,8 +32,8 @@ void removeOperationOutputs(const ClipOperation& op);
 // that never stops talking keeps no more than the tail a failure shows.
 std::shared_ptr<QByteArray> keepErrorTail(QProcess* process, QObject* context);
 // What a failed child's job shows of its error output: the last 300 characters, or the exit
-// code when it said nothing.
-QString errorTail(const QByteArray& errors, int exitCode);
+// code when it said nothing, in source form: the child's own words are shown as they are.
+SourceText errorTail(const QByteArray& errors, int exitCode);
 
 // An ffmpeg filter too long for one argument, written as a file into a private temporary folder
 // named `prefix` + "-XXXXXX" for `-filter_script`; the folder goes with the last holder of the

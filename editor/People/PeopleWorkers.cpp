@@ -199,8 +199,8 @@ void PeopleWorkers::failedToStart(QProcess* process, bool portrait)
     const std::shared_ptr<ClipOperation> op = std::exchange(slot.operation, nullptr);
     if (op) {
         m_host.peopleFinishOperation(op,
-            (portrait ? QStringLiteral("无法启动智能抠像进程：") : QStringLiteral("无法启动人物识别进程："))
-                + process->errorString(),
+            (portrait ? QStringLiteral("无法启动智能抠像进程：%1") : QStringLiteral("无法启动人物识别进程：%1"))
+                .arg(process->errorString()),
             false);
     }
 }

@@ -167,8 +167,8 @@ WorkerReply readReply(const QJsonObject& reply, bool portrait)
         read.kind = WorkerReply::Kind::Done;
     } else if (reply.contains(QStringLiteral("failed"))) {
         read.kind = WorkerReply::Kind::Failed;
-        read.message = (portrait ? QStringLiteral("智能抠像失败：") : QStringLiteral("人物分析失败："))
-            + reply.value(QStringLiteral("failed")).toString().left(kReasonChars);
+        read.message = (portrait ? QStringLiteral("智能抠像失败：%1") : QStringLiteral("人物分析失败：%1"))
+                           .arg(reply.value(QStringLiteral("failed")).toString().left(kReasonChars));
     } else {
         read.kind = WorkerReply::Kind::Progress;
         read.stage = reply.value(QStringLiteral("stage"))
@@ -193,8 +193,8 @@ QList<QJsonObject> takeReplyLines(QByteArray& buffer)
 QString workerStoppedMessage(bool portrait, const QByteArray& errorTail)
 {
     const QString text = QString::fromUtf8(errorTail);
-    return portrait ? QStringLiteral("抠像进程已停止：") + text.right(kPortraitTailChars)
-                    : QStringLiteral("人物识别进程已停止：") + text.right(kPeopleTailChars);
+    return portrait ? QStringLiteral("抠像进程已停止：%1").arg(text.right(kPortraitTailChars))
+                    : QStringLiteral("人物识别进程已停止：%1").arg(text.right(kPeopleTailChars));
 }
 
 void addLiveVisionSources(

@@ -132,7 +132,7 @@ const ClipOperationRegistry& EditorController::speechOperations() const
 }
 
 std::shared_ptr<ClipOperation> EditorController::speechBeginOperation(
-    const QString& clipId, bool music, const QString& kind, const QString& name)
+    const QString& clipId, bool music, const QString& kind, const SourceText& name)
 {
     return beginClipOperation(clipId, music, kind, name);
 }
@@ -144,7 +144,7 @@ void EditorController::speechUpdateOperation(
 }
 
 void EditorController::speechFinishOperation(
-    const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep)
+    const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keep)
 {
     finishClipOperation(op, message, keep);
 }

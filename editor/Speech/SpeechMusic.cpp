@@ -33,7 +33,7 @@ QVariantMap SpeechServices::musicGeneration() const
 {
     if (!m_state.music || !m_state.musicShown)
         return {};
-    return {{QStringLiteral("active"), true}, {QStringLiteral("stage"), m_state.musicStage},
+    return {{QStringLiteral("active"), true}, {QStringLiteral("stage"), translated(m_state.musicStage)},
         {QStringLiteral("progress"), m_state.musicProgress}};
 }
 
@@ -73,13 +73,13 @@ bool SpeechServices::generateMusic(const QVariantMap& options, const QUrl& sourc
     connect(client, &NarrationClient::progress, this, [this, client](const QString& stage, double progress) {
         if (m_state.music != client)
             return;
-        m_state.musicStage = speech::musicStage(stage, translated(QStringLiteral("正在准备音乐生成")));
+        m_state.musicStage = speech::musicStage(stage, QStringLiteral("正在准备音乐生成"));
         m_state.musicProgress = progress;
         m_state.musicShown = true;
         emit musicGenerationChanged();
     });
     connect(client, &NarrationClient::failed, this, [this, client](const QString& message) {
-        const QString text = speech::musicFailure(message, translated(QStringLiteral("音乐生成失败，请稍后重试")));
+        const QString text = translated(speech::musicFailure(message, QStringLiteral("音乐生成失败，请稍后重试")));
         if (m_state.music == client)
             cancelMusicGeneration();
         emit error(text);
@@ -154,7 +154,7 @@ QVariantList SpeechServices::stemOptionRows()
 {
     QVariantList list;
     for (const speech::StemOption& option : speech::stemOptions())
-        list.append(QVariant(QVariantList{option.id, option.label}));
+        list.append(QVariant(QVariantList{option.id, translated(option.label)}));
     return list;
 }
 
@@ -166,7 +166,8 @@ bool SpeechServices::extractSelectedStem(const QString& stem)
     if (!m_host.speechSignIn() || !m_host.speechSave())
         return false;
 
-    const QString name = translated(QStringLiteral("提取声部 · %1"), {option->label});
+    // The job's name stays in source form, so the clip shows it in the language of the moment.
+    const SourceText name(QStringLiteral("提取声部 · %1"), {SourceText(option->label)});
     bool queued = false;
     const auto queue = [this, &name, &stem, &queued](const QString& clipId, bool music, const QString& assetId) {
         const Asset* asset = project().asset(assetId);
@@ -302,7 +303,10 @@ void SpeechServices::applyExtractedStem(
         = sourceName.isString() ? sourceName.toString() : QFileInfo(op->assetSnapshot.path).completeBaseName();
     const Asset asset = speech::generatedAsset(path, durationMs);
     edited.assets.append(asset);
-    edited.library.insert(asset.id, QJsonObject{{QStringLiteral("name"), base + QStringLiteral(" · ") + op->name}});
+    // The stem is named once, as it lands, in the language of that moment: a name the user may
+    // keep or change, which a later change of language leaves alone.
+    edited.library.insert(
+        asset.id, QJsonObject{{QStringLiteral("name"), base + QStringLiteral(" · ") + op->name.shown()}});
     const qint64 start = op->music ? op->musicSnapshot.startMs : op->clipSnapshot.startMs;
     if (!speech::placeOnNewLane(
             edited, speech::generatedClip(asset.id, start, std::min(durationMs, op->outMs - op->inMs)))) {

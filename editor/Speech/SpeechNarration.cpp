@@ -131,7 +131,7 @@ void SpeechServices::placeNarration(const std::shared_ptr<ClipOperation>& op, co
         return;
     // Every ending here keeps the file and names it.
     const auto keep = [this, op, path](const char* pattern) {
-        m_host.speechFinishOperation(op, QString::fromUtf8(pattern).arg(path), true);
+        m_host.speechFinishOperation(op, SourceText::filled(QString::fromUtf8(pattern), {path}), true);
     };
     if (!m_host.speechEditing() || !platform::samePath(m_host.speechProjectPath(), op->projectPath)) {
         keep("朗读已保存在 %1，请切回来源时间线后导入");

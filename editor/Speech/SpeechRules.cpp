@@ -78,7 +78,7 @@ QJsonObject resultLibraryEntry(
         name = translated(QStringLiteral("音频"));
     // The suffix follows what the job made, never the text of a path that a folder name can hold.
     if (kind == QLatin1String("clone"))
-        name += translated(QStringLiteral(" · 克隆音色"));
+        name = translated(QStringLiteral("%1 · 克隆音色"), {name});
     else if (kind == QLatin1String("vocals"))
         name += QStringLiteral(" · 人声");
     else
@@ -248,7 +248,7 @@ MusicClip generatedClip(const QString& assetId, qint64 startMs, qint64 lengthMs)
 
 QString narrationName(const QString& text)
 {
-    return translated(QStringLiteral("朗读")) + QStringLiteral(" · ") + text.simplified().left(kNameChars);
+    return translated(QStringLiteral("朗读 · %1"), {text.simplified().left(kNameChars)});
 }
 
 bool musicModeNeedsSource(const QString& mode)
@@ -342,18 +342,13 @@ bool placeOnNewLane(Project& project, MusicClip clip)
 
 QList<StemOption> stemOptions()
 {
-    return {{QStringLiteral("vocals"), translated(QStringLiteral("主唱"))},
-        {QStringLiteral("backing_vocals"), translated(QStringLiteral("和声"))},
-        {QStringLiteral("drums"), translated(QStringLiteral("鼓"))},
-        {QStringLiteral("bass"), translated(QStringLiteral("贝斯"))},
-        {QStringLiteral("guitar"), translated(QStringLiteral("吉他"))},
-        {QStringLiteral("keyboard"), translated(QStringLiteral("键盘"))},
-        {QStringLiteral("percussion"), translated(QStringLiteral("打击乐"))},
-        {QStringLiteral("strings"), translated(QStringLiteral("弦乐"))},
-        {QStringLiteral("synth"), translated(QStringLiteral("合成器"))},
-        {QStringLiteral("fx"), translated(QStringLiteral("音效"))},
-        {QStringLiteral("brass"), translated(QStringLiteral("铜管"))},
-        {QStringLiteral("woodwinds"), translated(QStringLiteral("木管"))}};
+    return {{QStringLiteral("vocals"), QStringLiteral("主唱")},
+        {QStringLiteral("backing_vocals"), QStringLiteral("和声")}, {QStringLiteral("drums"), QStringLiteral("鼓")},
+        {QStringLiteral("bass"), QStringLiteral("贝斯")}, {QStringLiteral("guitar"), QStringLiteral("吉他")},
+        {QStringLiteral("keyboard"), QStringLiteral("键盘")}, {QStringLiteral("percussion"), QStringLiteral("打击乐")},
+        {QStringLiteral("strings"), QStringLiteral("弦乐")}, {QStringLiteral("synth"), QStringLiteral("合成器")},
+        {QStringLiteral("fx"), QStringLiteral("音效")}, {QStringLiteral("brass"), QStringLiteral("铜管")},
+        {QStringLiteral("woodwinds"), QStringLiteral("木管")}};
 }
 
 std::optional<StemOption> stemOption(const QString& id)

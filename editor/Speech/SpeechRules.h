@@ -122,9 +122,9 @@ bool placeOnNewLane(Project& project, MusicClip clip);
 
 struct StemOption {
     QString id;
-    QString label; // translated
+    QString label; // source text, shown in the language of the moment
 };
-// The 12 stems, in their fixed order, labelled in the current language.
+// The 12 stems, in their fixed order.
 QList<StemOption> stemOptions();
 std::optional<StemOption> stemOption(const QString& id);
 

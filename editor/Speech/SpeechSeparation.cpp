@@ -12,6 +12,7 @@
 #include "model/settings/Speed.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
+#include "services/NarrationClient.h"
 #include "services/SeparationClient.h"
 
 #include <QFile>
@@ -143,6 +144,14 @@ SpeechServices::SpeechServices(SpeechHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
 {
+    // The music generation's stage is kept in source form; a change of language announces it
+    // again only when it reads differently.
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, [this, language] {
+            if (m_state.music && m_state.musicShown && language->readsDifferently(m_state.musicStage))
+                emit musicGenerationChanged();
+        });
+    }
 }
 
 bool SpeechServices::separationActive() const
@@ -243,7 +252,7 @@ void SpeechServices::applySpeechAudio(const std::shared_ptr<ClipOperation>& op, 
         return;
     }
     if (!m_host.speechEditing()) {
-        m_host.speechFinishOperation(op, QStringLiteral("分离结果已保存至：") + path, true);
+        m_host.speechFinishOperation(op, SourceText::filled(QStringLiteral("分离结果已保存至：%1"), {path}), true);
         return;
     }
     if (op->timelineId == project().timelineId && !clipUnchanged(project(), *op)) {
@@ -282,7 +291,7 @@ void SpeechServices::mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, 
     job.video = !op->music;
     if (job.assetPath.isEmpty() || job.stemPath.isEmpty()) {
         m_host.speechFinishOperation(
-            op, QStringLiteral("替换音轨失败：") + translated(QStringLiteral("素材文件不存在")), false);
+            op, SourceText(QStringLiteral("替换音轨失败：%1"), {SourceText(QStringLiteral("素材文件不存在"))}), false);
         return;
     }
 
@@ -329,7 +338,8 @@ void SpeechServices::mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, 
             }
             QFile::remove(job.partialPath);
             errors->append(process->readAllStandardError());
-            m_host.speechFinishOperation(op, QStringLiteral("替换音轨失败：") + errorTail(*errors, code), false);
+            m_host.speechFinishOperation(
+                op, SourceText(QStringLiteral("替换音轨失败：%1"), {errorTail(*errors, code)}), false);
         });
     m_host.speechUpdateOperation(op, QStringLiteral("替换音轨"), 0);
     process->start(ExportJob::executable(), speech::mergeArguments(job), QIODevice::ReadWrite);
@@ -348,7 +358,8 @@ void SpeechServices::applySeparatedResult(
     }
     std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target) {
-        m_host.speechFinishOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, true);
+        m_host.speechFinishOperation(
+            op, SourceText::filled(QStringLiteral("原时间线已不存在，结果保存在：%1"), {path}), true);
         return;
     }
     Project& edited = *target;
@@ -382,9 +393,10 @@ void SpeechServices::applySeparatedResult(
     Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(project(), edited);
     if (!result.valid()) {
         m_host.speechFinishOperation(op,
-            (result.assets.size() <= kMaxProjectAssets ? QStringLiteral("分离结果的片段参数校验失败，结果保存在：")
-                                                       : QStringLiteral("工程素材数量已达上限，结果保存在："))
-                + path,
+            SourceText::filled(result.assets.size() <= kMaxProjectAssets
+                    ? QStringLiteral("分离结果的片段参数校验失败，结果保存在：%1")
+                    : QStringLiteral("工程素材数量已达上限，结果保存在：%1"),
+                {path}),
             true);
         return;
     }

@@ -39,11 +39,12 @@ public:
     virtual ClipOperationRegistry& speechOperations() = 0;
     virtual const ClipOperationRegistry& speechOperations() const = 0;
     virtual std::shared_ptr<ClipOperation> speechBeginOperation(
-        const QString& clipId, bool music, const QString& kind, const QString& name)
+        const QString& clipId, bool music, const QString& kind, const SourceText& name)
         = 0;
     virtual void speechUpdateOperation(const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress)
         = 0;
-    virtual void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) = 0;
+    virtual void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keep)
+        = 0;
     virtual void speechCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool keep) = 0;
     virtual bool speechClipBusy(const QString& clipId) const = 0;
     // Whether `candidate` leaves the clips of every other running operation as they were found.

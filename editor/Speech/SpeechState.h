@@ -47,6 +47,7 @@ struct SpeechState {
     QPointer<NarrationClient> music;
     // Set by the client's first report; until then there is nothing to show.
     bool musicShown = false;
+    // In source form, put in the interface language when read.
     QString musicStage;
     double musicProgress = -1;
 };

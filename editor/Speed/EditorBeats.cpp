@@ -109,7 +109,7 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
     const QString errors = QString::fromUtf8(process->readAllStandardError()).right(kErrorTail);
     process->deleteLater();
     if (!clean) {
-        finishClipOperation(op, QStringLiteral("无法读取音乐：") + errors, false);
+        finishClipOperation(op, SourceText::filled(QStringLiteral("无法读取音乐：%1"), {errors}), false);
         return;
     }
     auto result = std::make_shared<speed::Result>();

@@ -211,7 +211,7 @@ void EditorController::startSubtitleMix(const std::shared_ptr<SubtitleTask>& tas
             return;
         if (code != 0 || status != QProcess::NormalExit) {
             const QString errors = QString::fromUtf8(process->readAllStandardError());
-            finishSubtitle(task, QStringLiteral("提取时间线声音失败：") + errors.right(kMixErrorTail), false);
+            finishSubtitle(task, QStringLiteral("提取时间线声音失败：%1").arg(errors.right(kMixErrorTail)), false);
             return;
         }
         if (task->client)

@@ -228,7 +228,7 @@ void Transport::onSourceError(const QString& message)
     if (!isAssetPreviewActive())
         return;
     endAssetPreview();
-    emit error(QStringLiteral("素材预览失败：") + message);
+    emit error(QStringLiteral("素材预览失败：%1").arg(message));
 }
 
 void Transport::dropAssetPreview()

@@ -237,7 +237,7 @@ void AudioPreview::fullRenderDone(const QString& path, quint64 generation, const
         m_ready = false;
         m_mixPath.clear();
     }
-    emit failed(QStringLiteral("混音缓存生成失败：") + result.detail);
+    emit failed(QStringLiteral("混音缓存生成失败：%1").arg(result.detail));
 }
 
 void AudioPreview::invalidate()
@@ -377,7 +377,7 @@ void AudioPreview::liveRenderDone(const QString& path, quint64 epoch, quint64 ge
         return;
     }
     QFile::remove(path);
-    emit failed(QStringLiteral("实时混音更新失败：") + result.detail);
+    emit failed(QStringLiteral("实时混音更新失败：%1").arg(result.detail));
 }
 
 void AudioPreview::switchLiveMix(const Project& project, const QString& path, qint64 dataOffset, qint64 dataSize)

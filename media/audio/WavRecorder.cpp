@@ -25,7 +25,7 @@ QString writeFailureText(const QFile& file, const QString& path)
 {
     if (!platform::roomFor(QFileInfo(path).absolutePath(), kRoomForMoreBytes))
         return QStringLiteral("磁盘空间不足，录音已停止，已录下的部分已保存。");
-    return QStringLiteral("无法写入录音文件：") + file.errorString();
+    return QStringLiteral("无法写入录音文件：%1").arg(file.errorString());
 }
 
 QString sourceErrorText(QAudio::Error error)

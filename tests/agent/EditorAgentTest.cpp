@@ -580,3 +580,46 @@ TEST(AgentUsage, ALanguageChangeRewordsOnlyWhatReadsDifferently)
     }
     language->setLanguage(QStringLiteral("zh"));
 }
+
+namespace {
+
+// A failure the agent adds to the conversation is kept in source form: a change of language
+// announces the conversation again from that line and shows it in the new language, while the
+// user's words before it stay as written.
+TEST(AgentNotices, ALanguageChangeRewordsTheAgentsOwnFailure)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+    AgentFixture fixture("", AgentTimings{300, 10000, 32});
+    EditorAgent& agent = *fixture.agent;
+    agent.send(QStringLiteral("go"));
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("Codex 连接超时，请检查登录状态和程序版本")));
+    const QVariantList before = agent.messageList();
+    qsizetype failure = -1;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before.at(i).toMap().value(QStringLiteral("role")) == QStringLiteral("error"))
+            failure = i;
+    }
+    ASSERT_GT(failure, 0) << "the user's line comes first";
+
+    QSignalSpy messages(&agent, &EditorAgent::messagesChanged);
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(agent.messagesChangedFrom(), failure);
+    const QVariantList english = agent.messagesFrom(int(failure));
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(english.first().toMap().value(QStringLiteral("text")).toString(),
+        QStringLiteral("The Codex connection timed out; check the sign-in status and the program version"));
+    EXPECT_EQ(agent.messageList().first().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("go"));
+
+    language->setLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(messages.count(), 2);
+    EXPECT_EQ(agent.messageList().at(failure).toMap().value(QStringLiteral("text")).toString(),
+        QStringLiteral(
+            "Codex への接続がタイムアウトしました。サインイン状態とプログラムのバージョンを確認してください"));
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(agent.messageList(), before) << "back in the source language, every line reads as it was made";
+}
+
+} // namespace

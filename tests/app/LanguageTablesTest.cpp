@@ -128,8 +128,8 @@ TEST(LanguageTablesTest, TheCollectorReadsTheSourcesAndItsListIsCurrent)
     ASSERT_TRUE(texts.failure.isEmpty()) << texts.failure.toStdString();
     EXPECT_TRUE(texts.stale.isEmpty()) << texts.stale.join(QLatin1Char('\n')).toStdString();
     // Texts of each kind the collector must find: a QML qsTr with a placeholder, a compiled
-    // status text, a help hint, a text inside the beauty panel's JSON document, a text built at
-    // run time from the list beside the script, and a line break kept as written.
+    // status text, a help hint, a text inside the beauty panel's JSON document, a compiled text
+    // with a placeholder, and a line break kept as written.
     for (const char* text : {"导出", "工程已自动保存", "X 向右为正、Y 向下为正，以画布中心为原点。", "祛法令纹",
              "导出完成：%1", "字幕文件 (*.srt)"}) {
         EXPECT_EQ(texts.texts.count(QString::fromUtf8(text)), 1u) << text;

@@ -1,4 +1,5 @@
 #include "SpeechJobs.h"
+#include "app/UiLanguage.h"
 
 #include <atomic>
 
@@ -305,6 +306,31 @@ TEST_F(MusicJobs, AnExtractedStemLandsBelowItsClipOnANewLane)
         (QJsonObject{{QStringLiteral("mode"), QStringLiteral("extract")},
             {QStringLiteral("tracks"), QJsonArray{QStringLiteral("drums")}}}));
     EXPECT_EQ(undoDepth(editor()), undo + 1);
+}
+
+// A stem job keeps its name in source form: the clip shows the name, stem and all, in the language
+// of the moment, and a change of language renames the running job in place.
+TEST_F(MusicJobs, AStemJobsNameFollowsAChangeOfLanguage)
+{
+    server.on("POST", "/v1/music", test::hanging());
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    open(musicProject(tone, png));
+    editor().selectIndices({}, {0}, {});
+    ASSERT_TRUE(editor().extractSelectedStem(QStringLiteral("drums")));
+    EXPECT_EQ(entry(QStringLiteral("a")).value(QStringLiteral("operation")).toString(),
+        QStringLiteral("Extract part · Drums"));
+
+    QSignalSpy announced(&editor(), &EditorController::clipOperationsChanged);
+    language->setLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(entry(QStringLiteral("a")).value(QStringLiteral("operation")).toString(),
+        QStringLiteral("パートを抽出 · ドラム"));
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(
+        entry(QStringLiteral("a")).value(QStringLiteral("operation")).toString(), QStringLiteral("提取声部 · 鼓"));
+    editor().cancelClipOperations();
 }
 
 TEST_F(MusicJobs, AReversedSpeedCurvedClipSendsASourceExactlyAsLongAsTheClip)

@@ -1,5 +1,6 @@
 #include "LibraryResourceFixtures.h"
 #include "SpeechJobs.h"
+#include "app/UiLanguage.h"
 
 #include <QSet>
 
@@ -235,6 +236,30 @@ TEST_F(NarrationJobs, ANarrationForATimelineInTheBackgroundLandsInItsSnapshot)
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(undoDepth(editor()), undo + 1);
+}
+
+// The queue's place a poll reports is kept in source form: a change of language rewords it on the
+// clip at once, before the next poll.
+TEST_F(NarrationJobs, TheQueuedStageFollowsAChangeOfLanguageBeforeTheNextPoll)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    scriptJob(QStringLiteral("/v1/tts"), QStringLiteral("tts-1"), QStringLiteral("/v1/jobs/tts-1/audio"),
+        test::readFile(speech), [] { return QByteArray(R"({"status":"queued","ahead":2})"); });
+    editor().selectIndices({}, {}, {QStringLiteral("t1")});
+    ASSERT_TRUE(editor().cloneVoice(reference(5), QStringLiteral("zh"), false, true));
+    ASSERT_TRUE(waitUntil(
+        [&] { return stageOf(QStringLiteral("t1")) == QStringLiteral("Narration queued · 2 tasks ahead"); }, 60000))
+        << stageOf(QStringLiteral("t1")).toStdString();
+
+    // Read before any event is handled, so no poll can have come in between.
+    QSignalSpy announced(&editor(), &EditorController::clipOperationsChanged);
+    language->setLanguage(QStringLiteral("ja"));
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(stageOf(QStringLiteral("t1")), QStringLiteral("ナレーションの順番待ち · 前に 2 件のタスク"));
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(stageOf(QStringLiteral("t1")), QStringLiteral("朗读排队中 · 前方 2 个任务"));
 }
 
 // Catalogue voices applied as sound presets: the preset's value is the conversion mode sent to the

@@ -1,5 +1,6 @@
 #include "SpeechJobs.h"
 
+#include "app/UiLanguage.h"
 #include "model/settings/Speed.h"
 
 #include <atomic>
@@ -46,6 +47,23 @@ protected:
         for (const char* kind : {"vocals", "instrumental"})
             scriptJob(QStringLiteral("/v1/jobs"), QStringLiteral("job-1"),
                 QStringLiteral("/v1/jobs/job-1/results/") + QLatin1String(kind), stemBytes);
+    }
+
+    // A vocal separation of clip "c" whose merged file the open project cannot take (a project
+    // such as `fullProject` gives): the job ends with a note naming the file it keeps, returned.
+    QString refusedResult()
+    {
+        const std::shared_ptr<ClipOperation> op = editor().beginClipOperation(
+            QStringLiteral("c"), false, QStringLiteral("vocals"), QStringLiteral("分离人声"));
+        EXPECT_NE(op, nullptr);
+        if (!op)
+            return {};
+        const QString result = mediaFolder() + QStringLiteral("/r_vocals_video.mp4");
+        EXPECT_TRUE(QDir().mkpath(mediaFolder()));
+        test::writeFile(result, test::readFile(video));
+        op->outputs << result;
+        editor().speech().applySeparatedResult(op, result, true, true);
+        return result;
     }
 
     QString video;
@@ -311,7 +329,8 @@ TEST_F(BusySeparation, CancellingRemovesTheDownloadedStem)
     EXPECT_FALSE(editor().separationActive());
 }
 
-TEST_F(SeparationJobs, AResultThatMakesTheProjectInvalidKeepsItsFileAndNamesIt)
+// A project already holding as many assets as it may, so a separation's result cannot join it.
+Project fullProject(const QString& video, const QString& tone)
 {
     Project project = speechProject(video, tone);
     for (int i = 2; i < 128; ++i)
@@ -319,20 +338,42 @@ TEST_F(SeparationJobs, AResultThatMakesTheProjectInvalidKeepsItsFileAndNamesIt)
                               .lasting(1000)
                               .rate(30)
                               .sound();
-    open(project);
+    return project;
+}
+
+TEST_F(SeparationJobs, AResultThatMakesTheProjectInvalidKeepsItsFileAndNamesIt)
+{
+    open(fullProject(video, tone));
     const Project before = current();
-    const std::shared_ptr<ClipOperation> op
-        = editor().beginClipOperation(QStringLiteral("c"), false, QStringLiteral("vocals"), QStringLiteral("分离人声"));
-    ASSERT_NE(op, nullptr);
-    const QString result = mediaFolder() + QStringLiteral("/r_vocals_video.mp4");
-    ASSERT_TRUE(QDir().mkpath(mediaFolder()));
-    test::writeFile(result, test::readFile(video));
-    op->outputs << result;
-    editor().speech().applySeparatedResult(op, result, true, true);
+    const QString result = refusedResult();
     EXPECT_EQ(entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(),
         QStringLiteral("工程素材数量已达上限，结果保存在：") + result);
     EXPECT_TRUE(QFileInfo::exists(result));
     EXPECT_TRUE(current() == before);
+}
+
+// The note a finished job leaves is one whole sentence in the interface language, naming its file
+// where that language puts it; a change of language announces the note again, worded anew.
+TEST_F(SeparationJobs, AFinishedJobsNoteFollowsAChangeOfLanguage)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    open(fullProject(video, tone));
+    const QString result = refusedResult();
+    EXPECT_EQ(entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(),
+        QStringLiteral("The project has reached its media limit; the result was saved in: ") + result);
+    EXPECT_EQ(
+        entry(QStringLiteral("c")).value(QStringLiteral("operation")).toString(), QStringLiteral("Separate vocals"));
+
+    QSignalSpy announced(&editor(), &EditorController::clipOperationsChanged);
+    language->setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(),
+        QStringLiteral("بلغ المشروع حد الوسائط؛ حُفظت النتيجة في: ") + result);
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(),
+        QStringLiteral("工程素材数量已达上限，结果保存在：") + result);
 }
 
 TEST_F(SeparationJobs, SigningOutCancelsSeparations)

@@ -42,7 +42,8 @@ public:
     QStringList completed;
     struct Ending {
         QString key;
-        QString message;
+        QString message; // in the source language, every placeholder filled
+        SourceText text;
         bool keep = false;
     };
     QList<Ending> endings;
@@ -57,7 +58,7 @@ public:
     ClipOperationRegistry& speechOperations() override { return operations; }
     const ClipOperationRegistry& speechOperations() const override { return operations; }
     std::shared_ptr<ClipOperation> speechBeginOperation(
-        const QString& clipId, bool music, const QString& kind, const QString& name) override
+        const QString& clipId, bool music, const QString& kind, const SourceText& name) override
     {
         if (speechClipBusy(clipId))
             return nullptr;
@@ -70,10 +71,10 @@ public:
     {
         operations.update(op, stage, progress);
     }
-    void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override
+    void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const SourceText& message, bool keep) override
     {
         if (operations.remove(op))
-            endings.append({op->key, message, keep});
+            endings.append({op->key, message.source(), message, keep});
     }
     void speechCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool) override
     {

@@ -6,5 +6,5 @@ import Tesk
 AccountDialogButton {
     property QtObject account: Program.editor.account
 
-    text: account.cooldown > 0 ? account.cooldown + qsTr(" 秒后重试") : qsTr("获取验证码")
+    text: account.cooldown > 0 ? qsTr("%1 秒后重试").arg(account.cooldown) : qsTr("获取验证码")
 }

@@ -223,7 +223,7 @@ ColumnLayout {
                     objectName: "codexExecutableInput"
                     Layout.fillWidth: true
                     text: body.panel.agent.executable
-                    placeholderText: body.panel.agent.provider + qsTr(" 可执行文件路径")
+                    placeholderText: qsTr("%1 可执行文件路径").arg(body.panel.agent.provider)
                     enabled: parent.pathEditable
                     onEditingFinished: body.panel.agent.executable = text
                 }
@@ -231,7 +231,7 @@ ColumnLayout {
                 AgentButton {
                     objectName: "agentDetectExecutable"
                     Layout.fillWidth: true
-                    text: qsTr("自动检测 ") + body.panel.agent.provider
+                    text: qsTr("自动检测 %1").arg(body.panel.agent.provider)
                     enabled: parent.pathEditable
                     onClicked: body.panel.agent.detectExecutable()
                 }
@@ -240,7 +240,7 @@ ColumnLayout {
                     id: modelButton
                     objectName: "codexModelInput"
                     Layout.fillWidth: true
-                    text: body.panel.agent.model.length > 0 ? body.panel.agent.model : body.panel.agent.provider + qsTr(" 默认模型")
+                    text: body.panel.agent.model.length > 0 ? body.panel.agent.model : qsTr("%1 默认模型").arg(body.panel.agent.provider)
                     enabled: !body.panel.agent.running && body.panel.agent.models.length > 0
                     onClicked: modelMenu.toggleFrom(modelButton)
 

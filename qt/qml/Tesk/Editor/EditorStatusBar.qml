@@ -60,7 +60,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, messageArea.width - x)
                 visible: Program.editor.autoSaveTime.length > 0
-                text: qsTr("自动保存 ") + Program.editor.autoSaveTime
+                text: qsTr("自动保存 %1").arg(Program.editor.autoSaveTime)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Tone.positive

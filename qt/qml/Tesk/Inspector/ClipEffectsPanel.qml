@@ -250,7 +250,7 @@ ColumnLayout {
                 Text {
                     id: startText
                     objectName: "effectStart-" + card.effectId
-                    text: qsTr("开始 ") + (card.start / 1000).toFixed(2) + "s"
+                    text: qsTr("开始 %1s").arg((card.start / 1000).toFixed(2))
                     textFormat: Text.PlainText
                     color: Tone.color("#a9b5c6")
                     font.pixelSize: Tone.px(11)
@@ -259,7 +259,7 @@ ColumnLayout {
                 Text {
                     objectName: "effectEnd-" + card.effectId
                     anchors.right: parent.right
-                    text: qsTr("结束 ") + (card.end / 1000).toFixed(2) + "s"
+                    text: qsTr("结束 %1s").arg((card.end / 1000).toFixed(2))
                     textFormat: Text.PlainText
                     color: Tone.color("#a9b5c6")
                     font.pixelSize: Tone.px(11)
@@ -345,7 +345,7 @@ ColumnLayout {
 
             Text {
                 objectName: "effectLength-" + card.effectId
-                text: qsTr("素材时长 ") + (card.length / 1000).toFixed(2) + "s"
+                text: qsTr("素材时长 %1s").arg((card.length / 1000).toFixed(2))
                 textFormat: Text.PlainText
                 color: Tone.color("#7e8d9f")
                 font.pixelSize: Tone.px(10)

@@ -260,7 +260,7 @@ ColumnLayout {
 
         Text {
             objectName: "cacheSize"
-            text: qsTr("当前缓存占用：") + (Number(page.values.cacheBytes || 0) / 1048576).toFixed(1) + " MB"
+            text: qsTr("当前缓存占用：%1 MB").arg((Number(page.values.cacheBytes || 0) / 1048576).toFixed(1))
             color: Tone.color("#becbd7")
             font.pixelSize: Tone.px(11)
         }
@@ -304,8 +304,8 @@ ColumnLayout {
         Note {
             objectName: "encoderStatus"
             text: page.values.encoderProbing === true ? qsTr("正在检测编码器…")
-                  : qsTr("导出编码器：") + (page.values.hardwareEncoding === true ? String(page.values.encoder || "")
-                                                                                 : "libx264")
+                  : qsTr("导出编码器：%1").arg(page.values.hardwareEncoding === true ? String(page.values.encoder || "")
+                                                                                     : "libx264")
         }
 
         ToggleSetting {

@@ -22,7 +22,7 @@ ToolButton {
     hoverEnabled: true
     text: "?"
     font.pixelSize: Tone.px(10)
-    Accessible.name: label + qsTr("说明")
+    Accessible.name: qsTr("%1说明").arg(label)
 
     contentItem: Text {
         text: hint.text

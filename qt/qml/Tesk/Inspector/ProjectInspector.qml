@@ -33,7 +33,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     function rateLabel(rate) {
-        return Number(rate).toFixed(2) + qsTr(" 帧/秒")
+        return qsTr("%1 帧/秒").arg(Number(rate).toFixed(2))
     }
 
     function sameRate(rate) {
@@ -222,8 +222,8 @@ Item {
                 Layout.fillWidth: true
                 readonly property string error: page.proxy.error !== undefined ? String(page.proxy.error) : ""
                 text: error !== "" ? error
-                      : page.proxy.busy === true ? qsTr("正在生成代理 ") + Math.round(Number(page.proxy.progress) * 100) + "%"
-                      : qsTr("代理已就绪：") + (Number(page.proxy.ready) || 0) + " / " + (Number(page.proxy.total) || 0)
+                      : page.proxy.busy === true ? qsTr("正在生成代理 %1%").arg(Math.round(Number(page.proxy.progress) * 100))
+                      : qsTr("代理已就绪：%1 / %2").arg(Number(page.proxy.ready) || 0).arg(Number(page.proxy.total) || 0)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: error !== "" ? Tone.color("#e9a9a1") : Tone.color("#95b8ab")

@@ -96,8 +96,8 @@ ColumnLayout {
         Text {
             objectName: "speedLengths"
             Layout.fillWidth: true
-            text: qsTr("时长  ") + page.seconds(page.settings.sourceLength) + "s  →  "
-                  + page.seconds(page.settings.outputLength) + "s"
+            text: qsTr("时长  %1s  →  %2s").arg(page.seconds(page.settings.sourceLength))
+                  .arg(page.seconds(page.settings.outputLength))
             color: Tone.textDim
             font.pixelSize: Tone.px(11)
         }

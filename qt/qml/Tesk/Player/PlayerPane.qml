@@ -540,7 +540,7 @@ Rectangle {
             spacing: 5
 
             Text {
-                text: qsTr("播放框缩放  ") + Math.round(pane.window.playerZoom * 100) + "%"
+                text: qsTr("播放框缩放  %1%").arg(Math.round(pane.window.playerZoom * 100))
                 color: Tone.textLight
                 font.pixelSize: Tone.px(11)
             }

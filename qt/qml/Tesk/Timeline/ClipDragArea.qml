@@ -67,7 +67,7 @@ MouseArea {
         ghost.moving = true
         ghost.timelinePreview = {}
         ghost.assetIndices = []
-        ghost.label = qsTr("移动所选素材 · ") + Program.editor.selectionInfo.count
+        ghost.label = qsTr("移动所选素材 · %1").arg(Program.editor.selectionInfo.count)
         var rows = Program.editor.textTrackRows.concat(Program.editor.timelineTracks)
         var drag = ClipDrag.collect({
             clips: Program.editor.clips, music: Program.editor.musicClips, textClips: Program.editor.textClips,

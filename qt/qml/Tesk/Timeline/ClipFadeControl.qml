@@ -94,8 +94,8 @@ Item {
 
             ToolTip.visible: pressed || containsMouse
             ToolTip.delay: pressed ? 0 : 300
-            ToolTip.text: (fadeInGrip ? qsTr("淡入 ") : qsTr("淡出 "))
-                          + Fade.seconds(fadeInGrip ? control.fadeIn : control.fadeOut) + qsTr(" 秒")
+            ToolTip.text: (fadeInGrip ? qsTr("淡入 %1 秒") : qsTr("淡出 %1 秒"))
+                          .arg(Fade.seconds(fadeInGrip ? control.fadeIn : control.fadeOut))
 
             onPressed: mouse => {
                 pressX = mapToItem(null, mouse.x, mouse.y).x

@@ -90,8 +90,8 @@ Item {
                 objectName: "clipMarkerTip"
                 visible: markerArea.containsMouse && !markerArea.pressed
                 delay: 400
-                text: qsTr("素材标记 ") + (marker.index + 1) + "  ·  " + Markers.stamp(strip.clipData.start + marker.offset)
-                      + qsTr("  /  片段内 ") + Markers.stamp(marker.offset) + "\n"
+                text: qsTr("素材标记 %1  ·  %2  /  片段内 %3").arg(marker.index + 1)
+                      .arg(Markers.stamp(strip.clipData.start + marker.offset)).arg(Markers.stamp(marker.offset)) + "\n"
                       + (strip.clipData.name || strip.clipData.text || "")
                 contentItem: Text {
                     text: markerTip.text

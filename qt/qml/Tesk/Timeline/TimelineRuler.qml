@@ -149,7 +149,7 @@ Item {
                 delay: 350
                 text: {
                     var description = Program.editor.markerDescription(marker.time)
-                    return qsTr("标记 ") + marker.number + " · " + EditorText.time(marker.time)
+                    return qsTr("标记 %1 · %2").arg(marker.number).arg(EditorText.time(marker.time))
                             + (description !== "" ? "\n" + description : "")
                 }
                 contentItem: Text {

@@ -130,7 +130,7 @@ ColumnLayout {
         Text {
             objectName: "projectsCount"
             anchors.baseline: listTitle.baseline
-            text: home.window.projects.length + qsTr(" 个工程 · 最近编辑优先")
+            text: qsTr("%1 个工程 · 最近编辑优先").arg(home.window.projects.length)
             color: home.window.muted
         }
     }

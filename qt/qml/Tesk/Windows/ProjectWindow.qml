@@ -301,8 +301,8 @@ ApplicationWindow {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             color: Tone.text
-            text: qsTr("删除“") + deleteDialog.projectTitle
-                  + qsTr("”？\n将删除工程文件，原始视频和音乐素材会保留。此操作无法撤销。")
+            text: qsTr("删除“%1”？\n将删除工程文件，原始视频和音乐素材会保留。此操作无法撤销。")
+                  .arg(deleteDialog.projectTitle)
         }
     }
 
