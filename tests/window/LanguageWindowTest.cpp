@@ -7,6 +7,7 @@
 #include "services/ResourceClient.h"
 
 #include <QFile>
+#include <QFont>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -156,9 +157,38 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
     QMetaObject::invokeMethod(dialog, "close");
 }
 
-// At the window's first size, every category of the library's header shows inside the header,
-// its label whole within its tab.
-TEST_P(LanguageWindow, EveryLibraryCategoryShowsWholeInTheHeader)
+INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The library's header in the source language and each group's language.
+class LibraryHeaderWindow : public ::testing::TestWithParam<std::string> {
+protected:
+    QString code() const { return QString::fromStdString(GetParam()); }
+};
+
+std::vector<std::string> headerLanguages()
+{
+    std::vector<std::string> codes{"zh"};
+    const std::vector<std::string> groups = languageGroups();
+    codes.insert(codes.end(), groups.begin(), groups.end());
+    return codes;
+}
+
+// The label of a header tab: the lowest of its texts, under the icon.
+QQuickItem* tabLabel(QQuickItem* tab)
+{
+    QQuickItem* label = nullptr;
+    for (QQuickItem* text : visibleTexts(tab)) {
+        if (!label || text->y() > label->y())
+            label = text;
+    }
+    return label;
+}
+
+// At the window's first size a user reaches every category of the library's header: it shows
+// whole inside the header, or the header's arrow on its side, shown while the tabs overflow,
+// brings it in. Its label shows whole in a type still easy to read, and a press opens it.
+TEST_P(LibraryHeaderWindow, EveryCategoryIsReachableAndReadable)
 {
     LanguageScope scope(code());
     EditorWindowRun run;
@@ -167,31 +197,62 @@ TEST_P(LanguageWindow, EveryLibraryCategoryShowsWholeInTheHeader)
     QQuickItem* header = run.item(QStringLiteral("assetHeader"));
     ASSERT_NE(header, nullptr);
     QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
+    QQuickItem* left = tesk::test::findItem(header, QStringLiteral("headerScrollLeft"));
+    QQuickItem* right = tesk::test::findItem(header, QStringLiteral("headerScrollRight"));
     ASSERT_NE(strip, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
     ASSERT_TRUE(waitFor([strip] { return strip->width() > 100; }, 60000));
+    QCoreApplication::processEvents();
+    const bool overflowing = strip->property("contentWidth").toDouble() > strip->width() + 0.5;
+    EXPECT_EQ(left->isVisible(), overflowing) << "the arrows show exactly while the tabs overflow";
+    EXPECT_EQ(right->isVisible(), overflowing);
     const QRectF shownStrip = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const auto inside = [&shownStrip](QQuickItem* item) { return shownStrip.contains(sceneRect(item)); };
+    if (overflowing) {
+        EXPECT_FALSE(sceneRect(left).intersects(sceneRect(strip))) << "an arrow never covers a tab";
+        EXPECT_FALSE(sceneRect(right).intersects(sceneRect(strip)));
+    }
+    const QStringList names{QStringLiteral("素材"), QStringLiteral("音频"), QStringLiteral("文本"),
+        QStringLiteral("贴纸"), QStringLiteral("转场"), QStringLiteral("字幕"), QStringLiteral("滤镜"),
+        QStringLiteral("调整"), QStringLiteral("代码动画")};
+    QQuickItem* first = tesk::test::findItem(header, QStringLiteral("assetCategory0"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->property("current").toBool());
+    EXPECT_TRUE(waitFor([&] { return inside(first); }, 60000)) << "the header opens on the current category";
+
     int tabs = 0;
     for (int index = 0;; ++index) {
         QQuickItem* tab = tesk::test::findItem(header, QStringLiteral("assetCategory%1").arg(index));
         if (!tab)
             break;
         ++tabs;
-        QQuickItem* label = nullptr;
-        for (QQuickItem* text : visibleTexts(tab)) {
-            if (!label || text->y() > label->y())
-                label = text;
-        }
+        QQuickItem* label = tabLabel(tab);
         ASSERT_NE(label, nullptr);
         const std::string name = label->property("text").toString().toStdString();
-        EXPECT_TRUE(shownStrip.contains(sceneRect(tab))) << name << " lies past the header's edge";
-        EXPECT_LE(label->property("contentWidth").toDouble(), tab->width() + 0.5) << name;
-        EXPECT_FALSE(label->property("truncated").toBool()) << name;
-        EXPECT_FALSE(leftInChinese(QString::fromStdString(name))) << name;
+        SCOPED_TRACE(name);
+        if (index < names.size()) {
+            EXPECT_EQ(label->property("text").toString(), shown(names.at(index)));
+        }
+        for (int presses = 0; presses <= names.size() && !inside(tab); ++presses) {
+            QQuickItem* arrow = sceneRect(tab).center().x() < shownStrip.center().x() ? left : right;
+            ASSERT_TRUE(arrow->isVisible() && arrow->isEnabled()) << "past the header's edge with no arrow towards it";
+            const QRectF before = sceneRect(tab);
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
+            ASSERT_TRUE(waitFor([&] { return sceneRect(tab) != before; }, 60000)) << "the arrow moves the tabs";
+        }
+        ASSERT_TRUE(inside(tab)) << "still past the header's edge";
+        EXPECT_LE(label->property("contentWidth").toDouble(), tab->width() + 0.5);
+        EXPECT_FALSE(label->property("truncated").toBool());
+        EXPECT_GE(label->property("font").value<QFont>().pixelSize(), 8) << "too small to read";
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
+        ASSERT_TRUE(waitFor([&] { return tab->property("current").toBool(); }, 60000)) << "a press opens it";
+        EXPECT_TRUE(inside(tab)) << "the current category stays in view";
     }
-    EXPECT_EQ(tabs, 9);
+    EXPECT_EQ(tabs, names.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
+INSTANTIATE_TEST_SUITE_P(Languages, LibraryHeaderWindow, ::testing::ValuesIn(headerLanguages()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Where each part of the window sits, in one language.
