@@ -183,6 +183,26 @@ QJsonArray cutoutStrokes(const ShownProject& shown)
                                    : project.clips.first().transform.visual.value("cutoutStrokes").toArray();
 }
 
+// With the single clip selected, the cut-out page's custom cut-out switched on and its brush
+// taken, as a user does: the player's stroke area once the brush paints on it, else null.
+QQuickItem* cutoutBrushArea(ShownProject& shown)
+{
+    shown.run.editor.selectClip(0, false);
+    if (!shown.press(QStringLiteral("pictureInspectorTabs-1"))
+        || !shown.press(QStringLiteral("customCutoutSectionSwitch"))
+        || !waitFor(
+            [&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000))
+        return nullptr;
+    // The switch may leave the section folded: its header opens it.
+    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
+    if ((!brush || !brush->isVisible()) && !shown.press(QStringLiteral("customCutoutSectionHeader")))
+        return nullptr;
+    if (!shown.press(QStringLiteral("matteTool-brush")))
+        return nullptr;
+    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
+    return area && waitFor([area] { return area->isEnabled(); }, 60000) ? area : nullptr;
+}
+
 } // namespace
 
 // On the cut-out page the custom cut-out is switched on, the brush taken, and a stroke drawn
@@ -194,20 +214,8 @@ TEST(WaysIn, ABrushStrokeOnThePlayerFromTheCutoutPageMarksTheClip)
     ShownProject shown(clipsProject(video, 1));
     ASSERT_NE(shown.window, nullptr);
     shown.run.editor.seekTimeline(200);
-    shown.run.editor.selectClip(0, false);
-    ASSERT_TRUE(shown.press(QStringLiteral("pictureInspectorTabs-1")));
-    ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionSwitch")));
-    ASSERT_TRUE(
-        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000));
-    // The switch may leave the section folded: its header opens it.
-    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
-    if (!brush || !brush->isVisible()) {
-        ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionHeader")));
-    }
-    ASSERT_TRUE(shown.press(QStringLiteral("matteTool-brush")));
-    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
-    ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(waitFor([&] { return area->isEnabled(); }, 60000)) << "the brush paints on the player";
+    QQuickItem* area = cutoutBrushArea(shown);
+    ASSERT_NE(area, nullptr) << "the brush paints on the player";
     ASSERT_GT(area->width(), 50);
     const QPoint from = area->mapToScene(QPointF(area->width() * 0.3, area->height() * 0.5)).toPoint();
     const QPoint to = area->mapToScene(QPointF(area->width() * 0.7, area->height() * 0.5)).toPoint();
@@ -546,21 +554,10 @@ TEST(WaysIn, TheMatteOverlayShowsTheBrushedCoverageThenTheAppliedObjectsBox)
     clip.startMs = 0;
     project.clips = {clip};
     ShownProject shown(project);
-    ASSERT_NE(shown.window, nullptr) << shown.run.editor.status().toStdString();
+    ASSERT_NE(shown.window, nullptr);
     shown.run.editor.seekTimeline(500);
-    shown.run.editor.selectClip(0, false);
-    ASSERT_TRUE(shown.press(QStringLiteral("pictureInspectorTabs-1")));
-    ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionSwitch")));
-    ASSERT_TRUE(
-        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000));
-    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
-    if (!brush || !brush->isVisible()) {
-        ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionHeader")));
-    }
-    ASSERT_TRUE(shown.press(QStringLiteral("matteTool-brush")));
-    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
-    ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(waitFor([&] { return area->isEnabled(); }, 60000));
+    QQuickItem* area = cutoutBrushArea(shown);
+    ASSERT_NE(area, nullptr) << "the brush paints on the player";
     shown.drag(area->mapToScene(QPointF(area->width() * 0.3, area->height() * 0.5)).toPoint(),
         area->mapToScene(QPointF(area->width() * 0.7, area->height() * 0.5)).toPoint());
     ASSERT_TRUE(waitFor([&] { return !cutoutStrokes(shown).isEmpty(); }, 60000));
