@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -160,8 +161,8 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
 INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// The library's header in the source language and each group's language.
-class LibraryHeaderWindow : public ::testing::TestWithParam<std::string> {
+// The window's tab headers in the source language and each group's language.
+class HeaderWindow : public ::testing::TestWithParam<std::string> {
 protected:
     QString code() const { return QString::fromStdString(GetParam()); }
 };
@@ -185,17 +186,12 @@ QQuickItem* tabLabel(QQuickItem* tab)
     return label;
 }
 
-// At the window's first size a user reaches every category of the library's header: it shows
-// whole inside the header, or the header's arrow on its side, shown while the tabs overflow,
-// brings it in. Its label shows whole in a type still easy to read, and a press opens it.
-TEST_P(LibraryHeaderWindow, EveryCategoryIsReachableAndReadable)
+// Every tab of `header` (named `prefix` and its index), labelled `names` in the shown language,
+// is reached as a user reaches it: it shows whole inside the header, or the header's arrow on
+// its side, shown while the tabs overflow, brings it in. Its label shows whole in a type still
+// easy to read, and a press opens it.
+void reachEveryTab(QQuickWindow* window, QQuickItem* header, const QString& prefix, const QStringList& names)
 {
-    LanguageScope scope(code());
-    EditorWindowRun run;
-    QQuickWindow* window = run.newProjectWindow();
-    ASSERT_NE(window, nullptr);
-    QQuickItem* header = run.item(QStringLiteral("assetHeader"));
-    ASSERT_NE(header, nullptr);
     QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
     QQuickItem* left = tesk::test::findItem(header, QStringLiteral("headerScrollLeft"));
     QQuickItem* right = tesk::test::findItem(header, QStringLiteral("headerScrollRight"));
@@ -213,17 +209,18 @@ TEST_P(LibraryHeaderWindow, EveryCategoryIsReachableAndReadable)
         EXPECT_FALSE(sceneRect(left).intersects(sceneRect(strip))) << "an arrow never covers a tab";
         EXPECT_FALSE(sceneRect(right).intersects(sceneRect(strip)));
     }
-    const QStringList names{QStringLiteral("素材"), QStringLiteral("音频"), QStringLiteral("文本"),
-        QStringLiteral("贴纸"), QStringLiteral("转场"), QStringLiteral("字幕"), QStringLiteral("滤镜"),
-        QStringLiteral("调整"), QStringLiteral("代码动画")};
-    QQuickItem* first = tesk::test::findItem(header, QStringLiteral("assetCategory0"));
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->property("current").toBool());
-    EXPECT_TRUE(waitFor([&] { return inside(first); }, 60000)) << "the header opens on the current category";
+    QQuickItem* current = nullptr;
+    for (int index = 0; index < names.size() && !current; ++index) {
+        QQuickItem* tab = tesk::test::findItem(header, prefix + QString::number(index));
+        if (tab && tab->property("current").toBool())
+            current = tab;
+    }
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(waitFor([&] { return inside(current); }, 60000)) << "the header opens on the current tab";
 
     int tabs = 0;
     for (int index = 0;; ++index) {
-        QQuickItem* tab = tesk::test::findItem(header, QStringLiteral("assetCategory%1").arg(index));
+        QQuickItem* tab = tesk::test::findItem(header, prefix + QString::number(index));
         if (!tab)
             break;
         ++tabs;
@@ -247,12 +244,53 @@ TEST_P(LibraryHeaderWindow, EveryCategoryIsReachableAndReadable)
         EXPECT_GE(label->property("font").value<QFont>().pixelSize(), 8) << "too small to read";
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
         ASSERT_TRUE(waitFor([&] { return tab->property("current").toBool(); }, 60000)) << "a press opens it";
-        EXPECT_TRUE(inside(tab)) << "the current category stays in view";
+        EXPECT_TRUE(inside(tab)) << "the current tab stays in view";
     }
     EXPECT_EQ(tabs, names.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LibraryHeaderWindow, ::testing::ValuesIn(headerLanguages()),
+// At the window's first size, every category of the library.
+TEST_P(HeaderWindow, EveryLibraryCategoryIsReachableAndReadable)
+{
+    LanguageScope scope(code());
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* header = run.item(QStringLiteral("assetHeader"));
+    ASSERT_NE(header, nullptr);
+    reachEveryTab(window, header, QStringLiteral("assetCategory"),
+        {QStringLiteral("素材"), QStringLiteral("音频"), QStringLiteral("文本"), QStringLiteral("贴纸"),
+            QStringLiteral("转场"), QStringLiteral("字幕"), QStringLiteral("滤镜"), QStringLiteral("调整"),
+            QStringLiteral("代码动画")});
+}
+
+// At the window's first size, every inspector tab of a video clip.
+TEST_P(HeaderWindow, EveryInspectorTabOfAClipIsReachableAndReadable)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    LanguageScope scope(code());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("tabs/tabs.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    run.editor.selectClip(0, false);
+    QQuickItem* header = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            header = run.item(QStringLiteral("clipInspectorTabs"));
+            return header && header->isVisible()
+                && tesk::test::findItem(header, QStringLiteral("inspectorTab5")) != nullptr;
+        },
+        60000));
+    reachEveryTab(window, header, QStringLiteral("inspectorTab"),
+        {QStringLiteral("画面"), QStringLiteral("音频"), QStringLiteral("变速"), QStringLiteral("动画"),
+            QStringLiteral("特效"), QStringLiteral("调整")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeaderWindow, ::testing::ValuesIn(headerLanguages()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Where each part of the window sits, in one language.

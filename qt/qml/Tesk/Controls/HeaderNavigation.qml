@@ -15,16 +15,17 @@ PanelHeader {
     readonly property int count: labels ? labels.length : 0
     property string namePrefix: "headerTab"
     property bool showIcons: true
-    // When the tabs at their labels' widths are wider than the header, every tab narrows by the
-    // same share and its label's type with it, down to a type still easy to read; past that the
-    // strip scrolls, with an arrow at each end that pages it, and the current tab is kept in view.
+    // Tabs wider than the header make the strip scroll, with an arrow at each end that pages it,
+    // and the current tab is kept in view. With fitLabels, every tab first narrows by the same
+    // share and its label's type with it, down to a type still easy to read.
     property bool fitLabels: false
     // The least share the tabs narrow by: below it a label's type would be too small to read.
     property real minimumFitScale: 0.8
     // The width the tabs have when no arrow is shown. The fit is measured against it rather than
     // the strip, whose width depends on whether the arrows show.
     readonly property real fullWidth: Math.max(0, width - 10)
-    readonly property bool overflowing: fitLabels && fullWidth > 0 && measure.width * minimumFitScale > fullWidth
+    // The tabs at their least widths are wider than the header: the strip scrolls and the arrows show.
+    readonly property bool overflowing: fullWidth > 0 && measure.width * (fitLabels ? minimumFitScale : 1) > fullWidth
     // The share the tabs narrow by, 1 while they fit.
     readonly property real fitScale: fitLabels && measure.width > fullWidth && fullWidth > 0
                                      ? Math.max(minimumFitScale, fullWidth / measure.width) : 1
@@ -48,20 +49,23 @@ PanelHeader {
     onWidthChanged: if (overflowing) Qt.callLater(revealTab, currentIndex)
     Component.onCompleted: Qt.callLater(revealTab, currentIndex)
 
-    // The tabs at their labels' widths, never shown: only their sum is read.
+    // The tabs at their widths before any narrowing and with no arrow shown, never shown
+    // themselves: only their sum is read.
     Row {
         id: measure
         visible: false
 
         Repeater {
-            model: navigation.fitLabels ? navigation.count : 0
+            model: navigation.count
 
             delegate: Item {
                 id: measured
 
                 required property int index
 
-                width: Math.max(32, measureText.advanceWidth + 10)
+                width: navigation.fitLabels
+                       ? Math.max(32, measureText.advanceWidth + 10)
+                       : HeaderLayout.tabWidth(measureText.advanceWidth, navigation.fullWidth, navigation.count)
                 height: 1
 
                 TextMetrics {
