@@ -494,6 +494,39 @@ TEST(ProgramStartupWindow, ShowsTheSplashAndStaysUp)
     EXPECT_EQ(QImage(shot).size(), QSize(640, 406));
 }
 
+// The splash once the release check is over, in a left-to-right and a right-to-left language:
+// its progress bar stands full, filled from the reading side.
+TEST(ProgramStartupWindow, TheFullBarIsFilledInEitherDirection)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        RunHome home;
+        QDir().mkpath(QFileInfo(home.settingsFile()).absolutePath());
+        QFile settings(home.settingsFile());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QByteArray("[ui]\nlanguage=") + language + "\n");
+        settings.close();
+        const QString shot = home.path(QStringLiteral("splash.png"));
+        const RunResult result = run({QStringLiteral("--smoke-test"), QStringLiteral("--check-updates"),
+                                         QStringLiteral("--startup-screenshot"), shot},
+            home.environment(), home.path(QStringLiteral("work")));
+        ASSERT_TRUE(result.finished);
+        const QImage picture(shot);
+        ASSERT_EQ(picture.size(), QSize(640, 406)) << result.errors.toStdString();
+        // The bar's middle row, between its rounded ends: the fill is bright green, the track
+        // a dark blue-grey.
+        int filled = 0;
+        const int from = 30;
+        const int to = 610;
+        for (int x = from; x < to; ++x) {
+            const QColor colour = picture.pixelColor(x, 371);
+            if (colour.green() > 150 && colour.green() > colour.red())
+                ++filled;
+        }
+        EXPECT_EQ(filled, to - from);
+    }
+}
+
 #ifdef Q_OS_LINUX
 // How many threads of the process carry the name; -1 once it is gone.
 int threadsNamed(qint64 pid, const QByteArray& name)

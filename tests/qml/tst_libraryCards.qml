@@ -136,6 +136,24 @@ Item {
             compare(libraryRequests().length, 1)
         }
 
+        // A taller card's long title takes the lines it is given instead of being cut short.
+        function test_aLongTitleTakesTheCardsLines() {
+            var title = "Add the code animation to the timeline"
+            var lines = [2, 3]
+            var cut = []
+            for (var i = 0; i < lines.length; ++i) {
+                var card = makeCard({ kind: "code-animation", entryId: "new", title: title, implicitWidth: 112,
+                                      implicitHeight: 112, titleLines: lines[i] })
+                var shown = Find.children(card, function(object) {
+                    return object.text === title && object.visible && object.maximumLineCount === lines[i]
+                })
+                compare(shown.length, 1)
+                cut.push(shown[0].truncated)
+                verify(shown[0].y + shown[0].height <= card.height)
+            }
+            compare(cut, [true, false])
+        }
+
         function test_fivePixelsAreAClickSixADrag() {
             var card = makeCard({ kind: "local-sticker", entryId: "s1", title: "贴纸", filePath: "/tmp/s.png" })
             var area = item(card, "libraryCardDrag-local-sticker-s1")

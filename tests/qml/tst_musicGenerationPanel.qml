@@ -86,6 +86,33 @@ Item {
             return Object.keys(map).sort()
         }
 
+        // A hint longer than its half-width field narrows its type and shows whole; a typed value
+        // hides it. A long prompt hint wraps inside its area.
+        function test_hintsShowWholeInTheirFields() {
+            var form = makeForm()
+            var field = item(form, "musicDuration")
+            var hint = item(form, "musicDurationHint")
+            verify(hint.visible)
+            var full = hint.font.pixelSize
+            field.hint = "Duration (10 to 600 seconds)"
+            tryVerify(function() { return hint.contentWidth <= hint.width + 0.5 })
+            verify(!hint.truncated)
+            verify(hint.fontInfo.pixelSize < full)
+            field.text = "30"
+            verify(!hint.visible)
+            field.text = ""
+            verify(hint.visible)
+
+            var prompt = item(form, "musicGenerationPrompt")
+            prompt.placeholderText = "Describe the style, the mood, the instruments or whatever you would like to hear"
+            var texts = Find.children(prompt, function(object) {
+                return object.text === prompt.placeholderText && object.visible
+            })
+            compare(texts.length, 1)
+            tryVerify(function() { return texts[0].lineCount > 1 })
+            verify(!texts[0].truncated)
+        }
+
         // The rows each mode shows, and the keys it sends with every optional field blank.
         function test_eachModeShowsItsRowsAndSendsItsKeys_data() {
             var always = ["caption", "instrumental", "lyrics", "mode", "quality", "thinking"]

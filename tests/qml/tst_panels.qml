@@ -136,6 +136,8 @@ Item {
             navigation.icons = []
             navigation.currentIndex = 0
             navigation.showIcons = true
+            navigation.fitLabels = false
+            navigation.width = 400
             for (var i = 0; i < spies.length; ++i)
                 spies[i].clear()
         }
@@ -312,6 +314,61 @@ Item {
             compare(strip.contentX, 60)
             mouseWheel(strip, 50, 20, 0, 120)
             compare(strip.contentX, 0)
+            navigation.width = 400
+        }
+
+        // Fitting tabs narrow together while their type stays readable; past that the strip
+        // pages with arrows shown only then, and the current tab is brought into view.
+        function test_fittedHeaderNarrowsThenPages() {
+            navigation.fitLabels = true
+            navigation.labels = ["媒体素材", "音频", "文本模板", "贴纸"]
+            var strip = Find.child(navigation, "headerStrip")
+            var left = Find.child(navigation, "headerScrollLeft")
+            var right = Find.child(navigation, "headerScrollRight")
+            tryVerify(function() { return tab(3) !== null })
+            waitForItemPolished(tab(0).parent)
+            // Wide enough: the tabs share the whole strip and no arrow shows.
+            compare(navigation.fitScale, 1)
+            verify(!left.visible && !right.visible)
+            fuzzyCompare(tab(0).x + tab(0).width + tab(1).width + tab(2).width + tab(3).width, strip.width, 0.5)
+            // A little narrower: every tab narrows by one share, still no arrow.
+            var wide = 0
+            for (var i = 0; i < 4; ++i) {
+                labelMetrics.text = navigation.labels[i]
+                wide += Math.max(32, labelMetrics.advanceWidth + 10)
+            }
+            navigation.width = wide * 0.9 + 10
+            tryVerify(function() { return navigation.fitScale < 1 })
+            fuzzyCompare(navigation.fitScale, 0.9, 0.01)
+            verify(!left.visible && !right.visible)
+            waitForItemPolished(tab(0).parent)
+            verify(strip.contentWidth <= strip.width + 0.5)
+            // Narrower still: the type keeps its least size and the strip scrolls by the arrows.
+            navigation.width = wide * 0.5 + 10
+            tryVerify(function() { return right.visible })
+            compare(navigation.fitScale, navigation.minimumFitScale)
+            verify(left.visible)
+            verify(strip.contentWidth > strip.width)
+            compare(strip.contentX, 0)
+            verify(!left.enabled)
+            verify(right.enabled)
+            mouseClick(right)
+            verify(strip.contentX > 0)
+            mouseClick(right)
+            mouseClick(right)
+            fuzzyCompare(strip.contentX, strip.contentWidth - strip.width, 0.5)
+            verify(!right.enabled)
+            mouseClick(left)
+            verify(strip.contentX < strip.contentWidth - strip.width)
+            // Choosing a tab off the strip scrolls it whole into view.
+            strip.contentX = 0
+            navigation.currentIndex = 3
+            verify(strip.contentX > 0)
+            verify(tab(3).x >= strip.contentX - 0.5)
+            verify(tab(3).x + tab(3).width <= strip.contentX + strip.width + 0.5)
+            navigation.currentIndex = 0
+            fuzzyCompare(strip.contentX, 0, 0.5)
+            navigation.fitLabels = false
             navigation.width = 400
         }
 

@@ -7,9 +7,11 @@
 #include "services/ResourceClient.h"
 
 #include <QFile>
+#include <QFont>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -163,9 +165,99 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
     QMetaObject::invokeMethod(dialog, "close");
 }
 
-// At the window's first size, every category of the library's header shows inside the header,
-// its label whole within its tab.
-TEST_P(LanguageWindow, EveryLibraryCategoryShowsWholeInTheHeader)
+INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The window's tab headers in the source language and each group's language.
+class HeaderWindow : public ::testing::TestWithParam<std::string> {
+protected:
+    QString code() const { return QString::fromStdString(GetParam()); }
+};
+
+std::vector<std::string> headerLanguages()
+{
+    std::vector<std::string> codes{"zh"};
+    const std::vector<std::string> groups = languageGroups();
+    codes.insert(codes.end(), groups.begin(), groups.end());
+    return codes;
+}
+
+// The label of a header tab: the lowest of its texts, under the icon.
+QQuickItem* tabLabel(QQuickItem* tab)
+{
+    QQuickItem* label = nullptr;
+    for (QQuickItem* text : visibleTexts(tab)) {
+        if (!label || text->y() > label->y())
+            label = text;
+    }
+    return label;
+}
+
+// Every tab of `header` (named `prefix` and its index), labelled `names` in the shown language,
+// is reached as a user reaches it: it shows whole inside the header, or the header's arrow on
+// its side, shown while the tabs overflow, brings it in. Its label shows whole in a type still
+// easy to read, and a press opens it.
+void reachEveryTab(QQuickWindow* window, QQuickItem* header, const QString& prefix, const QStringList& names)
+{
+    QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
+    QQuickItem* left = tesk::test::findItem(header, QStringLiteral("headerScrollLeft"));
+    QQuickItem* right = tesk::test::findItem(header, QStringLiteral("headerScrollRight"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_TRUE(waitFor([strip] { return strip->width() > 100; }, 60000));
+    QCoreApplication::processEvents();
+    const bool overflowing = strip->property("contentWidth").toDouble() > strip->width() + 0.5;
+    EXPECT_EQ(left->isVisible(), overflowing) << "the arrows show exactly while the tabs overflow";
+    EXPECT_EQ(right->isVisible(), overflowing);
+    const QRectF shownStrip = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const auto inside = [&shownStrip](QQuickItem* item) { return shownStrip.contains(sceneRect(item)); };
+    if (overflowing) {
+        EXPECT_FALSE(sceneRect(left).intersects(sceneRect(strip))) << "an arrow never covers a tab";
+        EXPECT_FALSE(sceneRect(right).intersects(sceneRect(strip)));
+    }
+    QQuickItem* current = nullptr;
+    for (int index = 0; index < names.size() && !current; ++index) {
+        QQuickItem* tab = tesk::test::findItem(header, prefix + QString::number(index));
+        if (tab && tab->property("current").toBool())
+            current = tab;
+    }
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(waitFor([&] { return inside(current); }, 60000)) << "the header opens on the current tab";
+
+    int tabs = 0;
+    for (int index = 0;; ++index) {
+        QQuickItem* tab = tesk::test::findItem(header, prefix + QString::number(index));
+        if (!tab)
+            break;
+        ++tabs;
+        QQuickItem* label = tabLabel(tab);
+        ASSERT_NE(label, nullptr);
+        const std::string name = label->property("text").toString().toStdString();
+        SCOPED_TRACE(name);
+        if (index < names.size()) {
+            EXPECT_EQ(label->property("text").toString(), shown(names.at(index)));
+        }
+        for (int presses = 0; presses <= names.size() && !inside(tab); ++presses) {
+            QQuickItem* arrow = sceneRect(tab).center().x() < shownStrip.center().x() ? left : right;
+            ASSERT_TRUE(arrow->isVisible() && arrow->isEnabled()) << "past the header's edge with no arrow towards it";
+            const QRectF before = sceneRect(tab);
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
+            ASSERT_TRUE(waitFor([&] { return sceneRect(tab) != before; }, 60000)) << "the arrow moves the tabs";
+        }
+        ASSERT_TRUE(inside(tab)) << "still past the header's edge";
+        EXPECT_LE(label->property("contentWidth").toDouble(), tab->width() + 0.5);
+        EXPECT_FALSE(label->property("truncated").toBool());
+        EXPECT_GE(label->property("font").value<QFont>().pixelSize(), 8) << "too small to read";
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
+        ASSERT_TRUE(waitFor([&] { return tab->property("current").toBool(); }, 60000)) << "a press opens it";
+        EXPECT_TRUE(inside(tab)) << "the current tab stays in view";
+    }
+    EXPECT_EQ(tabs, names.size());
+}
+
+// At the window's first size, every category of the library.
+TEST_P(HeaderWindow, EveryLibraryCategoryIsReachableAndReadable)
 {
     LanguageScope scope(code());
     EditorWindowRun run;
@@ -173,32 +265,39 @@ TEST_P(LanguageWindow, EveryLibraryCategoryShowsWholeInTheHeader)
     ASSERT_NE(window, nullptr);
     QQuickItem* header = run.item(QStringLiteral("assetHeader"));
     ASSERT_NE(header, nullptr);
-    QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
-    ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(waitFor([strip] { return strip->width() > 100; }, 60000));
-    const QRectF shownStrip = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
-    int tabs = 0;
-    for (int index = 0;; ++index) {
-        QQuickItem* tab = tesk::test::findItem(header, QStringLiteral("assetCategory%1").arg(index));
-        if (!tab)
-            break;
-        ++tabs;
-        QQuickItem* label = nullptr;
-        for (QQuickItem* text : visibleTexts(tab)) {
-            if (!label || text->y() > label->y())
-                label = text;
-        }
-        ASSERT_NE(label, nullptr);
-        const std::string name = label->property("text").toString().toStdString();
-        EXPECT_TRUE(shownStrip.contains(sceneRect(tab))) << name << " lies past the header's edge";
-        EXPECT_LE(label->property("contentWidth").toDouble(), tab->width() + 0.5) << name;
-        EXPECT_FALSE(label->property("truncated").toBool()) << name;
-        EXPECT_FALSE(leftInChinese(QString::fromStdString(name))) << name;
-    }
-    EXPECT_EQ(tabs, 9);
+    reachEveryTab(window, header, QStringLiteral("assetCategory"),
+        {QStringLiteral("素材"), QStringLiteral("音频"), QStringLiteral("文本"), QStringLiteral("贴纸"),
+            QStringLiteral("转场"), QStringLiteral("字幕"), QStringLiteral("滤镜"), QStringLiteral("调整"),
+            QStringLiteral("代码动画")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
+// At the window's first size, every inspector tab of a video clip.
+TEST_P(HeaderWindow, EveryInspectorTabOfAClipIsReachableAndReadable)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    LanguageScope scope(code());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("tabs/tabs.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    run.editor.selectClip(0, false);
+    QQuickItem* header = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            header = run.item(QStringLiteral("clipInspectorTabs"));
+            return header && header->isVisible()
+                && tesk::test::findItem(header, QStringLiteral("inspectorTab5")) != nullptr;
+        },
+        60000));
+    reachEveryTab(window, header, QStringLiteral("inspectorTab"),
+        {QStringLiteral("画面"), QStringLiteral("音频"), QStringLiteral("变速"), QStringLiteral("动画"),
+            QStringLiteral("特效"), QStringLiteral("调整")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HeaderWindow, ::testing::ValuesIn(headerLanguages()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Where each part of the window sits, in one language.

@@ -4,7 +4,9 @@
 #include "../editor/SilentMicrophone.h"
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
+#include "model/settings/GraphicStyle.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +79,33 @@ struct ShownProject {
         else if (top.y() < 0)
             flick->setProperty("contentY", contentY + top.y() - 10);
         QCoreApplication::processEvents();
+    }
+
+    // A press on the library category at `index`: when it lies past the header's edge, the
+    // header's arrow on its side first, as often as it takes. False when it cannot be reached.
+    bool pressCategory(int index)
+    {
+        QQuickItem* tab = shown(QStringLiteral("assetCategory%1").arg(index));
+        QQuickItem* strip = run.item(QStringLiteral("headerStrip"));
+        if (!tab || !strip)
+            return false;
+        const auto sceneRect
+            = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        for (int presses = 0; presses < 10; ++presses) {
+            const QRectF view = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+            if (view.contains(sceneRect(tab))) {
+                QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
+                return waitFor([tab] { return tab->property("current").toBool(); }, 60000);
+            }
+            QQuickItem* arrow
+                = run.item(sceneRect(tab).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
+                                                                           : QStringLiteral("headerScrollRight"));
+            if (!arrow || !arrow->isVisible() || !arrow->isEnabled())
+                return false;
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
+            QCoreApplication::processEvents();
+        }
+        return false;
     }
 
     // A press at `from`, moves in ten steps and a release at `to`.
@@ -154,6 +183,26 @@ QJsonArray cutoutStrokes(const ShownProject& shown)
                                    : project.clips.first().transform.visual.value("cutoutStrokes").toArray();
 }
 
+// With the single clip selected, the cut-out page's custom cut-out switched on and its brush
+// taken, as a user does: the player's stroke area once the brush paints on it, else null.
+QQuickItem* cutoutBrushArea(ShownProject& shown)
+{
+    shown.run.editor.selectClip(0, false);
+    if (!shown.press(QStringLiteral("pictureInspectorTabs-1"))
+        || !shown.press(QStringLiteral("customCutoutSectionSwitch"))
+        || !waitFor(
+            [&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000))
+        return nullptr;
+    // The switch may leave the section folded: its header opens it.
+    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
+    if ((!brush || !brush->isVisible()) && !shown.press(QStringLiteral("customCutoutSectionHeader")))
+        return nullptr;
+    if (!shown.press(QStringLiteral("matteTool-brush")))
+        return nullptr;
+    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
+    return area && waitFor([area] { return area->isEnabled(); }, 60000) ? area : nullptr;
+}
+
 } // namespace
 
 // On the cut-out page the custom cut-out is switched on, the brush taken, and a stroke drawn
@@ -165,20 +214,8 @@ TEST(WaysIn, ABrushStrokeOnThePlayerFromTheCutoutPageMarksTheClip)
     ShownProject shown(clipsProject(video, 1));
     ASSERT_NE(shown.window, nullptr);
     shown.run.editor.seekTimeline(200);
-    shown.run.editor.selectClip(0, false);
-    ASSERT_TRUE(shown.press(QStringLiteral("pictureInspectorTabs-1")));
-    ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionSwitch")));
-    ASSERT_TRUE(
-        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000));
-    // The switch may leave the section folded: its header opens it.
-    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
-    if (!brush || !brush->isVisible()) {
-        ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionHeader")));
-    }
-    ASSERT_TRUE(shown.press(QStringLiteral("matteTool-brush")));
-    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
-    ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(waitFor([&] { return area->isEnabled(); }, 60000)) << "the brush paints on the player";
+    QQuickItem* area = cutoutBrushArea(shown);
+    ASSERT_NE(area, nullptr) << "the brush paints on the player";
     ASSERT_GT(area->width(), 50);
     const QPoint from = area->mapToScene(QPointF(area->width() * 0.3, area->height() * 0.5)).toPoint();
     const QPoint to = area->mapToScene(QPointF(area->width() * 0.7, area->height() * 0.5)).toPoint();
@@ -352,7 +389,7 @@ TEST(WaysIn, AMediaCardDraggedToTheTimelineBecomesAClipThere)
     ShownProject shown(clipsProject(video, 1));
     ASSERT_NE(shown.window, nullptr);
     tesk::EditorController& editor = shown.run.editor;
-    ASSERT_TRUE(shown.press(QStringLiteral("assetCategory0")));
+    ASSERT_TRUE(shown.pressCategory(0));
     ASSERT_TRUE(shown.press(QStringLiteral("materialTab-0")));
     QQuickItem* card = shown.shown(QStringLiteral("assetDrag-0"));
     ASSERT_NE(card, nullptr);
@@ -368,5 +405,209 @@ TEST(WaysIn, AMediaCardDraggedToTheTimelineBecomesAClipThere)
     const tesk::Project project = shown.current();
     EXPECT_EQ(project.clips.last().assetId, QStringLiteral("a"));
     EXPECT_EQ(project.clips.first().id, QStringLiteral("c1")) << "the clip already there stays";
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+namespace {
+
+// A card of a library page that makes something new on the timeline, and how to find what it made.
+struct LibraryCardDrop {
+    const char* name;
+    int category;
+    // The page's tab or folded section header pressed first, when the card lies behind one.
+    const char* tab;
+    const char* section;
+    const char* card;
+    // The start of what the drop made, or -1 when the project holds nothing of the kind.
+    qint64 (*made)(const tesk::Project& project);
+};
+
+qint64 graphicStart(const tesk::Project& project)
+{
+    for (const tesk::TextClip& clip : project.texts) {
+        if (tesk::isGraphic(clip))
+            return clip.startMs;
+    }
+    return -1;
+}
+
+qint64 layerStart(const tesk::Project& project, const QString& kind)
+{
+    for (int i = 0; i < project.clips.size(); ++i) {
+        const tesk::Clip& clip = project.clips.at(i);
+        if (clip.id != QLatin1String("c1") && clip.trackKind() == kind)
+            return project.startOf(i);
+    }
+    return -1;
+}
+
+qint64 codeAnimationStart(const tesk::Project& project)
+{
+    for (int i = 0; i < project.clips.size(); ++i) {
+        if (!project.clips.at(i).codeAnimation.isEmpty())
+            return project.startOf(i);
+    }
+    return -1;
+}
+
+const LibraryCardDrop kCardDrops[] = {
+    {"AShapeOfTheStickerPage", 3, "libraryTab-sticker-1", nullptr, "libraryCardDrag-graphic-rectangle", graphicStart},
+    {"ANewAdjustment", 7, nullptr, "newAdjustmentSection", "libraryCardDrag-new-adjustment-",
+        [](const tesk::Project& project) { return layerStart(project, QStringLiteral("adjustment")); }},
+    {"ANewCodeAnimation", 8, nullptr, nullptr, "libraryCardDrag-code-animation-new", codeAnimationStart},
+};
+
+void PrintTo(const LibraryCardDrop& drop, std::ostream* out)
+{
+    *out << drop.name;
+}
+
+class LibraryCardDrag : public ::testing::TestWithParam<LibraryCardDrop> { };
+
+} // namespace
+
+// A card of a library page dragged onto the timeline, past the end of the one clip, makes its
+// item there, at the time under the pointer; one undo takes it away again.
+TEST_P(LibraryCardDrag, MakesItsItemAtTheTimeUnderThePointer)
+{
+    const LibraryCardDrop& drop = GetParam();
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    ShownProject shown(clipsProject(video, 1));
+    ASSERT_NE(shown.window, nullptr);
+    tesk::EditorController& editor = shown.run.editor;
+    ASSERT_TRUE(shown.pressCategory(drop.category));
+    if (drop.tab) {
+        ASSERT_TRUE(shown.press(QString::fromLatin1(drop.tab)));
+    }
+    if (drop.section) {
+        QQuickItem* folded = shown.run.item(QString::fromLatin1(drop.card));
+        if (!folded || !folded->isVisible()) {
+            ASSERT_TRUE(shown.press(QString::fromLatin1(drop.section) + QStringLiteral("Header")));
+        }
+    }
+    QQuickItem* card = shown.shown(QString::fromLatin1(drop.card));
+    ASSERT_NE(card, nullptr);
+    ShownProject::reveal(card);
+    QQuickItem* clip = shown.shown(QStringLiteral("videoClipDrag-0"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(drop.made(shown.current()), -1);
+    // Half the one clip's length past its end, on its row. The dragged block's leading edge
+    // shows where the new item starts.
+    const QPoint from = centreOf(card);
+    const QPoint to = clip->mapToScene(QPointF(clip->width() * 1.5, clip->height() / 2)).toPoint();
+    QTest::mousePress(shown.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(shown.window, from + (to - from) * step / 10);
+    QList<QQuickItem*> ghosts;
+    tesk::test::collectItems(
+        shown.window->contentItem(),
+        [](QQuickItem* item) {
+            return item->objectName().startsWith(QLatin1String("libraryCardGhost-"))
+                && item->property("dragging").toBool();
+        },
+        &ghosts);
+    ASSERT_EQ(ghosts.size(), 1) << "the card is dragged";
+    QQuickItem* ghost = ghosts.first();
+    const double msPerPixel = 800.0 / clip->width();
+    const double edge = ghost->mapToScene(QPointF(0, 0)).x() - clip->mapToScene(QPointF(0, 0)).x();
+    QTest::mouseRelease(shown.window, Qt::LeftButton, {}, to);
+
+    ASSERT_TRUE(waitFor([&] { return drop.made(shown.current()) >= 0 && !editor.isBusy(); }, 60000));
+    const tesk::Project project = shown.current();
+    EXPECT_GT(edge, clip->width()) << "the block is past the clip's end";
+    EXPECT_NEAR(double(drop.made(project)), edge * msPerPixel, 2 * msPerPixel + 1);
+    EXPECT_EQ(project.clips.first().id, QStringLiteral("c1")) << "the clip already there stays";
+    EXPECT_EQ(project.clips.first().startMs, 0);
+    editor.undo();
+    EXPECT_EQ(drop.made(shown.current()), -1) << "the drop is one undo step";
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, LibraryCardDrag, ::testing::ValuesIn(kCardDrops),
+    [](const ::testing::TestParamInfo<LibraryCardDrop>& info) { return std::string(info.param.name); });
+
+// The matte overlay over the player: while the brush paints a cut-out of a still picture, a
+// tinted preview shows what the strokes cover and nothing else; once applied, the box of the
+// cut-out object frames the painted part, and dragging it moves the object.
+TEST(WaysIn, TheMatteOverlayShowsTheBrushedCoverageThenTheAppliedObjectsBox)
+{
+    using tesk::testing::MediaFixtures;
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("ways-matte-still.png"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=1:duration=1"), QStringLiteral("-frames:v"),
+            QStringLiteral("1")}));
+    tesk::Project project;
+    project.name = QStringLiteral("ways");
+    project.positioned = true;
+    tesk::Asset still;
+    still.id = QStringLiteral("a");
+    still.path = MediaFixtures::folder() + QStringLiteral("/ways-matte-still.png");
+    still.durationMs = 3000;
+    still.stillImage = true;
+    still.frameRate = 25;
+    still.width = 160;
+    still.height = 120;
+    project.assets = {still};
+    tesk::Clip clip = tesk::makeClip(still.id, 0, 3000);
+    clip.id = QStringLiteral("c1");
+    clip.startMs = 0;
+    project.clips = {clip};
+    ShownProject shown(project);
+    ASSERT_NE(shown.window, nullptr);
+    shown.run.editor.seekTimeline(500);
+    QQuickItem* area = cutoutBrushArea(shown);
+    ASSERT_NE(area, nullptr) << "the brush paints on the player";
+    shown.drag(area->mapToScene(QPointF(area->width() * 0.3, area->height() * 0.5)).toPoint(),
+        area->mapToScene(QPointF(area->width() * 0.7, area->height() * 0.5)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return !cutoutStrokes(shown).isEmpty(); }, 60000));
+
+    // The preview: tinted where the stroke went, clear far from it.
+    QQuickItem* preview = shown.shown(QStringLiteral("matteDraftPreview"));
+    ASSERT_NE(preview, nullptr);
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    ASSERT_TRUE(waitFor([&] { return preview->property("source").toString().startsWith(prefix); }, 60000));
+    const QImage coverage = QImage::fromData(
+        QByteArray::fromBase64(preview->property("source").toString().mid(prefix.size()).toLatin1()), "PNG");
+    ASSERT_FALSE(coverage.isNull());
+    const auto at = [&coverage](double x, double y) {
+        return coverage.pixelColor(int(x * (coverage.width() - 1)), int(y * (coverage.height() - 1)));
+    };
+    for (const double x : {0.35, 0.5, 0.65}) {
+        SCOPED_TRACE(x);
+        const QColor covered = at(x, 0.5);
+        EXPECT_GT(covered.alpha(), 0) << "under the stroke";
+        EXPECT_LT(covered.alpha(), 255) << "the picture shows through";
+        EXPECT_GT(covered.green(), covered.red()) << "a green tint";
+    }
+    for (const auto& corner :
+        {std::pair{0.05, 0.05}, std::pair{0.95, 0.05}, std::pair{0.05, 0.95}, std::pair{0.5, 0.05}})
+        EXPECT_EQ(at(corner.first, corner.second).alpha(), 0) << corner.first << ", " << corner.second;
+
+    // Applied: the brush is put down, the preview goes and the object's box frames the stroke.
+    ASSERT_TRUE(shown.press(QStringLiteral("applyCutout")));
+    ASSERT_TRUE(
+        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutApplied").toBool(); }, 60000));
+    QQuickItem* box = shown.shown(QStringLiteral("cutoutObjectBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(preview->isVisible());
+    QQuickItem* editorItem = shown.run.item(QStringLiteral("previewMatteEditor"));
+    ASSERT_NE(editorItem, nullptr);
+    const QRectF frame = box->mapRectToItem(editorItem, QRectF(0, 0, box->width(), box->height()));
+    const double width = editorItem->width();
+    const double height = editorItem->height();
+    EXPECT_LT(frame.left(), width * 0.3);
+    EXPECT_GT(frame.left(), width * 0.1);
+    EXPECT_GT(frame.right(), width * 0.7);
+    EXPECT_LT(frame.right(), width * 0.9);
+    EXPECT_NEAR(frame.center().y(), height * 0.5, height * 0.05);
+    EXPECT_LT(frame.height(), height * 0.5) << "the stroke's height, not the picture's";
+
+    // The box drags the object: a tenth of the frame to the right.
+    const QPoint grab = centreOf(box);
+    shown.drag(grab, grab + QPoint(int(width / 10), 0));
+    ASSERT_TRUE(
+        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutX").toDouble() > 5; }, 60000));
+    EXPECT_NEAR(shown.current().clips.first().transform.visual.value("cutoutX").toDouble(), 10, 2);
     EXPECT_EQ(shown.allMessages(), std::string());
 }

@@ -15,32 +15,62 @@ PanelHeader {
     readonly property int count: labels ? labels.length : 0
     property string namePrefix: "headerTab"
     property bool showIcons: true
-    // When the tabs at their labels' widths are wider than the strip, every tab narrows by the
-    // same share and its label's type with it, so that no tab lies past the edge.
+    // Tabs wider than the header make the strip scroll, with an arrow at each end that pages it,
+    // and the current tab is kept in view. With fitLabels, every tab first narrows by the same
+    // share and its label's type with it, down to a type still easy to read.
     property bool fitLabels: false
+    // The least share the tabs narrow by: below it a label's type would be too small to read.
+    property real minimumFitScale: 0.8
+    // The width the tabs have when no arrow is shown. The fit is measured against it rather than
+    // the strip, whose width depends on whether the arrows show.
+    readonly property real fullWidth: Math.max(0, width - 10)
+    // The tabs at their least widths are wider than the header: the strip scrolls and the arrows show.
+    readonly property bool overflowing: fullWidth > 0 && measure.width * (fitLabels ? minimumFitScale : 1) > fullWidth
     // The share the tabs narrow by, 1 while they fit.
-    readonly property real fitScale: fitLabels && measure.width > strip.width && strip.width > 0
-                                     ? strip.width / measure.width : 1
+    readonly property real fitScale: fitLabels && measure.width > fullWidth && fullWidth > 0
+                                     ? Math.max(minimumFitScale, fullWidth / measure.width) : 1
+    // While the tabs fit, each takes an equal part of the width they leave over.
+    readonly property real spareShare: fitLabels && !overflowing && count > 0
+                                       ? Math.max(0, fullWidth - measure.width * fitScale) / count : 0
     readonly property int labelPixels: Tone.px(showIcons ? 10 : 11)
+    readonly property int arrowWidth: 18
 
-    // The tabs at their labels' widths, never shown: only their sum is read.
+    // Scrolls the strip the least that shows the tab at `index` whole.
+    function revealTab(index) {
+        var tab = tabs.itemAt(index)
+        if (!tab || !overflowing)
+            return
+        strip.contentX = HeaderLayout.revealContentX(strip.contentX, tab.x, tab.width, strip.contentWidth,
+                                                     strip.width)
+    }
+
+    onCurrentIndexChanged: revealTab(currentIndex)
+    onOverflowingChanged: Qt.callLater(revealTab, currentIndex)
+    onWidthChanged: if (overflowing) Qt.callLater(revealTab, currentIndex)
+    Component.onCompleted: Qt.callLater(revealTab, currentIndex)
+
+    // The tabs at their widths before any narrowing and with no arrow shown, never shown
+    // themselves: only their sum is read.
     Row {
         id: measure
         visible: false
 
         Repeater {
-            model: navigation.fitLabels ? navigation.count : 0
+            model: navigation.count
 
             delegate: Item {
+                id: measured
+
                 required property int index
 
-                width: Math.max(32, measureText.implicitWidth + 10)
+                width: navigation.fitLabels
+                       ? Math.max(32, measureText.advanceWidth + 10)
+                       : HeaderLayout.tabWidth(measureText.advanceWidth, navigation.fullWidth, navigation.count)
                 height: 1
 
-                Text {
+                TextMetrics {
                     id: measureText
-                    text: String(navigation.labels[parent.index])
-                    textFormat: Text.PlainText
+                    text: String(navigation.labels[measured.index])
                     font.pixelSize: navigation.labelPixels
                 }
             }
@@ -51,8 +81,8 @@ PanelHeader {
         id: strip
         objectName: "headerStrip"
         anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.rightMargin: 5
+        anchors.leftMargin: navigation.overflowing ? navigation.arrowWidth + 3 : 5
+        anchors.rightMargin: navigation.overflowing ? navigation.arrowWidth + 3 : 5
         contentWidth: row.width
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
@@ -64,6 +94,7 @@ PanelHeader {
             height: strip.height
 
             Repeater {
+                id: tabs
                 model: navigation.count
 
                 delegate: Item {
@@ -74,8 +105,8 @@ PanelHeader {
                     readonly property color tone: current ? Tone.color("#a3efce") : Tone.color("#bac4cf")
 
                     objectName: navigation.namePrefix + index
-                    width: navigation.fitScale < 1
-                           ? Math.max(32, labelMetrics.advanceWidth + 10) * navigation.fitScale
+                    width: navigation.fitLabels
+                           ? Math.max(32, labelMetrics.advanceWidth + 10) * navigation.fitScale + navigation.spareShare
                            : HeaderLayout.tabWidth(labelMetrics.advanceWidth, strip.width, navigation.count)
                     height: row.height
 
@@ -132,6 +163,50 @@ PanelHeader {
                 }
             }
         }
+    }
+
+    // The arrows at the strip's two ends while the tabs overflow. They sit by their side of the
+    // screen, not by reading direction: each moves the strip towards the tabs hidden on its side.
+    component ScrollArrow: Item {
+        id: arrow
+
+        property int direction: 1
+        readonly property bool canMove: direction < 0 ? strip.contentX > 0.5
+                                                      : strip.contentX < strip.contentWidth - strip.width - 0.5
+
+        x: direction < 0 ? 2 : navigation.width - width - 2
+        width: navigation.arrowWidth
+        height: navigation.height
+        visible: navigation.overflowing
+        enabled: canMove
+        opacity: canMove ? 1 : 0.35
+
+        Text {
+            anchors.centerIn: parent
+            text: arrow.direction < 0 ? "‹" : "›"
+            textFormat: Text.PlainText
+            color: arrowArea.containsMouse ? Tone.color("#a3efce") : Tone.color("#bac4cf")
+            font.pixelSize: Tone.px(18)
+        }
+
+        MouseArea {
+            id: arrowArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: strip.contentX = HeaderLayout.pagedContentX(strip.contentX, arrow.direction,
+                                                                   strip.contentWidth, strip.width)
+        }
+    }
+
+    ScrollArrow {
+        objectName: "headerScrollLeft"
+        direction: -1
+    }
+
+    ScrollArrow {
+        objectName: "headerScrollRight"
+        direction: 1
     }
 
     // Over the strip, taking only plain wheel events; clicks pass to the tabs below.

@@ -312,8 +312,9 @@ ColumnLayout {
                     color: Tone.color("#111820")
 
                     Rectangle {
-                        x: range.first.visualPosition * parent.width
-                        width: Math.max(0, (range.second.visualPosition - range.first.visualPosition) * parent.width)
+                        // Between the two handles, whichever side each lies under a mirrored layout.
+                        x: Math.min(range.first.visualPosition, range.second.visualPosition) * parent.width
+                        width: Math.abs(range.second.visualPosition - range.first.visualPosition) * parent.width
                         height: parent.height
                         radius: 2
                         color: Tone.color("#9290cf")

@@ -532,8 +532,10 @@ ColumnLayout {
             radius: 2
             color: Tone.color("#3e4a57")
 
+            // From the reading side to the handle: the left anchor mirrors with the slider.
             Rectangle {
-                width: settingsSlider.visualPosition * parent.width
+                anchors.left: parent.left
+                width: settingsSlider.position * parent.width
                 height: parent.height
                 radius: 2
                 color: Tone.color("#83c5a9")

@@ -247,8 +247,10 @@ Item {
                 }
 
                 contentItem: Item {
+                    // Grows from the reading side: the left anchor mirrors with the bar.
                     Rectangle {
-                        width: proxyProgress.visualPosition * parent.width
+                        anchors.left: parent.left
+                        width: proxyProgress.position * parent.width
                         height: parent.height
                         radius: 2
                         color: Tone.color("#76cdb0")

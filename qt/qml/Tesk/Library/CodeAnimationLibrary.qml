@@ -21,6 +21,7 @@ Item {
             title: qsTr("添加代码动画到时间轴")
             implicitWidth: 112
             implicitHeight: 112
+            titleLines: 3
         }
 
         LibraryCard {
@@ -30,6 +31,7 @@ Item {
             title: qsTr("添加 3D 动画")
             implicitWidth: 112
             implicitHeight: 112
+            titleLines: 3
         }
     }
 }

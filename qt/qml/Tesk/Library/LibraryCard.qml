@@ -16,6 +16,8 @@ Rectangle {
     property url thumbnail: ""
     property bool saveCard: false
     property bool removable: false
+    // The lines the title may take under the glyph; a taller card gives a long title more.
+    property int titleLines: 2
     readonly property bool hovered: hover.hovered
     readonly property alias ghost: ghost
     readonly property alias menu: menu
@@ -76,14 +78,14 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 6
-        height: 30
+        height: 15 * card.titleLines
         text: card.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        maximumLineCount: 2
+        maximumLineCount: card.titleLines
         font.pixelSize: Tone.px(10)
         color: Tone.color("#d6e2eb")
     }

@@ -101,9 +101,12 @@ Column {
         return true
     }
 
-    // A one-line input: rounded, dark, 30 px high.
+    // A one-line input: rounded, dark, 30 px high. Its hint narrows its type to show whole in a
+    // half-width field rather than being cut short.
     component FormField: TextField {
         id: field
+
+        property string hint: ""
 
         width: parent.width
         height: 30
@@ -111,12 +114,27 @@ Column {
         rightPadding: 8
         selectByMouse: true
         color: Tone.textSoft
-        placeholderTextColor: Tone.placeholder
         font.pixelSize: Tone.px(11)
         background: Rectangle {
             radius: 6
             color: Tone.color("#1f242b")
             border.color: field.activeFocus ? Tone.accentLine : Tone.lineQuiet
+        }
+
+        Text {
+            objectName: field.objectName + "Hint"
+            x: field.leftPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            height: field.height
+            visible: !field.length && !field.preeditText
+            text: field.hint
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignVCenter
+            color: Tone.placeholder
+            font.pixelSize: field.font.pixelSize
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Tone.px(8)
+            elide: Text.ElideRight
         }
     }
 
@@ -125,7 +143,7 @@ Column {
         id: area
 
         property alias text: areaText.text
-        property alias placeholderText: areaText.placeholderText
+        property string placeholderText: ""
 
         width: parent.width
         background: Rectangle {
@@ -139,9 +157,21 @@ Column {
             wrapMode: TextArea.Wrap
             selectByMouse: true
             color: Tone.textSoft
-            placeholderTextColor: Tone.placeholder
             font.pixelSize: Tone.px(11)
             background: null
+
+            // The hint wraps as the text does, where the control's own would be cut at one line.
+            Text {
+                x: areaText.leftPadding
+                y: areaText.topPadding
+                width: areaText.width - areaText.leftPadding - areaText.rightPadding
+                visible: !areaText.length && !areaText.preeditText
+                text: area.placeholderText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tone.placeholder
+                font.pixelSize: areaText.font.pixelSize
+            }
         }
     }
 
@@ -383,7 +413,7 @@ Column {
                     objectName: "musicFromTime"
                     width: (parent.width - parent.spacing) / 2
                     text: "0"
-                    placeholderText: qsTr("开始（秒）")
+                    hint: qsTr("开始（秒）")
                     validator: DoubleValidator {
                         bottom: 0
                         top: 600
@@ -396,7 +426,7 @@ Column {
                     id: toTimeField
                     objectName: "musicToTime"
                     width: (parent.width - parent.spacing) / 2
-                    placeholderText: qsTr("结束（秒）")
+                    hint: qsTr("结束（秒）")
                     validator: fromTimeField.validator
                 }
             }
@@ -442,14 +472,14 @@ Column {
                     id: durationField
                     objectName: "musicDuration"
                     width: (parent.width - parent.spacing) / 2
-                    placeholderText: qsTr("时长（10–600 秒）")
+                    hint: qsTr("时长（10–600 秒）")
                     validator: IntValidator { bottom: 10; top: 600 }
                 }
                 FormField {
                     id: bpmField
                     objectName: "musicBpm"
                     width: (parent.width - parent.spacing) / 2
-                    placeholderText: qsTr("速度（30–300 BPM）")
+                    hint: qsTr("速度（30–300 BPM）")
                     validator: IntValidator { bottom: 30; top: 300 }
                 }
             }
@@ -464,7 +494,7 @@ Column {
                     id: keyField
                     objectName: "musicKey"
                     width: (parent.width - parent.spacing) / 2
-                    placeholderText: qsTr("调性（如 C major）")
+                    hint: qsTr("调性（如 C major）")
                 }
                 FormChoice {
                     id: meterChoice
@@ -506,7 +536,7 @@ Column {
                     id: seedField
                     objectName: "musicSeed"
                     width: qualityChoice.visible ? (parent.width - parent.spacing) / 2 : parent.width
-                    placeholderText: qsTr("随机种子（可选）")
+                    hint: qsTr("随机种子（可选）")
                     validator: IntValidator { bottom: 0; top: 2147483647 }
                 }
             }

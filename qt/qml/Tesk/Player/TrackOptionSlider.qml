@@ -18,8 +18,11 @@ Slider {
         radius: 1.5
         color: Tone.base
 
+        // From the reading side to the handle: the left anchor mirrors with the slider.
         Rectangle {
-            width: slider.visualPosition * parent.width
+            objectName: "trackOptionFill"
+            anchors.left: parent.left
+            width: slider.position * parent.width
             height: parent.height
             radius: 1.5
             color: Tone.positive

@@ -63,8 +63,11 @@ Window {
             sourceSize.height: 166
         }
 
+        // The name, the status and the bar keep to the reading side, as the version and the
+        // percentage keep to the other: under a right-to-left language the row turns round whole.
         Text {
-            x: 26
+            anchors.left: parent.left
+            anchors.leftMargin: 26
             y: 282
             text: "TESK"
             font.pixelSize: 24
@@ -84,7 +87,8 @@ Window {
 
         Text {
             objectName: "startupStatus"
-            x: 26
+            anchors.left: parent.left
+            anchors.leftMargin: 26
             y: 334
             width: splash.width - 100
             text: Program.startup.status
@@ -119,8 +123,10 @@ Window {
                 color: Tone.color("#263944")
             }
             contentItem: Item {
+                // Grows from the reading side: the left one mirrors under a right-to-left language.
                 Rectangle {
-                    width: Math.max(0, bar.visualPosition * parent.width)
+                    anchors.left: parent.left
+                    width: Math.max(0, bar.position * parent.width)
                     height: parent.height
                     radius: 3.5
                     gradient: Gradient {
