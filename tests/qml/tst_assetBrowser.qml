@@ -299,6 +299,7 @@ Item {
             compare(ghost.folderIds, [])
             compare(ghost.moving, false)
             compare(ghost.label, "clip b 等 2 项")
+            compare(browser.dragLabel("a %2 $& %1 b"), "a %2 $& %1 b 等 2 项", "a name is shown as written")
             var pointer = card(0).mapToItem(root, 14, 12)
             compare(ghost.x, pointer.x - 12)
             compare(ghost.y, pointer.y - 12)

@@ -127,7 +127,10 @@ FocusScope {
     }
 
     function dragLabel(name) {
-        return selectedCount > 1 ? name + qsTr(" 等 ") + selectedCount + qsTr(" 项") : name
+        if (selectedCount <= 1)
+            return name
+        // The name goes in last and by a function, so a "%2" or "$&" in it stays as written.
+        return qsTr("%1 等 %2 项").replace("%2", selectedCount).replace("%1", function() { return name })
     }
 
     function proxyPoint(item, x, y) {
