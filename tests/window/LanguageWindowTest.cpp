@@ -1,7 +1,6 @@
-// The editor window in the interface languages: one language of each script group (Latin,
-// Japanese, Arabic, Devanagari) whose table the program ships. The menu bar and the export
-// dialog speak it, no menu text is cut off, and Arabic mirrors the window while the player and
-// the timeline keep time running left to right.
+// The editor window in every interface language whose table the program ships. The menu bar
+// and the export dialog speak it, no menu text or setting label is cut off, and Arabic mirrors
+// the window while the player and the timeline keep time running left to right.
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
 #include "services/ResourceClient.h"
@@ -13,6 +12,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -31,12 +31,24 @@ bool hasHan(const QString& text)
         text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
+// One language of each script group (Latin, Japanese, Arabic, Devanagari).
 std::vector<std::string> languageGroups()
 {
     std::vector<std::string> codes;
     for (const char* code : {"en", "ja", "ar", "hi"}) {
         if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(code))))
             codes.emplace_back(code);
+    }
+    return codes;
+}
+
+// Every language with a table: words run to different lengths in each.
+std::vector<std::string> shippedLanguages()
+{
+    std::vector<std::string> codes;
+    for (const QString& code : tesk::languageCodes()) {
+        if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(code)))
+            codes.push_back(code.toStdString());
     }
     return codes;
 }
@@ -76,8 +88,12 @@ QRectF sceneRect(QQuickItem* item)
 class LanguageWindow : public ::testing::TestWithParam<std::string> {
 protected:
     QString code() const { return QString::fromStdString(GetParam()); }
-    // Japanese writes many words in Chinese characters; every other language of the groups has none.
-    bool leftInChinese(const QString& text) const { return code() != QLatin1String("ja") && hasHan(text); }
+    // Japanese writes many words in Chinese characters, and Traditional Chinese is written in
+    // them; every other language has none.
+    bool leftInChinese(const QString& text) const
+    {
+        return code() != QLatin1String("ja") && code() != QLatin1String("zh-TW") && hasHan(text);
+    }
 };
 
 TEST_P(LanguageWindow, TheMenuBarSpeaksTheLanguageAndNothingIsCutOff)
@@ -165,8 +181,13 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
     QMetaObject::invokeMethod(dialog, "close");
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
-    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+// Test names take letters and digits only: "zh-TW" is named "zhTW".
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWindow, ::testing::ValuesIn(shippedLanguages()),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        std::string name = info.param;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 // The window's tab headers in the source language and each group's language.
 class HeaderWindow : public ::testing::TestWithParam<std::string> {

@@ -28,7 +28,7 @@ ColumnLayout {
             font.pixelSize: Tone.px(12)
             elide: Text.ElideRight
             Layout.preferredWidth: body.dialog.settingLabelWidth
-            // The widest label, up to a third of the options' column, sets the column of every row.
+            // The widest label, up to two fifths of the options' column, sets the column of every row.
             onImplicitWidthChanged: body.dialog.widenSettingLabels(implicitWidth)
             Component.onCompleted: body.dialog.widenSettingLabels(implicitWidth)
         }

@@ -36,7 +36,7 @@ DarkDialog {
     }
 
     function widenSettingLabels(width) {
-        settingLabelWidth = Math.max(settingLabelWidth, Math.min(Math.ceil(width), 170))
+        settingLabelWidth = Math.max(settingLabelWidth, Math.min(Math.ceil(width), 210))
     }
     readonly property bool canStart: !Program.editor.exportVerifying && !Program.editor.exportJob.running
                                      && outputName.trim().length > 0 && ExportOptions.anySection(settings)
