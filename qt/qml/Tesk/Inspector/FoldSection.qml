@@ -37,6 +37,11 @@ Rectangle {
                                                        || Program.editor.selectionInfo.visualProcessingOnly === true))
     readonly property bool bodyUsable: sectionEnabled && controlsAvailable && (!busy || ignoreBusy)
     default property alias content: body.data
+    // A body given as a component is made only while the section is unfolded and ended when it
+    // folds: a folded section then holds no rows whose texts a change of language would lay out
+    // again, and the rows read the current values when they are made, since every value they
+    // show comes from the clip's settings, not from the rows themselves.
+    property Component unfoldedBody: null
 
     signal toggled(bool value)
     signal invertRequested
@@ -169,6 +174,13 @@ Rectangle {
         visible: section.expanded
         enabled: section.bodyUsable
         opacity: enabled ? 1 : section.controlsAvailable ? 0.42 : 0.25
+
+        Loader {
+            Layout.fillWidth: true
+            visible: active
+            active: section.expanded && section.unfoldedBody !== null
+            sourceComponent: section.unfoldedBody
+        }
     }
 
     // The round 24 px buttons of the header.

@@ -477,57 +477,61 @@ InspectorHost {
                         showSwitch: false
                         controlsAvailable: panel.selectionInfo.locked !== true
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
+                        unfoldedBody: ColumnLayout {
+                            spacing: 8
 
-                            RowLabel {
-                                text: qsTr("名称")
-                            }
-
-                            Text {
-                                objectName: "filterName"
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
-                                      : panel.inspectedName
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: Tone.textSoft
-                                font.pixelSize: Tone.px(11)
-                            }
-                        }
+                                spacing: 6
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
+                                RowLabel {
+                                    text: qsTr("名称")
+                                }
 
-                            Text {
-                                text: qsTr("强度")
-                                Layout.preferredWidth: 64
-                                color: panel.muted
-                                font.pixelSize: Tone.px(11)
+                                Text {
+                                    objectName: "filterName"
+                                    Layout.fillWidth: true
+                                    text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
+                                          : panel.inspectedName
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Tone.textSoft
+                                    font.pixelSize: Tone.px(11)
+                                }
                             }
 
-                            NumberControl {
-                                objectName: "filterIntensity"
+                            RowLayout {
                                 Layout.fillWidth: true
-                                from: 0
-                                to: 100
-                                inputValue: Math.round(panel.clipValues.opacity === undefined
-                                                       ? 100 : Number(panel.clipValues.opacity))
-                                mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
-                                onValueModified: panel.setValue("opacity", value)
-                            }
+                                spacing: 6
 
-                            Text {
-                                text: "%"
-                                color: panel.muted
-                                font.pixelSize: Tone.px(10)
-                            }
+                                Text {
+                                    text: qsTr("强度")
+                                    Layout.preferredWidth: 64
+                                    color: panel.muted
+                                    font.pixelSize: Tone.px(11)
+                                }
 
-                            KeyButton {
-                                host: panel
-                                group: "opacity"
+                                NumberControl {
+                                    objectName: "filterIntensity"
+                                    Layout.fillWidth: true
+                                    from: 0
+                                    to: 100
+                                    inputValue: Math.round(panel.clipValues.opacity === undefined
+                                                           ? 100 : Number(panel.clipValues.opacity))
+                                    mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
+                                    onValueModified: panel.setValue("opacity", value)
+                                }
+
+                                Text {
+                                    text: "%"
+                                    color: panel.muted
+                                    font.pixelSize: Tone.px(10)
+                                }
+
+                                KeyButton {
+                                    host: panel
+                                    group: "opacity"
+                                }
                             }
                         }
                     }
