@@ -42,10 +42,31 @@ Rectangle {
     // again, and the rows read the current values when they are made, since every value they
     // show comes from the clip's settings, not from the rows themselves.
     property Component unfoldedBody: null
+    // Made here rather than by a Loader: the pages' components are bound to the page that
+    // declares them, and a Loader would make them in a context of its own.
+    property Item madeBody: null
+    readonly property bool bodyWanted: expanded && unfoldedBody !== null
 
     signal toggled(bool value)
     signal invertRequested
     signal resetRequested
+
+    onBodyWantedChanged: placeBody()
+    Component.onCompleted: placeBody()
+
+    function placeBody() {
+        if (bodyWanted && madeBody === null) {
+            var made = unfoldedBody.createObject(body)
+            made.Layout.fillWidth = true
+            madeBody = made
+        } else if (!bodyWanted && madeBody !== null) {
+            // Out of the layout at once; the object itself ends once the event that folded it is done.
+            madeBody.visible = false
+            madeBody.parent = null
+            madeBody.destroy()
+            madeBody = null
+        }
+    }
 
     Layout.fillWidth: true
     implicitHeight: 34 + (expanded ? body.implicitHeight + 20 : 0)
@@ -174,13 +195,6 @@ Rectangle {
         visible: section.expanded
         enabled: section.bodyUsable
         opacity: enabled ? 1 : section.controlsAvailable ? 0.42 : 0.25
-
-        Loader {
-            Layout.fillWidth: true
-            visible: active
-            active: section.expanded && section.unfoldedBody !== null
-            sourceComponent: section.unfoldedBody
-        }
     }
 
     // The round 24 px buttons of the header.
