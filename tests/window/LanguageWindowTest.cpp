@@ -424,6 +424,23 @@ QStringList textsUnder(QQuickItem* root)
     return texts;
 }
 
+// The editor window over a project of one video clip, opened in Chinese; `window` is null when
+// the fixture or the window could not be made.
+struct OneClipWindow {
+    explicit OneClipWindow(const QString& name)
+    {
+        const QString video = tesk::testing::MediaFixtures::videoWithSound();
+        UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+        const QString path = work.filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+        if (!video.isEmpty() && tesk::test::saveOneClipProject(path, video))
+            window = run.openedProjectWindow(path);
+    }
+
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+};
+
 } // namespace
 
 // A page that was hidden while the language changed (the project page, while a clip is
@@ -432,15 +449,9 @@ TEST(LanguageWindowHiddenPages, APageHiddenDuringASwitchShowsTheNewLanguageWhenS
 {
     if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
         GTEST_SKIP() << "no English table";
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("hidden/hidden.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
+    OneClipWindow opened(QStringLiteral("hidden"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
     run.editor.clearClipSelection();
     const QString nameLabel = QStringLiteral("工程名称");
     const auto projectPage = [&run]() -> QQuickItem* {
@@ -502,15 +513,10 @@ TEST(LanguageWindowLater, ASectionUnfoldedAndAMenuOpenedAfterASwitchSpeakTheNewL
 {
     if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
         GTEST_SKIP() << "no English table";
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("later/later.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
+    OneClipWindow opened(QStringLiteral("later"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
     run.editor.selectClip(0, false);
     const auto shownItem = [&run](const char* name) -> QQuickItem* {
         QQuickItem* item = run.item(QString::fromLatin1(name));
