@@ -120,7 +120,8 @@ Rectangle {
 
             Text {
                 objectName: section.group + "SectionTitle"
-                text: (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title
+                // A hidden section's words wait until it shows, so a change of language leaves it be.
+                text: visible ? (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title : ""
                 textFormat: Text.PlainText
                 color: Tone.textSoft
                 font.pixelSize: Tone.px(12)
@@ -132,7 +133,7 @@ Rectangle {
             Text {
                 objectName: section.group + "Modified"
                 visible: section.modified
-                text: qsTr("已更改")
+                text: visible ? qsTr("已更改") : ""
                 color: Tone.modified
                 font.pixelSize: Tone.px(10)
             }
