@@ -37,15 +37,16 @@ Rectangle {
                                                        || Program.editor.selectionInfo.visualProcessingOnly === true))
     readonly property bool bodyUsable: sectionEnabled && controlsAvailable && (!busy || ignoreBusy)
     default property alias content: body.data
-    // A body given as a component is made only while the section is unfolded and ended when it
-    // folds: a folded section then holds no rows whose texts a change of language would lay out
-    // again, and the rows read the current values when they are made, since every value they
-    // show comes from the clip's settings, not from the rows themselves.
+    // A body given as a component is made when the section first shows unfolded and kept from
+    // then on: a section never opened holds no rows whose texts a change of language would lay
+    // out again, while folding and unfolding again costs no more than showing and hiding (making
+    // a body takes several times as long). The rows read the current values when they are made,
+    // since every value they show comes from the clip's settings, not from the rows themselves.
     property Component unfoldedBody: null
     // Made here rather than by a Loader: the pages' components are bound to the page that
     // declares them, and a Loader would make them in a context of its own.
     property Item madeBody: null
-    readonly property bool bodyWanted: expanded && unfoldedBody !== null
+    readonly property bool bodyWanted: expanded && visible && unfoldedBody !== null
 
     signal toggled(bool value)
     signal invertRequested
@@ -59,12 +60,6 @@ Rectangle {
             var made = unfoldedBody.createObject(body)
             made.Layout.fillWidth = true
             madeBody = made
-        } else if (!bodyWanted && madeBody !== null) {
-            // Out of the layout at once; the object itself ends once the event that folded it is done.
-            madeBody.visible = false
-            madeBody.parent = null
-            madeBody.destroy()
-            madeBody = null
         }
     }
 
