@@ -6,7 +6,10 @@
 #include "../ThreeHundredClips.h"
 #include "EditorWindowRun.h"
 
+#include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QSettings>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -86,6 +89,44 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Times the frames a window draws, from the start of its synchronisation to the swap, on the
+// thread that draws them, so a figure can tell how much of a change is the painting it causes.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_started = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window, [this] { m_frame.start(); }, Qt::DirectConnection);
+        m_swapped = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                if (!m_frame.isValid())
+                    return;
+                m_total += m_frame.nsecsElapsed();
+                m_frame.invalidate();
+                ++m_frames;
+            },
+            Qt::DirectConnection);
+    }
+    ~FrameClock()
+    {
+        QObject::disconnect(m_started);
+        QObject::disconnect(m_swapped);
+    }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    int frames() const { return m_frames; }
+    double meanMs() const { return m_frames > 0 ? double(m_total) / 1e6 / m_frames : 0.0; }
+
+private:
+    QMetaObject::Connection m_started;
+    QMetaObject::Connection m_swapped;
+    QElapsedTimer m_frame;
+    qint64 m_total = 0;
+    int m_frames = 0;
+};
+
 void BM_SwitchInterfaceLanguage(benchmark::State& state)
 {
     OpenWindow& open = openWindow();
@@ -100,11 +141,16 @@ void BM_SwitchInterfaceLanguage(benchmark::State& state)
         return;
     }
     bool english = false;
+    const FrameClock frames(open.window);
     for (auto _ : state) {
         english = !english;
         language->setLanguage(english ? QStringLiteral("en") : QStringLiteral("ja"));
         settle();
     }
+    // The part of a switch that is the frame drawn after it, and whether every switch drew one.
+    state.counters["frameMs"] = frames.meanMs();
+    state.counters["framesPerSwitch"]
+        = double(frames.frames()) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     language->setLanguage(QStringLiteral("zh"));
     settle();
 }

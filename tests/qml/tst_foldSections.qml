@@ -34,6 +34,21 @@ Item {
     }
 
     Component {
+        id: madeBodyComponent
+
+        FoldSection {
+            host: inspector
+            width: 320
+            title: "段落"
+            unfoldedBody: Rectangle {
+                objectName: "madeRows"
+                implicitWidth: 100
+                implicitHeight: 60
+            }
+        }
+    }
+
+    Component {
         id: keyComponent
 
         KeyButton {
@@ -219,6 +234,29 @@ Item {
             mouseClick(part(fixed, "SectionHeader"), 150, 17)
             verify(!fixed.expanded)
             verify(inspector.sectionStates.blend === undefined)
+        }
+
+        // A body given as a component is made the first time its section shows unfolded, filling
+        // the body's width, and kept through folding.
+        function test_aBodyComponentIsMadeWhenFirstShownUnfolded() {
+            var made = createTemporaryObject(madeBodyComponent, root, { group: "shadow" })
+            verify(made !== null)
+            compare(Find.child(made, "madeRows"), null, "a folded section makes no rows")
+            made.visible = false
+            inspector.setSectionOpen("shadow", true)
+            compare(Find.child(made, "madeRows"), null, "nor does a hidden one")
+            made.visible = true
+            var rows = Find.child(made, "madeRows")
+            verify(rows !== null, "shown unfolded")
+            var body = part(made, "SectionBody")
+            verify(body.visible)
+            tryCompare(rows, "width", made.width - 20)
+            compare(made.height, 34 + 60 + 20)
+            inspector.setSectionOpen("shadow", false)
+            verify(!body.visible)
+            compare(made.height, 34)
+            inspector.setSectionOpen("shadow", true)
+            compare(Find.child(made, "madeRows"), rows, "the rows are kept")
         }
 
         function test_aRunningOperationShowsItsProgress_data() {

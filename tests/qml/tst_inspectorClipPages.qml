@@ -174,19 +174,19 @@ Item {
         // which here are the ranges the validator accepts.
         function test_boundsComeFromTheSettingSchema_data() {
             return [
-                { tag: "scale in percent", name: "clipScaleX", key: "scaleX", factor: 100, from: 1, to: 1000 },
-                { tag: "corner radius", name: "clipRadius", key: "radius", factor: 1, from: 0, to: 4096 },
-                { tag: "one corner", name: "clip-radiusTL", key: "radiusTL", factor: 1, from: 0, to: 4096 },
-                { tag: "opacity", name: "clipOpacity", key: "opacity", factor: 1, from: 0, to: 100 },
-                { tag: "deformation", name: "effectNumber-deformBRY", key: "deformBRY", factor: 1, from: -8192,
+                { tag: "scale in percent", name: "clipScaleX", group: "transform", key: "scaleX", factor: 100, from: 1, to: 1000 },
+                { tag: "corner radius", name: "clipRadius", group: "transform", key: "radius", factor: 1, from: 0, to: 4096 },
+                { tag: "one corner", name: "clip-radiusTL", group: "transform", key: "radiusTL", factor: 1, from: 0, to: 4096 },
+                { tag: "opacity", name: "clipOpacity", group: "blend", key: "opacity", factor: 1, from: 0, to: 100 },
+                { tag: "deformation", name: "effectNumber-deformBRY", group: "deform", key: "deformBRY", factor: 1, from: -8192,
                   to: 8192 },
-                { tag: "stroke size", name: "effectNumber-strokeSize", key: "strokeSize", factor: 1, from: 0, to: 400 },
-                { tag: "shadow blur", name: "effectNumber-shadowBlur", key: "shadowBlur", factor: 1, from: 0, to: 200 },
-                { tag: "shadow distance", name: "effectNumber-shadowDistance", key: "shadowDistance", factor: 1,
+                { tag: "stroke size", name: "effectNumber-strokeSize", group: "stroke", key: "strokeSize", factor: 1, from: 0, to: 400 },
+                { tag: "shadow blur", name: "effectNumber-shadowBlur", group: "shadow", key: "shadowBlur", factor: 1, from: 0, to: 200 },
+                { tag: "shadow distance", name: "effectNumber-shadowDistance", group: "shadow", key: "shadowDistance", factor: 1,
                   from: 0, to: 2000 },
-                { tag: "shadow angle", name: "effectNumber-shadowAngle", key: "shadowAngle", factor: 1, from: -360,
+                { tag: "shadow angle", name: "effectNumber-shadowAngle", group: "shadow", key: "shadowAngle", factor: 1, from: -360,
                   to: 360 },
-                { tag: "motion amount", name: "effectNumber-motionAmount", key: "motionAmount", factor: 1, from: 0,
+                { tag: "motion amount", name: "effectNumber-motionAmount", group: "motion", key: "motionAmount", factor: 1, from: 0,
                   to: 100 }
             ]
         }
@@ -197,6 +197,7 @@ Item {
             compare(Math.round(row.low * data.factor), data.from)
             compare(Math.round(row.high * data.factor), data.to)
             var panel = makePanel({ mixed: [] })
+            open(panel, data.group)
             var page = item(panel, "basicClipInspector")
             var control = item(page, data.name)
             compare(control.from, data.from)

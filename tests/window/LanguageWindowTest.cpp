@@ -445,6 +445,23 @@ QStringList textsUnder(QQuickItem* root)
     return texts;
 }
 
+// The editor window over a project of one video clip, opened in Chinese; `window` is null when
+// the fixture or the window could not be made.
+struct OneClipWindow {
+    explicit OneClipWindow(const QString& name)
+    {
+        const QString video = tesk::testing::MediaFixtures::videoWithSound();
+        UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+        const QString path = work.filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+        if (!video.isEmpty() && tesk::test::saveOneClipProject(path, video))
+            window = run.openedProjectWindow(path);
+    }
+
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+};
+
 } // namespace
 
 // A page that was hidden while the language changed (the project page, while a clip is
@@ -453,15 +470,9 @@ TEST(LanguageWindowHiddenPages, APageHiddenDuringASwitchShowsTheNewLanguageWhenS
 {
     if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
         GTEST_SKIP() << "no English table";
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("hidden/hidden.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
+    OneClipWindow opened(QStringLiteral("hidden"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
     run.editor.clearClipSelection();
     const QString nameLabel = QStringLiteral("工程名称");
     const auto projectPage = [&run]() -> QQuickItem* {
@@ -514,4 +525,66 @@ TEST(LanguageWindowDialogs, AnOpenDialogsStandardButtonsFollowTheSwitch)
     ASSERT_NE(shown(ok), ok);
     EXPECT_EQ(buttonTexts(), QStringList{shown(ok)});
     QMetaObject::invokeMethod(dialog, "close");
+}
+
+// What was made folded or closed during a switch speaks the new language once the user looks:
+// a section of the clip's picture page unfolded after the switch, and a title-bar menu that
+// stayed closed through it and is opened afterwards, its rows measured whole.
+TEST(LanguageWindowLater, ASectionUnfoldedAndAMenuOpenedAfterASwitchSpeakTheNewLanguage)
+{
+    if (!QFile::exists(QStringLiteral(":/i18n/en.json")))
+        GTEST_SKIP() << "no English table";
+    OneClipWindow opened(QStringLiteral("later"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
+    run.editor.selectClip(0, false);
+    const auto shownItem = [&run](const char* name) -> QQuickItem* {
+        QQuickItem* item = run.item(QString::fromLatin1(name));
+        return item && item->isVisible() ? item : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return shownItem("blendSectionHeader") != nullptr; }, 60000));
+    ASSERT_EQ(shownItem("clipBlendMode"), nullptr) << "the section starts folded";
+
+    LanguageScope english(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    const QString blendMode = QStringLiteral("混合模式");
+    const QString opacity = QStringLiteral("不透明度");
+    ASSERT_NE(shown(blendMode), blendMode);
+
+    QQuickItem* header = shownItem("blendSectionHeader");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(header));
+    ASSERT_TRUE(waitFor([&] { return shownItem("clipBlendMode") != nullptr; }, 60000));
+    QQuickItem* section = shownItem("blendSection");
+    ASSERT_NE(section, nullptr);
+    const QStringList sectionTexts = textsUnder(section);
+    EXPECT_TRUE(sectionTexts.contains(shown(blendMode))) << sectionTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sectionTexts.contains(shown(opacity))) << sectionTexts.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : sectionTexts)
+        EXPECT_FALSE(hasHan(text)) << text.toStdString();
+
+    QObject* menu = openedPopup(window, QStringLiteral("editorEditMenu"));
+    ASSERT_NE(menu, nullptr);
+    const QString undo = QStringLiteral("撤销    Ctrl+Z");
+    ASSERT_NE(shown(undo), undo);
+    QStringList rows;
+    const int count = menu->property("count").toInt();
+    for (int row = 0; row < count; ++row) {
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, row)));
+        if (!entry || !entry->isVisible() || !entry->inherits("QQuickMenuItem"))
+            continue;
+        // What the row draws, not only the text it was given.
+        const QStringList drawn = textsUnder(entry->property("contentItem").value<QQuickItem*>());
+        ASSERT_FALSE(drawn.isEmpty());
+        const QString label = drawn.join(QString());
+        EXPECT_EQ(label, entry->property("text").toString());
+        EXPECT_FALSE(hasHan(label)) << label.toStdString();
+        EXPECT_GE(entry->width() + 0.5, entry->implicitWidth()) << label.toStdString();
+        rows.append(label);
+    }
+    EXPECT_TRUE(rows.contains(shown(undo))) << rows.join(QLatin1Char('|')).toStdString();
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(waitFor([menu] { return !menu->property("visible").toBool(); }, 60000));
 }

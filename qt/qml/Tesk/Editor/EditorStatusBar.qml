@@ -60,7 +60,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, messageArea.width - x)
                 visible: Program.editor.autoSaveTime.length > 0
-                text: qsTr("自动保存 %1").arg(Program.editor.autoSaveTime)
+                // Words of a hidden label or button wait until it shows, so a change of language skips them.
+                text: visible ? qsTr("自动保存 %1").arg(Program.editor.autoSaveTime) : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Tone.positive
@@ -79,7 +80,7 @@ Item {
         Button {
             objectName: "cancelExportButton"
             visible: Program.editor.exportJob.running
-            text: qsTr("取消导出")
+            text: visible ? qsTr("取消导出") : ""
             font.pixelSize: Tone.px(11)
             topPadding: 0
             bottomPadding: 0
@@ -90,7 +91,7 @@ Item {
         Button {
             objectName: "revealExportButton"
             visible: !Program.editor.exportJob.running && Program.editor.exportJob.progress === 1
-            text: qsTr("打开输出目录")
+            text: visible ? qsTr("打开输出目录") : ""
             font.pixelSize: Tone.px(11)
             topPadding: 0
             bottomPadding: 0

@@ -97,7 +97,8 @@ Rectangle {
                 objectName: "showAssetsButton"
                 focusPolicy: Qt.NoFocus
                 visible: titleBar.window.narrowWindow && titleBar.window.layoutMode === 0
-                text: qsTr("素材")
+                // Shown only in a narrow window: its words wait until it shows, so a change of language skips it.
+                text: visible ? qsTr("素材") : ""
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 30
                 onClicked: titleBar.window.openAssetsDrawer()
@@ -108,7 +109,7 @@ Rectangle {
                 objectName: "showSettingsButton"
                 focusPolicy: Qt.NoFocus
                 visible: titleBar.window.compactWindow && titleBar.window.layoutMode === 0
-                text: qsTr("设置")
+                text: visible ? qsTr("设置") : ""
                 Layout.preferredWidth: 52
                 Layout.preferredHeight: 28
                 contentItem: Text {

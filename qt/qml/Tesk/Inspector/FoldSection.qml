@@ -37,10 +37,31 @@ Rectangle {
                                                        || Program.editor.selectionInfo.visualProcessingOnly === true))
     readonly property bool bodyUsable: sectionEnabled && controlsAvailable && (!busy || ignoreBusy)
     default property alias content: body.data
+    // A body given as a component is made when the section first shows unfolded and kept from
+    // then on: a section never opened holds no rows whose texts a change of language would lay
+    // out again, while folding and unfolding again costs no more than showing and hiding (making
+    // a body takes several times as long). The rows read the current values when they are made,
+    // since every value they show comes from the clip's settings, not from the rows themselves.
+    property Component unfoldedBody: null
+    // Made here rather than by a Loader: the pages' components are bound to the page that
+    // declares them, and a Loader would make them in a context of its own.
+    property Item madeBody: null
+    readonly property bool bodyWanted: expanded && visible && unfoldedBody !== null
 
     signal toggled(bool value)
     signal invertRequested
     signal resetRequested
+
+    onBodyWantedChanged: placeBody()
+    Component.onCompleted: placeBody()
+
+    function placeBody() {
+        if (bodyWanted && madeBody === null) {
+            var made = unfoldedBody.createObject(body)
+            made.Layout.fillWidth = true
+            madeBody = made
+        }
+    }
 
     Layout.fillWidth: true
     implicitHeight: 34 + (expanded ? body.implicitHeight + 20 : 0)
@@ -94,7 +115,8 @@ Rectangle {
 
             Text {
                 objectName: section.group + "SectionTitle"
-                text: (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title
+                // A hidden section's words wait until it shows, so a change of language leaves it be.
+                text: visible ? (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title : ""
                 textFormat: Text.PlainText
                 color: Tone.textSoft
                 font.pixelSize: Tone.px(12)
@@ -106,7 +128,7 @@ Rectangle {
             Text {
                 objectName: section.group + "Modified"
                 visible: section.modified
-                text: qsTr("已更改")
+                text: visible ? qsTr("已更改") : ""
                 color: Tone.modified
                 font.pixelSize: Tone.px(10)
             }

@@ -188,7 +188,8 @@ InspectorHost {
                         objectName: index === 0 ? "projectSettingsButton" : "globalSettingsButton"
                         height: 28
                         focusPolicy: Qt.NoFocus
-                        text: modelData
+                        // Hidden while a clip is inspected: its words wait until it shows.
+                        text: visible ? modelData : ""
                         font.pixelSize: Tone.px(12)
                         contentItem: Text {
                             text: entryButton.text
@@ -213,7 +214,7 @@ InspectorHost {
                 textFormat: Text.PlainText
                 color: Tone.color("#ced6df")
                 font.pixelSize: Tone.px(12)
-                text: panel.sharedTransformOnly || panel.selectionInfo.volumeSupported === true
+                text: !visible ? "" : panel.sharedTransformOnly || panel.selectionInfo.volumeSupported === true
                       ? qsTr("共有属性") : qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
             }
         }
@@ -393,7 +394,7 @@ InspectorHost {
                         visible: panel.multiMode && (panel.clipMode || panel.textOnlyMode || panel.sharedTransformOnly
                                                      || panel.selectionInfo.volumeSupported === true)
                         Layout.fillWidth: true
-                        text: qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
+                        text: visible ? qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count) : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: panel.muted
@@ -442,7 +443,7 @@ InspectorHost {
                         spacing: 6
 
                         Text {
-                            text: qsTr("音量 / %")
+                            text: visible ? qsTr("音量 / %") : ""
                             textFormat: Text.PlainText
                             color: panel.muted
                             font.pixelSize: Tone.px(11)
@@ -477,57 +478,61 @@ InspectorHost {
                         showSwitch: false
                         controlsAvailable: panel.selectionInfo.locked !== true
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
+                        unfoldedBody: ColumnLayout {
+                            spacing: 8
 
-                            RowLabel {
-                                text: qsTr("名称")
-                            }
-
-                            Text {
-                                objectName: "filterName"
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
-                                      : panel.inspectedName
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: Tone.textSoft
-                                font.pixelSize: Tone.px(11)
-                            }
-                        }
+                                spacing: 6
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
+                                RowLabel {
+                                    text: qsTr("名称")
+                                }
 
-                            Text {
-                                text: qsTr("强度")
-                                Layout.preferredWidth: 64
-                                color: panel.muted
-                                font.pixelSize: Tone.px(11)
+                                Text {
+                                    objectName: "filterName"
+                                    Layout.fillWidth: true
+                                    text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
+                                          : panel.inspectedName
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Tone.textSoft
+                                    font.pixelSize: Tone.px(11)
+                                }
                             }
 
-                            NumberControl {
-                                objectName: "filterIntensity"
+                            RowLayout {
                                 Layout.fillWidth: true
-                                from: 0
-                                to: 100
-                                inputValue: Math.round(panel.clipValues.opacity === undefined
-                                                       ? 100 : Number(panel.clipValues.opacity))
-                                mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
-                                onValueModified: panel.setValue("opacity", value)
-                            }
+                                spacing: 6
 
-                            Text {
-                                text: "%"
-                                color: panel.muted
-                                font.pixelSize: Tone.px(10)
-                            }
+                                Text {
+                                    text: qsTr("强度")
+                                    Layout.preferredWidth: 64
+                                    color: panel.muted
+                                    font.pixelSize: Tone.px(11)
+                                }
 
-                            KeyButton {
-                                host: panel
-                                group: "opacity"
+                                NumberControl {
+                                    objectName: "filterIntensity"
+                                    Layout.fillWidth: true
+                                    from: 0
+                                    to: 100
+                                    inputValue: Math.round(panel.clipValues.opacity === undefined
+                                                           ? 100 : Number(panel.clipValues.opacity))
+                                    mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
+                                    onValueModified: panel.setValue("opacity", value)
+                                }
+
+                                Text {
+                                    text: "%"
+                                    color: panel.muted
+                                    font.pixelSize: Tone.px(10)
+                                }
+
+                                KeyButton {
+                                    host: panel
+                                    group: "opacity"
+                                }
                             }
                         }
                     }

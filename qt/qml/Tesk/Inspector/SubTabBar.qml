@@ -30,7 +30,8 @@ Item {
 
                 objectName: bar.objectName + "-" + index
                 width: bar.width / Math.max(1, bar.labels.length)
-                text: bar.labels[index]
+                // A hidden bar's tabs take their words when it shows, not on every change of language.
+                text: bar.visible ? bar.labels[index] : ""
                 firstTab: index === 0
                 lastTab: index === bar.labels.length - 1
                 checked: index === bar.currentIndex
