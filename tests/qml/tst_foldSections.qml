@@ -182,6 +182,34 @@ Item {
             verify(keyButton(made).enabled)
         }
 
+        // The title takes the header's width left by what the section shows; the buttons keep
+        // their 24 px and stay inside the header whatever the title's length.
+        function test_titleTakesWhatTheButtonsLeave_data() {
+            var words = "Video stabilisation of the picture"
+            return [
+                { tag: "no buttons, long title whole", title: words, actions: false, invert: false, cut: false },
+                { tag: "every button, longer title cut", title: words + words + words, actions: true, invert: true, cut: true }
+            ]
+        }
+
+        function test_titleTakesWhatTheButtonsLeave(data) {
+            var made = section({ title: data.title, showActions: data.actions, showInvert: data.invert })
+            waitForRendering(made)
+            var title = part(made, "SectionTitle")
+            compare(title.truncated, data.cut)
+            var right = made.mapToItem(null, made.width, 0).x
+            var buttons = [made.resetName, "SectionInvert"]
+            for (var i = 0; i < buttons.length; ++i) {
+                var button = Find.child(made, i === 0 ? buttons[i] : made.group + buttons[i])
+                verify(button !== null, buttons[i])
+                if (!button.visible)
+                    continue
+                compare(button.width, 24)
+                verify(button.mapToItem(null, button.width, 0).x <= right + 0.5, buttons[i])
+                verify(button.mapToItem(null, 0, 0).x >= title.mapToItem(null, title.width, 0).x - 0.5, buttons[i])
+            }
+        }
+
         function test_keyGlyph() {
             editor.canAddClipKeyframe = true
             var made = section({ group: "transform" })

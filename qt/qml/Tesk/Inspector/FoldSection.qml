@@ -100,6 +100,7 @@ Rectangle {
                 padding: 0
                 focusPolicy: Qt.NoFocus
                 Layout.preferredWidth: 32
+                Layout.minimumWidth: 32
                 Layout.preferredHeight: 30
                 indicator: SwitchTrack {
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,8 +122,9 @@ Rectangle {
                 color: Tone.textSoft
                 font.pixelSize: Tone.px(12)
                 elide: Text.ElideRight
+                // The title takes what the header's switch, marker and buttons leave (they keep
+                // their size), so a section without buttons shows a long title whole.
                 Layout.fillWidth: !section.modified
-                Layout.maximumWidth: Math.max(50, section.width - 175)
             }
 
             Text {
@@ -131,6 +133,7 @@ Rectangle {
                 text: visible ? qsTr("已更改") : ""
                 color: Tone.modified
                 font.pixelSize: Tone.px(10)
+                Layout.minimumWidth: implicitWidth
             }
 
             // Takes the width the title and the marker leave, so the header's buttons go to the
@@ -146,6 +149,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: Tone.accent
                 font.pixelSize: Tone.px(10)
+                Layout.minimumWidth: implicitWidth
             }
 
             HeaderButton {
@@ -177,6 +181,7 @@ Rectangle {
                 visible: section.showKeys
                 allowed: section.sectionEnabled
                 opacity: enabled ? 1 : 0.25
+                Layout.minimumWidth: implicitWidth
             }
         }
     }
@@ -203,6 +208,7 @@ Rectangle {
 
         implicitWidth: 24
         implicitHeight: 24
+        Layout.minimumWidth: 24
         padding: 0
         focusPolicy: Qt.NoFocus
         hoverEnabled: true
