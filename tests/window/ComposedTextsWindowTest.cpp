@@ -188,14 +188,16 @@ TEST(ComposedTextsWindow, AfterASwitchToEnglishNoShownTextIsLeftInChinese)
 
     // The states come about in Chinese; the switch follows, as a user makes it.
     for (const ComposedState& state : kStates) {
-        if (!state.afterSwitch)
+        if (!state.afterSwitch) {
             ASSERT_TRUE(state.make(w)) << state.name;
+        }
     }
     QCoreApplication::processEvents();
     LanguageScope english(QStringLiteral("en"));
     for (const ComposedState& state : kStates) {
-        if (state.afterSwitch)
+        if (state.afterSwitch) {
             ASSERT_TRUE(state.make(w)) << state.name;
+        }
     }
     ASSERT_TRUE(waitFor([&] { return !shownTexts(w.window->contentItem()).isEmpty(); }, 60000));
 
