@@ -17,18 +17,9 @@
 
 using tesk::SourceText;
 using tesk::UiLanguage;
-using tesk::test::centreOf;
-using tesk::test::EditorWindowRun;
-using tesk::test::LanguageScope;
-using tesk::test::waitFor;
+using namespace tesk::test;
 
 namespace {
-
-bool hasHan(const QString& text)
-{
-    return std::any_of(
-        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
-}
 
 QString shown(const QString& source)
 {
