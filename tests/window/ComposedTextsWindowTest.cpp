@@ -71,7 +71,7 @@ struct ComposedState {
     const char* name;
     bool afterSwitch;
     std::function<bool(Window&)> make;
-    std::function<bool(Window&, const QStringList& texts)> seen;
+    std::function<bool(Window&, QStringList& texts)> seen;
 };
 
 QQuickItem* clipLabel(Window& shown, int index)
@@ -86,7 +86,7 @@ bool anyContains(const QStringList& texts, const QString& part)
 
 const ComposedState kStates[] = {
     {"the label of a clip whose media is missing carries the mark", false, [](Window&) { return true; },
-        [](Window& w, const QStringList&) {
+        [](Window& w, QStringList&) {
             QQuickItem* label = clipLabel(w, 1);
             return label && label->property("text").toString() == shown(QStringLiteral("[媒体丢失] ")) + kMissingName;
         }},
@@ -96,7 +96,7 @@ const ComposedState kStates[] = {
                        QStringLiteral("c3"), false, QStringLiteral("lut"), SourceText(QStringLiteral("分离人声")))
                 != nullptr;
         },
-        [](Window& w, const QStringList&) {
+        [](Window& w, QStringList&) {
             QQuickItem* label = clipLabel(w, 2);
             return label && label->property("text").toString().contains(shown(QStringLiteral("分离人声")));
         }},
@@ -110,7 +110,7 @@ const ComposedState kStates[] = {
                 SourceText(QStringLiteral("替换音轨失败：%1"), {SourceText(QStringLiteral("素材文件不存在"))}), false);
             return true;
         },
-        [](Window& w, const QStringList& texts) {
+        [](Window& w, QStringList& texts) {
             QQuickItem* label = clipLabel(w, 0);
             if (!label)
                 return false;
@@ -125,19 +125,35 @@ const ComposedState kStates[] = {
             emit w.run.editor.error(QStringLiteral("无法保存工程列表：目标是文件夹：") + kListFolder);
             return true;
         },
-        [](Window&, const QStringList& texts) {
+        [](Window&, QStringList& texts) {
             return anyContains(texts,
                 shown(QStringLiteral("无法保存工程列表：%1"))
                     .arg(shown(QStringLiteral("目标是文件夹：%1")).arg(kListFolder)));
         }},
+    {"the menu of a clip, first opened after the switch, speaks the new language", false, [](Window&) { return true; },
+        [](Window& w, QStringList& texts) {
+            QQuickItem* body = w.run.item(QStringLiteral("videoClipDrag-0"));
+            QObject* menu = w.window->findChild<QObject*>(QStringLiteral("clipContextMenu"));
+            if (!body || !menu)
+                return false;
+            QTest::mouseClick(w.window, Qt::RightButton, {}, centreOf(body));
+            if (!waitFor([menu] { return menu->property("opened").toBool(); }, 60000))
+                return false;
+            const QStringList open = shownTexts(w.window->contentItem());
+            texts += open;
+            QMetaObject::invokeMethod(menu, "close");
+            waitFor([menu] { return !menu->property("visible").toBool(); }, 60000);
+            return open.contains(shown(QStringLiteral("复制    Ctrl+C")));
+        }},
     {"a dialog closed at the switch shows its standard buttons in the new language", false,
         [](Window&) { return true; },
-        [](Window& w, const QStringList&) {
+        [](Window& w, QStringList& texts) {
             QObject* dialog = w.window->findChild<QObject*>(QStringLiteral("closeEditorDialog"));
             if (!dialog || !QMetaObject::invokeMethod(dialog, "open")
                 || !waitFor([dialog] { return dialog->property("opened").toBool(); }, 60000))
                 return false;
-            const QStringList texts = shownTexts(w.window->contentItem());
+            const QStringList open = shownTexts(w.window->contentItem());
+            texts += open;
             const bool worded
                 = texts.contains(shown(QStringLiteral("是"))) && texts.contains(shown(QStringLiteral("否")));
             QMetaObject::invokeMethod(dialog, "close");
@@ -197,7 +213,7 @@ TEST(ComposedTextsWindow, AfterASwitchToEnglishNoShownTextIsLeftInChinese)
         const bool seen = state.seen(w, texts);
         EXPECT_TRUE(seen) << state.name;
     }
-    texts = shownTexts(w.window->contentItem());
+    texts += shownTexts(w.window->contentItem());
     QStringList chinese;
     for (const QString& text : std::as_const(texts)) {
         if (hasHan(withoutNames(text, w.videoName)))
