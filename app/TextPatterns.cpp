@@ -80,13 +80,22 @@ std::optional<QHash<QString, QString>> matchTemplate(const QString& key, const Q
     return values;
 }
 
-std::optional<QString> translateByTemplate(const QMap<QString, QString>& table, const QString& source)
+std::optional<QString> translateByTemplate(const QMap<QString, QString>& table, const QString& source,
+    const std::function<QString(const QString&)>& wordFiller)
 {
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
         if (!it.key().contains(QStringLiteral("%1")))
             continue;
-        if (const auto values = matchTemplate(it.key(), source))
-            return fillPlaceholders(it.value(), *values);
+        std::optional<QHash<QString, QString>> values = matchTemplate(it.key(), source);
+        if (!values)
+            continue;
+        if (wordFiller) {
+            for (auto part = values->begin(); part != values->end(); ++part) {
+                if (part.value().size() < source.size())
+                    part.value() = wordFiller(part.value());
+            }
+        }
+        return fillPlaceholders(it.value(), *values);
     }
     return std::nullopt;
 }

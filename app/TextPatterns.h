@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tesk {
@@ -22,7 +23,12 @@ QString fillPlaceholders(const QString& text, const QHash<QString, QString>& val
 std::optional<QHash<QString, QString>> matchTemplate(const QString& key, const QString& source);
 
 // The translation of a text built at run time from one of the templates of
-// `table` (ascending key order, only keys holding "%1"), or nothing.
-std::optional<QString> translateByTemplate(const QMap<QString, QString>& table, const QString& source);
+// `table` (ascending key order, only keys holding "%1"), or nothing. When given,
+// `wordFiller` words each part that filled a placeholder before it goes in: a
+// reason that is a source text of its own, filled into a sentence as plain text
+// by a lower library, reads in the same language as the sentence around it. A
+// part as long as the whole text is put in as it is, so the wording always ends.
+std::optional<QString> translateByTemplate(const QMap<QString, QString>& table, const QString& source,
+    const std::function<QString(const QString&)>& wordFiller = {});
 
 } // namespace tesk

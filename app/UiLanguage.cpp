@@ -334,24 +334,43 @@ void UiLanguage::announceToQuickWindows()
     // engines' retranslation. The few that read Qt's own tables themselves (the button boxes
     // and combo boxes of dialogs) hear it here instead. This interface shows them only in
     // popups, whose items are in the window's overlay while they are open: the walk looks
-    // there and leaves the pages alone. A closed popup is out of the window's items, as
-    // it is for the window's own walk.
+    // there and leaves the pages alone. A closed popup is out of the window's items, as it
+    // is for the window's own walk; it hears the change when it next opens.
+    m_toldPopups.clear();
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         auto* quick = qobject_cast<QQuickWindow*>(window);
         if (!quick || !quick->contentItem())
             continue;
         QCoreApplication::removePostedEvents(quick, QEvent::LanguageChange);
-        QList<QPointer<QQuickItem>> readers;
         const QList<QQuickItem*> layers = quick->contentItem()->childItems();
         for (QQuickItem* layer : layers) {
-            if (isOfClass(layer->metaObject(), "QQuickOverlay"))
-                collectLanguageReaders(layer, &readers);
+            if (!isOfClass(layer->metaObject(), "QQuickOverlay"))
+                continue;
+            if (!m_heardOverlays.contains(layer)) {
+                m_heardOverlays.removeAll(nullptr);
+                m_heardOverlays.append(layer);
+                connect(layer, &QQuickItem::childrenChanged, this, [this, layer] { tellOpenedPopups(layer); });
+            }
+            tellOpenedPopups(layer);
         }
-        for (const QPointer<QQuickItem>& reader : std::as_const(readers)) {
-            QEvent change(QEvent::LanguageChange);
-            if (reader)
-                QCoreApplication::sendEvent(reader, &change);
-        }
+    }
+}
+
+void UiLanguage::tellOpenedPopups(QQuickItem* overlay)
+{
+    m_toldPopups.removeAll(nullptr);
+    QList<QPointer<QQuickItem>> readers;
+    const QList<QQuickItem*> popups = overlay->childItems();
+    for (QQuickItem* popup : popups) {
+        if (m_toldPopups.contains(popup))
+            continue;
+        m_toldPopups.append(popup);
+        collectLanguageReaders(popup, &readers);
+    }
+    for (const QPointer<QQuickItem>& reader : std::as_const(readers)) {
+        QEvent change(QEvent::LanguageChange);
+        if (reader)
+            QCoreApplication::sendEvent(reader, &change);
     }
 }
 
@@ -419,7 +438,11 @@ QString UiLanguage::lookUpIn(const QString& code, const Tables* tables, const QS
     if (!hasIdeograph(source))
         return source;
 
-    return translateByTemplate(tables->templates, source).value_or(source);
+    // A part that filled the template may be a source text itself: the platform's reason
+    // inside the project library's sentence is worded as the sentence is.
+    return translateByTemplate(tables->templates, source, [&](const QString& part) {
+        return lookUpIn(code, tables, part);
+    }).value_or(source);
 }
 
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const

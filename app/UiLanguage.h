@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QString>
 #include <QThreadPool>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class QQmlEngine;
+class QQuickItem;
 
 namespace tesk {
 
@@ -89,6 +92,8 @@ private:
     void applyFont(const QString& previous);
     // In place of the language change each Qt Quick window would hand to every item it holds.
     void announceToQuickWindows();
+    // Tells the popups that opened in `overlay` since the latest change, once each.
+    void tellOpenedPopups(QQuickItem* overlay);
     // Hands `code` to the settings writer, starting it unless it is already writing.
     void storeLater(const QString& code);
     // Runs on the settings writer: writes the latest choice until no newer one waits.
@@ -116,6 +121,12 @@ private:
     // language-change event for every window.
     mutable QReadWriteLock m_tablesLock;
     bool m_installed = false; // among the application's translators
+    // The popups (their top items) that read the language of the moment: those open at the
+    // latest change, and those opened since. A popup closed at a change is out of every
+    // window's items then, and is told when it next opens in a window's overlay.
+    QList<QPointer<QQuickItem>> m_toldPopups;
+    // The overlays heard for popups opening after a change.
+    QList<QPointer<QQuickItem>> m_heardOverlays;
     // Writes the chosen language to the settings off the GUI thread, one write at a time: a
     // switch would otherwise wait for the settings file to reach the disk. Quick switches
     // share one write of the latest choice, held in `m_toStore` until it is written.

@@ -1,6 +1,5 @@
 #include "services/ResourceClient.h"
 
-#include "app/UiLanguage.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 #include "services/MediaSidecar.h"
@@ -68,7 +67,8 @@ void ResourceClient::prepareMedia(const QString& id, bool local)
     // Import entries and manifests are stored files: only a regular local file is probed.
     const QString mediaFile = platform::regularLocalFile(expectedMediaFile(id, local));
     if (mediaFile.isEmpty()) {
-        emit mediaFailed(id, local, translated(QStringLiteral("素材文件不存在")));
+        // Kept in source form: the window words it when it shows it, in the language of that moment.
+        emit mediaFailed(id, local, QStringLiteral("素材文件不存在"));
         return;
     }
     QString thumbnail;

@@ -373,7 +373,7 @@ void EditorController::finishBatch()
     if (!dropFailure.isEmpty())
         emit error(dropFailure);
     else if (m_importState.batch.batchFailures.isEmpty())
-        emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
+        emit taskCompleted(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入"));
     if (!m_importState.batch.batchFailures.isEmpty()) {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
             + m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));

@@ -83,7 +83,7 @@ void EditorController::openProjectFolder()
     const QFileInfo folder(QFileInfo(m_doc.path).absolutePath());
     if (folder.isDir() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath())))
         return;
-    emit error(translated(QStringLiteral("无法打开工程目录")));
+    emit error(QStringLiteral("无法打开工程目录"));
 }
 
 const Project& EditorController::speechProject() const

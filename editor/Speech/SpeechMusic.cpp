@@ -47,16 +47,16 @@ bool SpeechServices::generateMusic(const QVariantMap& options, const QUrl& sourc
         return false;
     }
     if (!m_host.speechSignIn()) {
-        emit error(translated(QStringLiteral("请先登录")));
+        emit error(QStringLiteral("请先登录"));
         return false;
     }
     if (!m_host.speechSave()) {
-        emit error(translated(QStringLiteral("请先保存工程")));
+        emit error(QStringLiteral("请先保存工程"));
         return false;
     }
     const QString folder = speech::generatedMusicFolder(m_host.speechProjectPath());
     if (folder.isEmpty()) {
-        emit error(translated(QStringLiteral("无法保存生成的音乐")));
+        emit error(QStringLiteral("无法保存生成的音乐"));
         return false;
     }
 
@@ -133,7 +133,7 @@ void SpeechServices::musicGenerated(const MusicContext& context, const QString& 
         m_host.speechStatus(done);
         emit taskCompleted(done);
     } else {
-        emit error(translated(QStringLiteral("音乐已加入素材库，时间线无法再添加轨道")));
+        emit error(QStringLiteral("音乐已加入素材库，时间线无法再添加轨道"));
     }
 }
 
@@ -193,7 +193,7 @@ bool SpeechServices::extractSelectedStem(const QString& stem)
             queue(project().music.at(index).id, true, project().music.at(index).assetId);
     }
     if (!queued) {
-        emit error(translated(QStringLiteral("没有可提取声部的音频")));
+        emit error(QStringLiteral("没有可提取声部的音频"));
         return false;
     }
     m_host.speechPumpOperations();

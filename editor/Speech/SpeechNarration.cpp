@@ -52,13 +52,13 @@ bool SpeechServices::submitNarration(const QString& voiceId, const QString& lang
     if (referencePcm.isEmpty()) {
         if (voice.value(QStringLiteral("kind")).toString() != QLatin1String("voice")
             || !m_host.speechVoiceReady(voiceId)) {
-            emit error(translated(QStringLiteral("请先下载所选音色")));
+            emit error(QStringLiteral("请先下载所选音色"));
             return false;
         }
         const QJsonArray languages
             = voice.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("languages")).toArray();
         if (!languages.contains(QJsonValue(language))) {
-            emit error(translated(QStringLiteral("此音色不支持所选语种")));
+            emit error(QStringLiteral("此音色不支持所选语种"));
             return false;
         }
     }
@@ -182,7 +182,7 @@ bool SpeechServices::cloneVoice(const QUrl& file, const QString& language, bool 
 {
     const QString reference = file.isLocalFile() ? platform::regularLocalFile(file.toLocalFile()) : QString();
     if (!consent || reference.isEmpty()) {
-        emit error(translated(QStringLiteral("请选择参考音频并确认声音使用授权")));
+        emit error(QStringLiteral("请选择参考音频并确认声音使用授权"));
         return false;
     }
     if (!m_host.speechEditing() || m_host.speechBusy())
@@ -190,7 +190,7 @@ bool SpeechServices::cloneVoice(const QUrl& file, const QString& language, bool 
     if (!m_host.speechSignIn() || !m_host.speechSave())
         return false;
     if (m_state.readingReference) {
-        emit error(translated(QStringLiteral("正在读取参考音频")));
+        emit error(QStringLiteral("正在读取参考音频"));
         return false;
     }
 
@@ -202,7 +202,7 @@ bool SpeechServices::cloneVoice(const QUrl& file, const QString& language, bool 
     if (audio) {
         if (!canSeparateSelection()
             || m_host.speechSelection().clips.size() + m_host.speechSelection().audio.size() != 1) {
-            emit error(translated(QStringLiteral("请单独选择一个包含人声的音频或视频片段")));
+            emit error(QStringLiteral("请单独选择一个包含人声的音频或视频片段"));
             return false;
         }
         context.targetMusic = !m_host.speechSelection().audio.isEmpty();
@@ -243,12 +243,12 @@ void SpeechServices::referenceDecoded(QProcess* process, const ReferenceContext&
     const QByteArray pcm = process->readAllStandardOutput();
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0
         || pcm.size() < speech::kReferenceMinBytes || pcm.size() > speech::kReferenceMaxBytes) {
-        emit error(translated(QStringLiteral("无法读取参考音频，请使用至少 3 秒的清晰人声")));
+        emit error(QStringLiteral("无法读取参考音频，请使用至少 3 秒的清晰人声"));
         return;
     }
     if (context.targetId.isEmpty()) {
         if (m_host.speechSelection().texts != context.textIds) {
-            emit error(translated(QStringLiteral("选择已变化，请重新开始朗读")));
+            emit error(QStringLiteral("选择已变化，请重新开始朗读"));
             return;
         }
         submitNarration(QStringLiteral("personal"), context.language, pcm);
@@ -262,7 +262,7 @@ void SpeechServices::referenceDecoded(QProcess* process, const ReferenceContext&
     else if (same)
         same = !clips.isEmpty() && project().clips.at(clips.first()).id == context.targetId;
     if (!same) {
-        emit error(translated(QStringLiteral("选择已变化，请重新换音色")));
+        emit error(QStringLiteral("选择已变化，请重新换音色"));
         return;
     }
     if (const std::shared_ptr<ClipOperation> op = m_host.speechBeginOperation(

@@ -80,9 +80,9 @@ QJsonObject resultLibraryEntry(
     if (kind == QLatin1String("clone"))
         name = translated(QStringLiteral("%1 · 克隆音色"), {name});
     else if (kind == QLatin1String("vocals"))
-        name += QStringLiteral(" · 人声");
+        name += translated(QStringLiteral(" · 人声"));
     else
-        name += QStringLiteral(" · 伴奏");
+        name += translated(QStringLiteral(" · 伴奏"));
     entry.insert(QStringLiteral("name"), name);
     return entry;
 }

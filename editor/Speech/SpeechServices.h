@@ -121,7 +121,8 @@ public:
     void applyExtractedStem(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs);
 
 signals:
-    // Re-announced by the controller under the same names.
+    // Re-announced by the controller under the same names. A message leaves in its source
+    // form; the window words it while it shows it, so a change of language rewords it.
     void error(const QString& message);
     void taskCompleted(const QString& message);
     void taskChanged();

@@ -100,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
         // Line breaks are matched inside placeholders.
         LookupCase{"de", "已生成 1\n2 条字幕", "1\n2 Untertitel erstellt"},
         // A text that merely contains a template's text is no match.
-        LookupCase{"de", "注意：已生成 12 条字幕", "注意：已生成 12 条字幕"}));
+        LookupCase{"de", "注意：已生成 12 条字幕", "注意：已生成 12 条字幕"},
+        // A reason filled into a sentence as plain text is worded too, at every depth; a
+        // name inside it that no table holds stays as written.
+        LookupCase{"de", "无法保存工程列表：目标是文件夹：/p/工程",
+            "Projektliste nicht gespeichert: Ziel ist ein Ordner: /p/工程"},
+        LookupCase{"de", "无法保存工程列表：disk full", "Projektliste nicht gespeichert: disk full"},
+        LookupCase{"de", "目标是文件夹：已生成 3 条字幕", "Ziel ist ein Ordner: 3 Untertitel erstellt"}));
 
 TEST_F(UiLanguageTest, FirstStartWritesTheChosenLanguageBack)
 {

@@ -1,6 +1,7 @@
 #include "editor/Speech/SpeechRules.h"
 #include "../support/TestProject.h"
 #include "TestFiles.h"
+#include "app/UiLanguage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,6 +120,25 @@ TEST(SpeechResults, TheNameSuffixFollowsTheJobNotThePath)
         QStringLiteral("音频 · 克隆音色"));
     EXPECT_FALSE(
         resultLibraryEntry({}, &old, QStringLiteral("s"), QStringLiteral("vocals")).contains(QStringLiteral("folder")));
+}
+
+// A result's name is stored in the project as any name is: its suffix is worded in the
+// language of the moment it is made, as the cloned voice's is, never left in Chinese.
+TEST(SpeechResults, TheNameSuffixIsInTheLanguageOfTheMoment)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    const Asset old = test::TestAsset(QStringLiteral("a"), QStringLiteral("/p/Media/song.mp3"));
+    const QString vocals = resultLibraryEntry({}, &old, QStringLiteral("a"), QStringLiteral("vocals"))
+                               .value(QStringLiteral("name"))
+                               .toString();
+    const QString accompaniment = resultLibraryEntry({}, &old, QStringLiteral("a"), QStringLiteral("instrumental"))
+                                      .value(QStringLiteral("name"))
+                                      .toString();
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(vocals, QStringLiteral("song.mp3 · Vocals"));
+    EXPECT_EQ(accompaniment, QStringLiteral("song.mp3 · Accompaniment"));
 }
 
 TEST(SpeechResults, SeparableClipsNeedSoundOnAnUnlockedLane)

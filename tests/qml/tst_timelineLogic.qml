@@ -467,10 +467,10 @@ TestCase {
     }
 
     function test_labels() {
-        compare(Clips.videoLabel("[转码 · 1] ", { name: "a.mp4", reversed: true, missing: true }), "[转码 · 1] ↶ [媒体丢失] a.mp4")
-        compare(Clips.videoLabel("", { name: "a.mp4" }), "a.mp4")
-        compare(Clips.musicLabel("", { name: "s.mp3" }), "♫ s.mp3")
-        compare(Clips.musicLabel("", { name: "s.mp3", missing: true }), "[媒体丢失] s.mp3")
+        compare(Clips.videoLabel("[转码 · 1] ", { name: "a.mp4", reversed: true, missing: true }, "[gone] "), "[转码 · 1] ↶ [gone] a.mp4")
+        compare(Clips.videoLabel("", { name: "a.mp4" }, "[gone] "), "a.mp4")
+        compare(Clips.musicLabel("", { name: "s.mp3" }, "[gone] "), "♫ s.mp3")
+        compare(Clips.musicLabel("", { name: "s.mp3", missing: true }, "[gone] "), "[gone] s.mp3")
     }
 
     function test_visualSource() {

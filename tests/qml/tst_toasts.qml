@@ -50,6 +50,25 @@ Item {
             return found
         }
 
+        // A message in its source form is worded while it shows: a switch rewords a toast
+        // already shown, and words given in any language stay as they are.
+        function test_aShownToastFollowsAChangeOfLanguage() {
+            stack.show("工程已打开")
+            stack.show("clip-01.mp4")
+            var shown = toasts()
+            compare(shown.length, 2)
+            var texts = shown.map(function(toast) {
+                return Find.children(toast, function(object) { return object.objectName === "topToastText" })[0]
+            })
+            compare(texts[0].text, "工程已打开")
+            i18n.language = "en"
+            compare(texts[0].text, i18n.text("工程已打开"))
+            verify(texts[0].text !== "工程已打开")
+            compare(texts[1].text, "clip-01.mp4")
+            i18n.language = "zh"
+            compare(texts[0].text, "工程已打开")
+        }
+
         function test_blankMessagesShowNothing_data() {
             return [
                 { tag: "empty", message: "" },

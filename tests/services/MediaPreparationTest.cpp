@@ -4,6 +4,7 @@
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "app/Preferences.h"
+#include "app/UiLanguage.h"
 #include "services/MediaSidecar.h"
 #include "services/ResourceClient.h"
 #include "services/resources/UserImports.h"
@@ -237,6 +238,15 @@ TEST_F(MediaPreparationTest, MissingFilesFailAndOtherKindsGetNoAnswer)
     resources->prepareMedia(QStringLiteral("i1"), true);
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(2).toString(), QStringLiteral("素材文件不存在"));
+    // The reason leaves in source form in any language: the window words it when it shows
+    // it, so a toast read after a switch is in the language of that moment.
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    resources->prepareMedia(QStringLiteral("i1"), true);
+    language->setLanguage(QStringLiteral("zh"));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(1).at(2).toString(), QStringLiteral("素材文件不存在"));
 
     storeImports({QStringLiteral("s1")}, QStringLiteral("sticker"));
     auto stickers = client();

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 namespace tesk::test {
@@ -39,6 +40,14 @@ inline void collectItems(QQuickItem* item, const std::function<bool(QQuickItem*)
         found->append(item);
     for (QQuickItem* child : item->childItems())
         collectItems(child, test, found);
+}
+
+// Whether `text` holds a Chinese character (a CJK unified ideograph): a text left in the source
+// language, or a name written in Chinese.
+inline bool hasHan(const QString& text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
 inline bool waitFor(const std::function<bool()>& done, int ms)

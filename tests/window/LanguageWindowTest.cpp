@@ -20,16 +20,11 @@
 using tesk::UiLanguage;
 using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
+using tesk::test::hasHan;
 using tesk::test::LanguageScope;
 using tesk::test::waitFor;
 
 namespace {
-
-bool hasHan(const QString& text)
-{
-    return std::any_of(
-        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
-}
 
 // One language of each script group (Latin, Japanese, Arabic, Devanagari).
 std::vector<std::string> languageGroups()

@@ -54,18 +54,24 @@ Column {
             color: success ? "#176251" : "#2c4b77"
             border.color: success ? "#70d6b5" : "#8cb4ea"
 
+            // A message may come in its source form: it is worded here, while it shows, so a
+            // change of language rewords a toast already shown. Words already in the language
+            // of the moment (a name, a number) are shown as they are.
+            readonly property string shownMessage: qsTr(message)
+
             TextMetrics {
                 id: firstLineMetrics
                 font: messageText.font
-                text: ToastLayout.firstLine(toast.message)
+                text: ToastLayout.firstLine(toast.shownMessage)
             }
 
             Text {
                 id: messageText
+                objectName: "topToastText"
                 x: 14
                 y: 10
                 width: toast.width - 28
-                text: toast.message
+                text: toast.shownMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "#ffffff"

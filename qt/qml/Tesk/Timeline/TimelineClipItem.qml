@@ -81,8 +81,8 @@ Rectangle {
             font.pixelSize: Tone.px(11)
             color: item.audioClip ? Tone.color("#ead9ff")
                                   : item.modelData.missing === true ? Tone.color("#f2a09b") : Tone.color("#d2f7e6")
-            text: item.audioClip ? Clips.musicLabel(item.prefix, item.displayData)
-                                 : Clips.videoLabel(item.prefix, item.displayData)
+            text: item.audioClip ? Clips.musicLabel(item.prefix, item.displayData, qsTr("[媒体丢失] "))
+                                 : Clips.videoLabel(item.prefix, item.displayData, qsTr("[媒体丢失] "))
 
             HoverHandler {
                 id: nameHover

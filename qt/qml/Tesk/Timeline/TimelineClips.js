@@ -5,7 +5,6 @@
 
 var tileWidth = 96
 var nearBand = 72
-var missingPrefix = "[媒体丢失] "
 
 function visibleStart(contentX, itemX, itemWidth) {
     return Math.max(0, Math.min(itemWidth, contentX - itemX))
@@ -65,12 +64,14 @@ function shownColor(own, defaultColors, kind) {
     return fallback ? fallback : ""
 }
 
-function videoLabel(prefix, clip) {
-    return prefix + (clip.reversed ? "↶ " : "") + (clip.missing ? missingPrefix : "") + (clip.name || "")
+// `missingMark` is the mark of a clip whose media is gone, in the interface language: the
+// caller's binding reads it through qsTr, so the label is built again when the language changes.
+function videoLabel(prefix, clip, missingMark) {
+    return prefix + (clip.reversed ? "↶ " : "") + (clip.missing ? missingMark : "") + (clip.name || "")
 }
 
-function musicLabel(prefix, clip) {
-    return prefix + (clip.missing ? missingPrefix : "♫ ") + (clip.name || "")
+function musicLabel(prefix, clip, missingMark) {
+    return prefix + (clip.missing ? missingMark : "♫ ") + (clip.name || "")
 }
 
 // Thumbnails come only for clips that have a file of their own to read.

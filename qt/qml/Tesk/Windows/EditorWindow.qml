@@ -472,14 +472,14 @@ ApplicationWindow {
         function onEditorPointerPressed(x, y) {
             window.handlePointerPress(x, y)
         }
-        // Many messages leave the controller in their Chinese source form.
+        // Many messages leave the controller in their Chinese source form; the toast words them.
         function onError(message) {
             if (Program.editor.editing)
-                toastStack.show(Program.i18n.text(message))
+                toastStack.show(message)
         }
         function onTaskCompleted(message) {
             if (Program.editor.editing)
-                toastStack.show(Program.i18n.text(message), true)
+                toastStack.show(message, true)
         }
         function onHistoryChanged() {
             window.timelineCanvas.hoverAxis.queuePreview()
