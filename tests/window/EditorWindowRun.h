@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 namespace tesk::test {
@@ -183,5 +184,33 @@ struct EditorWindowRun {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// A press on the library category tab at `index` of the editor window, as a user presses it:
+// when the tab lies past the header's edge, the header's arrow on its side first, as often as
+// it takes. False when it cannot be reached or does not become current.
+inline bool pressLibraryCategory(const EditorWindowRun& run, QQuickWindow* window, int index)
+{
+    QQuickItem* tab = run.item(QStringLiteral("assetCategory%1").arg(index));
+    QQuickItem* strip = run.item(QStringLiteral("headerStrip"));
+    if (!tab || !strip)
+        return false;
+    const auto sceneRect
+        = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (int presses = 0; presses < 10; ++presses) {
+        const QRectF view = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+        if (view.contains(sceneRect(tab))) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
+            return waitFor([tab] { return tab->property("current").toBool(); }, 60000);
+        }
+        QQuickItem* arrow
+            = run.item(sceneRect(tab).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
+                                                                       : QStringLiteral("headerScrollRight"));
+        if (!arrow || !arrow->isVisible() || !arrow->isEnabled())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
 
 } // namespace tesk::test
