@@ -78,17 +78,7 @@ struct CatalogueWindow {
             project.clips.append(clip);
         }
         const QString path = work.filePath(QStringLiteral("catalogue/catalogue.tesk"));
-        if (!tesk::test::saveFixtureProject(path, project))
-            return;
-        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
-            for (const QQmlError& error : errors)
-                messages.append(error.toString());
-        });
-        window = run.openedProjectWindow(path);
-        if (!window)
-            return;
-        window->resize(1500, 900);
-        waitFor([this] { return window->width() == 1500; }, 60000);
+        window = run.shownProjectWindow(path, project, QSize(1500, 900), &messages);
     }
 
     // The item named `name` once it shows with a size, else null.

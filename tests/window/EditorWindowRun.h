@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -171,6 +172,25 @@ struct EditorWindowRun {
             return nullptr;
         QQuickWindow* shown = editorWindow();
         return shown && waitFor([shown] { return shown->isVisible() && shown->isExposed(); }, 60000) ? shown : nullptr;
+    }
+
+    // Saves `project` at `path` and opens it as openedProjectWindow does, each QML message the
+    // engine gives from then on added to `messages`, the window given `size`; null when the
+    // project cannot be saved or the window does not show.
+    QQuickWindow* shownProjectWindow(const QString& path, const Project& project, QSize size, QStringList* messages)
+    {
+        if (!saveFixtureProject(path, project))
+            return nullptr;
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [messages](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages->append(error.toString());
+        });
+        QQuickWindow* shown = openedProjectWindow(path);
+        if (!shown)
+            return nullptr;
+        shown->resize(size);
+        waitFor([shown, size] { return shown->size() == size; }, 60000);
+        return shown;
     }
 
     // The windows go before the engine, and their scene graphs with them.
