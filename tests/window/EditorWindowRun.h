@@ -205,32 +205,43 @@ struct EditorWindowRun {
     }
 };
 
-// A press on the library category tab at `index` of the editor window, as a user presses it:
-// when the tab lies past the header's edge, the header's arrow on its side first, as often as
-// it takes. False when it cannot be reached or does not become current.
-inline bool pressLibraryCategory(const EditorWindowRun& run, QQuickWindow* window, int index)
+// A press on `item` as a user gives it. When it is a tab of a scrolling header that lies past the
+// header's edge (long labels in some languages), the header's arrow on its side is pressed
+// first, as often as it takes. False when it cannot be brought into view.
+inline bool pressHeaderTab(QQuickWindow* window, QQuickItem* item)
 {
-    QQuickItem* tab = run.item(QStringLiteral("assetCategory%1").arg(index));
-    QQuickItem* strip = run.item(QStringLiteral("headerStrip"));
-    if (!tab || !strip)
+    if (!item)
         return false;
+    QQuickItem* strip = item->parentItem();
+    while (strip && strip->objectName() != QLatin1String("headerStrip"))
+        strip = strip->parentItem();
+    QQuickItem* header = strip ? strip->parentItem() : nullptr;
     const auto sceneRect
-        = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        = [](QQuickItem* shown) { return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())); };
     for (int presses = 0; presses < 10; ++presses) {
-        const QRectF view = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
-        if (view.contains(sceneRect(tab))) {
-            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
-            return waitFor([tab] { return tab->property("current").toBool(); }, 60000);
+        const QRectF view = strip ? sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5) : QRectF();
+        if (!strip || view.contains(sceneRect(item))) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+            QCoreApplication::processEvents();
+            return true;
         }
-        QQuickItem* arrow
-            = run.item(sceneRect(tab).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
-                                                                       : QStringLiteral("headerScrollRight"));
+        QQuickItem* arrow = findItem(header,
+            sceneRect(item).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
+                                                             : QStringLiteral("headerScrollRight"));
         if (!arrow || !arrow->isVisible() || !arrow->isEnabled())
             return false;
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
         QCoreApplication::processEvents();
     }
     return false;
+}
+
+// A press on the library category tab at `index` of the editor window, as a user presses it;
+// false when it cannot be reached or does not become current.
+inline bool pressLibraryCategory(const EditorWindowRun& run, QQuickWindow* window, int index)
+{
+    QQuickItem* tab = run.item(QStringLiteral("assetCategory%1").arg(index));
+    return pressHeaderTab(window, tab) && waitFor([tab] { return tab->property("current").toBool(); }, 60000);
 }
 
 } // namespace tesk::test
