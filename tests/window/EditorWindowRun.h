@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 
@@ -181,6 +183,25 @@ struct EditorWindowRun {
         return shown && waitFor([shown] { return shown->isVisible() && shown->isExposed(); }, 60000) ? shown : nullptr;
     }
 
+    // Saves `project` at `path` and opens it as openedProjectWindow does, each QML message the
+    // engine gives from then on added to `messages`, the window given `size`; null when the
+    // project cannot be saved or the window does not show.
+    QQuickWindow* shownProjectWindow(const QString& path, const Project& project, QSize size, QStringList* messages)
+    {
+        if (!saveFixtureProject(path, project))
+            return nullptr;
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [messages](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages->append(error.toString());
+        });
+        QQuickWindow* shown = openedProjectWindow(path);
+        if (!shown)
+            return nullptr;
+        shown->resize(size);
+        waitFor([shown, size] { return shown->size() == size; }, 60000);
+        return shown;
+    }
+
     // The windows go before the engine, and their scene graphs with them.
     ~EditorWindowRun()
     {
@@ -192,5 +213,44 @@ struct EditorWindowRun {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// A press on `item` as a user gives it. When it is a tab of a scrolling header that lies past the
+// header's edge (long labels in some languages), the header's arrow on its side is pressed
+// first, as often as it takes. False when it cannot be brought into view.
+inline bool pressHeaderTab(QQuickWindow* window, QQuickItem* item)
+{
+    if (!item)
+        return false;
+    QQuickItem* strip = item->parentItem();
+    while (strip && strip->objectName() != QLatin1String("headerStrip"))
+        strip = strip->parentItem();
+    QQuickItem* header = strip ? strip->parentItem() : nullptr;
+    const auto sceneRect
+        = [](QQuickItem* shown) { return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())); };
+    for (int presses = 0; presses < 10; ++presses) {
+        const QRectF view = strip ? sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5) : QRectF();
+        if (!strip || view.contains(sceneRect(item))) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+            QCoreApplication::processEvents();
+            return true;
+        }
+        QQuickItem* arrow = findItem(header,
+            sceneRect(item).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
+                                                             : QStringLiteral("headerScrollRight"));
+        if (!arrow || !arrow->isVisible() || !arrow->isEnabled())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// A press on the library category tab at `index` of the editor window, as a user presses it;
+// false when it cannot be reached or does not become current.
+inline bool pressLibraryCategory(const EditorWindowRun& run, QQuickWindow* window, int index)
+{
+    QQuickItem* tab = run.item(QStringLiteral("assetCategory%1").arg(index));
+    return pressHeaderTab(window, tab) && waitFor([tab] { return tab->property("current").toBool(); }, 60000);
+}
 
 } // namespace tesk::test

@@ -148,11 +148,8 @@ struct WalkedWindow {
         QCoreApplication::processEvents();
     }
 
-    void press(QQuickItem* tab)
-    {
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
-        QCoreApplication::processEvents();
-    }
+    // A tab past its header's edge is scrolled into view first, as a user scrolls it.
+    void press(QQuickItem* tab) { tesk::test::pressHeaderTab(window, tab); }
 
     // Every QML message from the moment the project is open, one per line; taking them empties
     // the list.

@@ -26,17 +26,7 @@ struct ShownProject {
     explicit ShownProject(const tesk::Project& project)
     {
         const QString path = work.filePath(QStringLiteral("ways/ways.tesk"));
-        if (!tesk::test::saveFixtureProject(path, project))
-            return;
-        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
-            for (const QQmlError& error : errors)
-                messages.append(error.toString());
-        });
-        window = run.openedProjectWindow(path);
-        if (!window)
-            return;
-        window->resize(1500, 900);
-        waitFor([this] { return window->width() == 1500; }, 60000);
+        window = run.shownProjectWindow(path, project, QSize(1500, 900), &messages);
     }
 
     // The item named `name` once it shows with a size, else null.
@@ -85,27 +75,8 @@ struct ShownProject {
     // header's arrow on its side first, as often as it takes. False when it cannot be reached.
     bool pressCategory(int index)
     {
-        QQuickItem* tab = shown(QStringLiteral("assetCategory%1").arg(index));
-        QQuickItem* strip = run.item(QStringLiteral("headerStrip"));
-        if (!tab || !strip)
-            return false;
-        const auto sceneRect
-            = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-        for (int presses = 0; presses < 10; ++presses) {
-            const QRectF view = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
-            if (view.contains(sceneRect(tab))) {
-                QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(tab));
-                return waitFor([tab] { return tab->property("current").toBool(); }, 60000);
-            }
-            QQuickItem* arrow
-                = run.item(sceneRect(tab).center().x() < view.center().x() ? QStringLiteral("headerScrollLeft")
-                                                                           : QStringLiteral("headerScrollRight"));
-            if (!arrow || !arrow->isVisible() || !arrow->isEnabled())
-                return false;
-            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(arrow));
-            QCoreApplication::processEvents();
-        }
-        return false;
+        return shown(QStringLiteral("assetCategory%1").arg(index))
+            && tesk::test::pressLibraryCategory(run, window, index);
     }
 
     // A press at `from`, moves in ten steps and a release at `to`.

@@ -26,6 +26,10 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Tone.color("#aebbc8")
             font.pixelSize: Tone.px(12)
+            // A label longer than the column (long words in some languages) takes a second line
+            // rather than losing its end.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             Layout.preferredWidth: body.dialog.settingLabelWidth
             // The widest label, up to two fifths of the options' column, sets the column of every row.

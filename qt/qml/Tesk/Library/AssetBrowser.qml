@@ -511,15 +511,29 @@ FocusScope {
                 visible: browser.mediaShown || !browser.knownCategory
                 spacing: 8
 
-                RowLayout {
+                // The search field keeps a width that shows its hint; where the buttons'
+                // labels leave it too little (long words in some languages), it takes a row of
+                // its own below them and the buttons share theirs.
+                GridLayout {
                     id: libraryToolbar
+
+                    readonly property real searchRoom: 110
+                    readonly property bool oneRow: width >= treeToggle.implicitWidth + importButton.implicitWidth
+                                                   + sortButton.implicitWidth + typesButton.implicitWidth
+                                                   + 4 * columnSpacing + searchRoom
+
                     objectName: "libraryToolbar"
                     visible: browser.categoryIndex === 0
                     Layout.fillWidth: true
-                    spacing: 4
+                    columns: oneRow ? 5 : 4
+                    columnSpacing: 4
+                    rowSpacing: 4
 
                     SidebarToggle {
+                        id: treeToggle
                         objectName: "toggleAssetTree"
+                        Layout.row: 0
+                        Layout.column: 0
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("展开 / 收起目录")
                         onClicked: browser.treeVisible = !browser.treeVisible
@@ -528,6 +542,9 @@ FocusScope {
                     TextField {
                         id: search
                         objectName: "assetSearch"
+                        Layout.row: libraryToolbar.oneRow ? 0 : 1
+                        Layout.column: libraryToolbar.oneRow ? 1 : 0
+                        Layout.columnSpan: libraryToolbar.oneRow ? 1 : 4
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         implicitHeight: 26
@@ -546,7 +563,11 @@ FocusScope {
                     }
 
                     RoundedButton {
+                        id: importButton
                         objectName: "importLibraryMedia"
+                        Layout.row: 0
+                        Layout.column: libraryToolbar.oneRow ? 2 : 1
+                        Layout.fillWidth: !libraryToolbar.oneRow
                         text: qsTr("导入")
                         onClicked: importDialog.open()
                     }
@@ -554,6 +575,9 @@ FocusScope {
                     RoundedButton {
                         id: sortButton
                         objectName: "assetSortButton"
+                        Layout.row: 0
+                        Layout.column: libraryToolbar.oneRow ? 3 : 2
+                        Layout.fillWidth: !libraryToolbar.oneRow
                         text: qsTr("排序") + " ⌄"
                         onClicked: toolbarSortMenu.toggleFrom(sortButton)
                     }
@@ -561,6 +585,9 @@ FocusScope {
                     RoundedButton {
                         id: typesButton
                         objectName: "assetTypesButton"
+                        Layout.row: 0
+                        Layout.column: libraryToolbar.oneRow ? 4 : 3
+                        Layout.fillWidth: !libraryToolbar.oneRow
                         text: qsTr("分类") + " ⌄"
                         onClicked: {
                             if (filterPopup.visible) {
@@ -636,6 +663,7 @@ FocusScope {
                                 }
 
                                 Text {
+                                    id: treeLabel
                                     x: treeRow.indent + 18
                                     width: Math.max(0, treeRow.width - x - 2)
                                     anchors.verticalCenter: parent.verticalCenter
@@ -657,6 +685,10 @@ FocusScope {
                                     width: Math.max(0, treeRow.width - x)
                                     height: parent.height
                                     hoverEnabled: true
+                                    // The narrow tree cuts long names short; the whole name on a rest.
+                                    ToolTip.visible: containsMouse && !dragged && treeLabel.truncated
+                                    ToolTip.text: treeLabel.text
+                                    ToolTip.delay: 500
                                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                                     preventStealing: true
 

@@ -63,6 +63,8 @@ Item {
     }
 
     // The page's push button: a rounded fill, lighter while pressed, with a border.
+    // A button of the page; where its place is fixed by a width, that width grows to its label
+    // (longer in some languages) rather than cutting it.
     component PageButton: Button {
         id: pageButton
 
@@ -305,7 +307,7 @@ Item {
                             PageButton {
                                 objectName: "addSubtitleVocabulary"
                                 anchors.right: parent.right
-                                width: 44
+                                width: Math.max(44, implicitWidth)
                                 height: 25
                                 text: qsTr("新增")
                                 onClicked: {
@@ -343,7 +345,7 @@ Item {
                             PageButton {
                                 id: addButton
                                 objectName: "confirmSubtitleVocabulary"
-                                width: 44
+                                width: Math.max(44, implicitWidth)
                                 height: 26
                                 text: qsTr("添加")
                                 enabled: vocabularyInput.text.trim().length > 0
@@ -353,7 +355,7 @@ Item {
                             PageButton {
                                 id: cancelButton
                                 objectName: "cancelSubtitleVocabulary"
-                                width: 44
+                                width: Math.max(44, implicitWidth)
                                 height: 26
                                 text: qsTr("取消")
                                 onClicked: panel.closeWordRow()

@@ -76,7 +76,9 @@ Item {
                 anchors.right: optionsButton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                width: 108
+                // As wide as its label needs (longer in some languages), never narrower than
+                // the Chinese one; the tool row to its left gives way.
+                width: Math.max(108, implicitContentWidth + leftPadding + rightPadding)
                 height: 28
                 padding: 4
                 text: qsTr("全局缩放预览")
