@@ -53,7 +53,7 @@ Item {
         if (!label || !control)
             return
         rowHint.createObject(row, { label: label.text, helpKey: HintScan.keyFor(row, HintScan.keyFor(control, label.text)),
-                                    decorates: [row] })
+                                    decorates: [row], walker: hints })
         markDecorated([row])
     }
 
@@ -61,7 +61,8 @@ Item {
         if (HintScan.typeContains(child, ["Switch"])) {
             child.Layout.fillWidth = true
             child.rightPadding = 24
-            edgeHint.createObject(child, { label: child.text, helpKey: HintScan.keyFor(child, child.text), decorates: [child] })
+            edgeHint.createObject(child, { label: child.text, helpKey: HintScan.keyFor(child, child.text),
+                                           decorates: [child], walker: hints })
             markDecorated([child])
             return
         }
@@ -70,7 +71,7 @@ Item {
         previous.Layout.fillWidth = true
         previous.rightPadding = 22
         edgeHint.createObject(previous, { label: previous.text, helpKey: HintScan.keyFor(child, previous.text),
-                                          decorates: [child, previous] })
+                                          decorates: [child, previous], walker: hints })
         markDecorated([child, previous])
     }
 
@@ -117,9 +118,15 @@ Item {
         id: rowHint
 
         HelpHint {
+            id: rowHintItem
+
+            property Item walker: null
             property var decorates: []
 
-            Component.onDestruction: hints.forget(decorates)
+            Component.onDestruction: {
+                if (rowHintItem.walker)
+                    rowHintItem.walker.forget(rowHintItem.decorates)
+            }
 
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
@@ -131,9 +138,15 @@ Item {
         id: edgeHint
 
         HelpHint {
+            id: edgeHintItem
+
+            property Item walker: null
             property var decorates: []
 
-            Component.onDestruction: hints.forget(decorates)
+            Component.onDestruction: {
+                if (edgeHintItem.walker)
+                    edgeHintItem.walker.forget(edgeHintItem.decorates)
+            }
 
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
