@@ -80,6 +80,13 @@ Item {
                 Slider { }
             }
 
+            // Where a section makes its rows once it unfolds, below the page's own children.
+            ColumnLayout {
+                ColumnLayout {
+                    objectName: "laterSection"
+                }
+            }
+
             GlobalSettingsPanel {
                 RowLayout {
                     objectName: "globalRow"
@@ -104,6 +111,25 @@ Item {
                 RoundButton { }, RowLayout { }, ColumnLayout { }, NumberControl { }, HelpHint { }, PanelSwitch { },
                 InspectorTabButton { objectName: "SwitchLabelSlider" }
             ]
+        }
+    }
+
+    // A section's rows as a page makes them when it opens and lets them go when it is made anew:
+    // a labelled row, and a label over a field in a column.
+    Component {
+        id: sectionRowsComponent
+
+        ColumnLayout {
+            RowLayout {
+                objectName: "madeRow"
+                Label { text: "缩放" }
+                Slider { }
+            }
+
+            Label { objectName: "madeLabel"; text: "名称" }
+            TextField { objectName: "madeField" }
+
+            PanelSwitch { objectName: "madeSwitch"; text: "自动保存" }
         }
     }
 
@@ -207,6 +233,37 @@ Item {
             compare(HintScan.keyFor({ objectName: "", propertyKey: "opacity", field: "alpha" }, "x"), "opacity")
             compare(HintScan.keyFor({ objectName: "", field: "alpha" }, "x"), "alpha")
             compare(HintScan.keyFor({ objectName: "", parent: null }, "fallback"), "fallback")
+        }
+
+        // Rows a section makes deep in the page after the first pass are decorated by the next
+        // one, and once they go the walker holds none of them: sections made again and again
+        // leave no trace.
+        function test_rowsThatGoLeaveTheList() {
+            var page = scanned()
+            var before = page.hints.decorated.slice()
+            for (var round = 0; round < 3; ++round) {
+                var rows = sectionRowsComponent.createObject(Find.child(page, "laterSection"))
+                verify(rows !== null)
+                var row = Find.child(rows, "madeRow")
+                var field = Find.child(rows, "madeField")
+                var label = Find.child(rows, "madeLabel")
+                var toggle = Find.child(rows, "madeSwitch")
+                tryVerify(function() { return page.hints.decorated.indexOf(row) >= 0 && !page.hints.scanning },
+                          5000, "round " + round)
+                compare(hintsIn(row).length, 1)
+                compare(hintsIn(label).length, 1)
+                compare(hintsIn(toggle).length, 1)
+                for (var item of [row, field, label, toggle])
+                    verify(page.hints.decorated.indexOf(item) >= 0, item.objectName)
+                compare(page.hints.decorated.length, before.length + 4)
+                rows.destroy()
+                tryVerify(function() { return page.hints.decorated.length === before.length },
+                          5000, "the rows that went are still listed")
+                for (var i = 0; i < before.length; ++i)
+                    verify(page.hints.decorated[i] === before[i], "the page's own rows stay decorated")
+                // The page lays itself out without them before the section makes them again.
+                waitForRendering(page)
+            }
         }
 
         function test_hiddenItemsAndTheGlobalPageStayBare() {

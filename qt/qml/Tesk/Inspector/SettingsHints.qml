@@ -5,7 +5,9 @@ import "HintScan.js" as HintScan
 
 // Walks a page after its content changes and gives every labelled control that lacks one a
 // help hint: a row gets a hint at its end, a switch or a labelled field in a column one at its
-// right edge. An item is decorated once; the global settings page carries its own hints.
+// right edge. An item is decorated once; the global settings page carries its own hints. The
+// items decorated are known until they go: a hint lives as long as the item it sits in, and a
+// section made again or a page let go takes its rows and their hints with it.
 Item {
     id: hints
 
@@ -29,6 +31,12 @@ Item {
         decorated = decorated.concat(items)
     }
 
+    function forget(items) {
+        var kept = decorated.filter(function(item) { return items.indexOf(item) < 0 })
+        if (kept.length !== decorated.length)
+            decorated = kept
+    }
+
     function decorateRow(row) {
         var children = row.children
         var label = null
@@ -44,7 +52,8 @@ Item {
         }
         if (!label || !control)
             return
-        rowHint.createObject(row, { label: label.text, helpKey: HintScan.keyFor(row, HintScan.keyFor(control, label.text)) })
+        rowHint.createObject(row, { label: label.text, helpKey: HintScan.keyFor(row, HintScan.keyFor(control, label.text)),
+                                    decorates: [row], walker: hints })
         markDecorated([row])
     }
 
@@ -52,7 +61,8 @@ Item {
         if (HintScan.typeContains(child, ["Switch"])) {
             child.Layout.fillWidth = true
             child.rightPadding = 24
-            edgeHint.createObject(child, { label: child.text, helpKey: HintScan.keyFor(child, child.text) })
+            edgeHint.createObject(child, { label: child.text, helpKey: HintScan.keyFor(child, child.text),
+                                           decorates: [child], walker: hints })
             markDecorated([child])
             return
         }
@@ -60,7 +70,8 @@ Item {
             return
         previous.Layout.fillWidth = true
         previous.rightPadding = 22
-        edgeHint.createObject(previous, { label: previous.text, helpKey: HintScan.keyFor(child, previous.text) })
+        edgeHint.createObject(previous, { label: previous.text, helpKey: HintScan.keyFor(child, previous.text),
+                                          decorates: [child, previous], walker: hints })
         markDecorated([child, previous])
     }
 
@@ -83,9 +94,13 @@ Item {
     onTargetItemChanged: schedule()
     Component.onCompleted: schedule()
 
+    // A section that unfolds makes its rows deep inside the page: the page's children keep their
+    // place, so its children's rectangle, worked out only when read, may not report them; its
+    // implicit height grows with them. One pass follows a burst of changes.
     Connections {
         target: hints.targetItem
         function onChildrenRectChanged() { hints.schedule() }
+        function onImplicitHeightChanged() { hints.schedule() }
     }
 
     Timer {
@@ -98,10 +113,21 @@ Item {
         }
     }
 
+    // A hint goes with the item it sits in; the items it stood for go from the list with it.
     Component {
         id: rowHint
 
         HelpHint {
+            id: rowHintItem
+
+            property Item walker: null
+            property var decorates: []
+
+            Component.onDestruction: {
+                if (rowHintItem.walker)
+                    rowHintItem.walker.forget(rowHintItem.decorates)
+            }
+
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
             Layout.alignment: Qt.AlignVCenter
@@ -112,6 +138,16 @@ Item {
         id: edgeHint
 
         HelpHint {
+            id: edgeHintItem
+
+            property Item walker: null
+            property var decorates: []
+
+            Component.onDestruction: {
+                if (edgeHintItem.walker)
+                    edgeHintItem.walker.forget(edgeHintItem.decorates)
+            }
+
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
         }
