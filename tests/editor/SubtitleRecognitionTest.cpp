@@ -284,10 +284,12 @@ TEST_F(HeldMixes, FiveTasksRunTwoAtATimeAndCancellingFreesEach)
     const qint64 first = held().at(0);
     ASSERT_TRUE(alive(first));
     editor().cancelSubtitle(taskRow(4).value(QStringLiteral("token")).toString());
-    EXPECT_FALSE(alive(first));
     EXPECT_FALSE(editor().clipBusy(QStringLiteral("c0")));
     EXPECT_EQ(taskRow(4).value(QStringLiteral("stage")).toString(), QStringLiteral("已取消"));
     EXPECT_EQ(mixFolders().size(), 1);
+    // The kill goes out at once; the process is gone once the system has ended and reaped it,
+    // which under load can take a moment.
+    EXPECT_TRUE(waitUntil([first] { return !alive(first); }, 10000));
     // The oldest waiting task starts on the next turn.
     ASSERT_TRUE(waitUntil([this] { return held().size() == 3; }));
     EXPECT_EQ(stages(), (QStringList{"已取消", "等待提交", "提取时间线声音", "提取时间线声音", "已取消"}));
