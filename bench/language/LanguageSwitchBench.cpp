@@ -1,7 +1,9 @@
 // Switching the interface language of the open editor window over a 300-clip project, against
 // re-reading the window's texts through an empty table (the Chinese source texts, which need
 // no table) in the same window and run. Both sides end when every event the change posted has
-// been handled, so the language-change events Qt sends the windows are counted as well.
+// been handled, so the language-change events Qt sends the windows are counted as well. A third
+// figure switches to and from the source texts, so that what the tables add to a switch can be
+// told from what any change of the shown words costs.
 #include "../BenchApplication.h"
 #include "../ThreeHundredClips.h"
 #include "EditorWindowRun.h"
@@ -127,7 +129,9 @@ private:
     int m_frames = 0;
 };
 
-void BM_SwitchInterfaceLanguage(benchmark::State& state)
+// Alternates the window between two languages through the language setting, counting the frame
+// each change draws.
+void switchBetween(benchmark::State& state, const QString& first, const QString& second)
 {
     OpenWindow& open = openWindow();
     tesk::UiLanguage* language = tesk::UiLanguage::instance();
@@ -140,11 +144,13 @@ void BM_SwitchInterfaceLanguage(benchmark::State& state)
         state.SkipWithError("the project did not open whole");
         return;
     }
-    bool english = false;
+    language->setLanguage(second);
+    settle();
+    bool toFirst = false;
     const FrameClock frames(open.window);
     for (auto _ : state) {
-        english = !english;
-        language->setLanguage(english ? QStringLiteral("en") : QStringLiteral("ja"));
+        toFirst = !toFirst;
+        language->setLanguage(toFirst ? first : second);
         settle();
     }
     // The part of a switch that is the frame drawn after it, and whether every switch drew one.
@@ -154,7 +160,20 @@ void BM_SwitchInterfaceLanguage(benchmark::State& state)
     language->setLanguage(QStringLiteral("zh"));
     settle();
 }
+
+void BM_SwitchInterfaceLanguage(benchmark::State& state)
+{
+    switchBetween(state, QStringLiteral("en"), QStringLiteral("ja"));
+}
 BENCHMARK(BM_SwitchInterfaceLanguage)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same switch to and from the Chinese source texts, which need no table: what changing the
+// shown words costs the window (their layout and the frame that draws them) without any look-up.
+void BM_SwitchToTheSourceTexts(benchmark::State& state)
+{
+    switchBetween(state, QStringLiteral("en"), QStringLiteral("zh"));
+}
+BENCHMARK(BM_SwitchToTheSourceTexts)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The bare baseline: the same window re-reads its texts with no table to look them up in.
 void BM_RetranslateWithEmptyTable(benchmark::State& state)
