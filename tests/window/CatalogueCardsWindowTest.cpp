@@ -65,34 +65,13 @@ struct CatalogueWindow {
         const QString video = tesk::testing::MediaFixtures::videoWithSound();
         if (video.isEmpty())
             return;
-        tesk::Project project;
-        project.name = QStringLiteral("catalogue");
-        project.positioned = true;
-        tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
-        asset.durationMs = kClipMs;
-        project.assets = {asset};
-        for (int i = 0; i < 2; ++i) {
-            tesk::Clip clip = tesk::makeClip(asset.id, 0, kClipMs);
-            clip.id = QStringLiteral("c%1").arg(i + 1);
-            clip.startMs = kClipMs * i;
-            project.clips.append(clip);
-        }
         const QString path = work.filePath(QStringLiteral("catalogue/catalogue.tesk"));
-        window = run.shownProjectWindow(path, project, QSize(1500, 900), &messages);
+        window = run.shownProjectWindow(path, tesk::test::clipsEndToEnd(QStringLiteral("catalogue"), video, 2, kClipMs),
+            QSize(1500, 900), &messages);
     }
 
     // The item named `name` once it shows with a size, else null.
-    QQuickItem* shown(const QString& name, int ms = 60000)
-    {
-        QQuickItem* found = nullptr;
-        waitFor(
-            [&] {
-                found = run.item(name);
-                return found && found->isVisible() && found->width() > 0 && found->height() > 0;
-            },
-            ms);
-        return found && found->isVisible() && found->width() > 0 ? found : nullptr;
-    }
+    QQuickItem* shown(const QString& name, int ms = 60000) const { return run.shownItem(name, ms); }
 
     // Opens the library category at `index` by a press on its tab, as a user does; when it lies
     // past the header's edge, the header's arrow on its side first.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tesk::test {
 
@@ -96,6 +99,37 @@ inline Project twoHalfSizeClips(const QString& video)
     return project;
 }
 
+// A project named `name` whose clips of the fixture video `video` lie end to end on the main
+// lane, each `length` ms long, from asset "a" (its own length `length` too).
+inline Project clipsEndToEnd(const QString& name, const QString& video, int count, qint64 length = 800)
+{
+    Project project;
+    project.name = name;
+    project.positioned = true;
+    Asset asset = fixtureVideoAsset(video);
+    asset.durationMs = length;
+    project.assets = {asset};
+    for (int i = 0; i < count; ++i) {
+        Clip clip = makeClip(asset.id, 0, length);
+        clip.id = QStringLiteral("c%1").arg(i + 1);
+        clip.startMs = length * i;
+        project.clips.append(clip);
+    }
+    return project;
+}
+
+// Of `codes`, those the program has a table for, in their order (Chinese, the source language,
+// has none).
+inline std::vector<std::string> languagesWithTables(const QStringList& codes)
+{
+    std::vector<std::string> found;
+    for (const QString& code : codes) {
+        if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(code)))
+            found.push_back(code.toStdString());
+    }
+    return found;
+}
+
 // Saves `project` at `path`, making its folder; false when either fails.
 inline bool saveFixtureProject(const QString& path, const Project& project)
 {
@@ -146,6 +180,18 @@ struct EditorWindowRun {
     {
         QQuickWindow* shown = editorWindow();
         return shown ? findItem(shown->contentItem(), name) : nullptr;
+    }
+    // The item named `name` once it shows with a size, else null.
+    QQuickItem* shownItem(const QString& name, int ms = 60000) const
+    {
+        QQuickItem* found = nullptr;
+        waitFor(
+            [&] {
+                found = item(name);
+                return found && found->isVisible() && found->width() > 0 && found->height() > 0;
+            },
+            ms);
+        return found && found->isVisible() && found->width() > 0 ? found : nullptr;
     }
 
     bool load()

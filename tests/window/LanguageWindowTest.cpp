@@ -29,23 +29,14 @@ namespace {
 // One language of each script group (Latin, Japanese, Arabic, Devanagari).
 std::vector<std::string> languageGroups()
 {
-    std::vector<std::string> codes;
-    for (const char* code : {"en", "ja", "ar", "hi"}) {
-        if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(code))))
-            codes.emplace_back(code);
-    }
-    return codes;
+    return tesk::test::languagesWithTables(
+        {QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("ar"), QStringLiteral("hi")});
 }
 
 // Every language with a table: words run to different lengths in each.
 std::vector<std::string> shippedLanguages()
 {
-    std::vector<std::string> codes;
-    for (const QString& code : tesk::languageCodes()) {
-        if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(code)))
-            codes.push_back(code.toStdString());
-    }
-    return codes;
+    return tesk::test::languagesWithTables(tesk::languageCodes());
 }
 
 QString shown(const QString& source)

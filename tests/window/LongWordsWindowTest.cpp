@@ -20,26 +20,11 @@ namespace {
 
 std::vector<std::string> longWordLanguages()
 {
-    std::vector<std::string> codes;
-    for (const char* code : {"zh", "de", "ru", "fr", "vi", "ja", "ko"}) {
-        if (QString::fromLatin1(code) == QLatin1String("zh")
-            || QFile::exists(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(code))))
-            codes.emplace_back(code);
-    }
+    std::vector<std::string> codes{"zh"};
+    for (const std::string& code : tesk::test::languagesWithTables({QStringLiteral("de"), QStringLiteral("ru"),
+             QStringLiteral("fr"), QStringLiteral("vi"), QStringLiteral("ja"), QStringLiteral("ko")}))
+        codes.push_back(code);
     return codes;
-}
-
-// The item named `name` once it shows with a size, else null.
-QQuickItem* shownItem(const EditorWindowRun& run, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    waitFor(
-        [&] {
-            found = run.item(name);
-            return found && found->isVisible() && found->width() > 0;
-        },
-        60000);
-    return found && found->isVisible() ? found : nullptr;
 }
 
 // A button whose label shows whole: as wide as it asks to be, and its label not cut.
@@ -77,15 +62,15 @@ TEST_P(LongWordsWindow, FixedPlacesHoldTheirLabelsWhole)
     ASSERT_NE(window, nullptr);
 
     // The timeline header's fit button, and the tool row beside it left clear of it.
-    QQuickItem* fit = shownItem(run, QStringLiteral("globalTimelineFit"));
+    QQuickItem* fit = run.shownItem(QStringLiteral("globalTimelineFit"));
     expectWholeLabel(fit);
 
     // The library's media toolbar: its buttons whole, and the search field wide enough to read.
     for (const char* name : {"importLibraryMedia", "assetSortButton", "assetTypesButton"}) {
         SCOPED_TRACE(name);
-        expectWholeLabel(shownItem(run, QString::fromLatin1(name)));
+        expectWholeLabel(run.shownItem(QString::fromLatin1(name)));
     }
-    QQuickItem* search = shownItem(run, QStringLiteral("assetSearch"));
+    QQuickItem* search = run.shownItem(QStringLiteral("assetSearch"));
     ASSERT_NE(search, nullptr);
     EXPECT_GE(search->width(), 100) << "the search field keeps room for its hint";
     QQuickItem* toolbar = run.item(QStringLiteral("libraryToolbar"));
@@ -100,13 +85,13 @@ TEST_P(LongWordsWindow, FixedPlacesHoldTheirLabelsWhole)
     }
 
     // The subtitle page's recognition tab: the vocabulary's add button.
-    QQuickItem* subtitles = shownItem(run, QStringLiteral("assetCategory5"));
+    QQuickItem* subtitles = run.shownItem(QStringLiteral("assetCategory5"));
     ASSERT_NE(subtitles, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(subtitles));
-    QQuickItem* recognition = shownItem(run, QStringLiteral("subtitlePageTab-1"));
+    QQuickItem* recognition = run.shownItem(QStringLiteral("subtitlePageTab-1"));
     ASSERT_NE(recognition, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(recognition));
-    expectWholeLabel(shownItem(run, QStringLiteral("addSubtitleVocabulary")));
+    expectWholeLabel(run.shownItem(QStringLiteral("addSubtitleVocabulary")));
 }
 
 // The export dialog at the window's usual size: every setting's label shows whole, on two lines

@@ -30,17 +30,7 @@ struct ShownProject {
     }
 
     // The item named `name` once it shows with a size, else null.
-    QQuickItem* shown(const QString& name)
-    {
-        QQuickItem* found = nullptr;
-        waitFor(
-            [&] {
-                found = run.item(name);
-                return found && found->isVisible() && found->width() > 0 && found->height() > 0;
-            },
-            60000);
-        return found && found->isVisible() ? found : nullptr;
-    }
+    QQuickItem* shown(const QString& name) const { return run.shownItem(name); }
 
     // A left click in the middle of the item named `name`, scrolled into its page's view first as
     // a user would; false when it never shows.
@@ -96,25 +86,6 @@ struct ShownProject {
     QQuickWindow* window = nullptr;
     QStringList messages;
 };
-
-// A project whose clips of the fixture video are laid end to end on the main lane, each
-// `length` ms long, from asset "a" of `video` (its own length `length` too).
-tesk::Project clipsProject(const QString& video, int count, qint64 length = 800)
-{
-    tesk::Project project;
-    project.name = QStringLiteral("ways");
-    project.positioned = true;
-    tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
-    asset.durationMs = length;
-    project.assets = {asset};
-    for (int i = 0; i < count; ++i) {
-        tesk::Clip clip = tesk::makeClip(asset.id, 0, length);
-        clip.id = QStringLiteral("c%1").arg(i + 1);
-        clip.startMs = length * i;
-        project.clips.append(clip);
-    }
-    return project;
-}
 
 // The main inspector tab that reads `label`, found among the bar's tabs.
 QQuickItem* inspectorTab(ShownProject& shown, const QString& label)
@@ -182,7 +153,7 @@ TEST(WaysIn, ABrushStrokeOnThePlayerFromTheCutoutPageMarksTheClip)
 {
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
-    ShownProject shown(clipsProject(video, 1));
+    ShownProject shown(tesk::test::clipsEndToEnd(QStringLiteral("ways"), video, 1));
     ASSERT_NE(shown.window, nullptr);
     shown.run.editor.seekTimeline(200);
     QQuickItem* area = cutoutBrushArea(shown);
@@ -219,7 +190,7 @@ TEST(WaysIn, TheRecordButtonRecordsATakeOntoTheTimeline)
     ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
-    ShownProject shown(clipsProject(video, 1));
+    ShownProject shown(tesk::test::clipsEndToEnd(QStringLiteral("ways"), video, 1));
     ASSERT_NE(shown.window, nullptr);
     tesk::EditorController& editor = shown.run.editor;
     editor.seekTimeline(400);
@@ -248,7 +219,7 @@ TEST(WaysIn, ACompoundClipMadeFromTheClipMenuOpensFromItsTab)
 {
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
-    ShownProject shown(clipsProject(video, 2));
+    ShownProject shown(tesk::test::clipsEndToEnd(QStringLiteral("ways"), video, 2));
     ASSERT_NE(shown.window, nullptr);
     tesk::EditorController& editor = shown.run.editor;
     const QString outer = editor.activeTimelineId();
@@ -306,7 +277,8 @@ TEST(WaysIn, TheBeatButtonOfTheSpeedPageGivesTheClipTheMusicsBeats)
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("aevalsrc=exprs='if(lt(mod(t\\,0.5)\\,0.02)\\,0.8*sin(2*PI*1000*t)\\,0)':s=8000:d=4"),
             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
-    tesk::Project project = clipsProject(MediaFixtures::folder() + QStringLiteral("/ways-beat-video.mp4"), 1, 3000);
+    tesk::Project project = tesk::test::clipsEndToEnd(
+        QStringLiteral("ways"), MediaFixtures::folder() + QStringLiteral("/ways-beat-video.mp4"), 1, 3000);
     project.assets.first().width = 64;
     project.assets.first().height = 48;
     project.assets.first().hasAudio = false;
@@ -357,7 +329,7 @@ TEST(WaysIn, AMediaCardDraggedToTheTimelineBecomesAClipThere)
 {
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
-    ShownProject shown(clipsProject(video, 1));
+    ShownProject shown(tesk::test::clipsEndToEnd(QStringLiteral("ways"), video, 1));
     ASSERT_NE(shown.window, nullptr);
     tesk::EditorController& editor = shown.run.editor;
     ASSERT_TRUE(shown.pressCategory(0));
@@ -444,7 +416,7 @@ TEST_P(LibraryCardDrag, MakesItsItemAtTheTimeUnderThePointer)
     const LibraryCardDrop& drop = GetParam();
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
-    ShownProject shown(clipsProject(video, 1));
+    ShownProject shown(tesk::test::clipsEndToEnd(QStringLiteral("ways"), video, 1));
     ASSERT_NE(shown.window, nullptr);
     tesk::EditorController& editor = shown.run.editor;
     ASSERT_TRUE(shown.pressCategory(drop.category));

@@ -114,20 +114,22 @@ Item {
     }
 
     // A hint goes with the item it sits in; the items it stood for go from the list with it.
+    component WalkedHelpHint: HelpHint {
+        id: walkedHint
+
+        property Item walker: null
+        property var decorates: []
+
+        Component.onDestruction: {
+            if (walkedHint.walker)
+                walkedHint.walker.forget(walkedHint.decorates)
+        }
+    }
+
     Component {
         id: rowHint
 
-        HelpHint {
-            id: rowHintItem
-
-            property Item walker: null
-            property var decorates: []
-
-            Component.onDestruction: {
-                if (rowHintItem.walker)
-                    rowHintItem.walker.forget(rowHintItem.decorates)
-            }
-
+        WalkedHelpHint {
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
             Layout.alignment: Qt.AlignVCenter
@@ -137,17 +139,7 @@ Item {
     Component {
         id: edgeHint
 
-        HelpHint {
-            id: edgeHintItem
-
-            property Item walker: null
-            property var decorates: []
-
-            Component.onDestruction: {
-                if (edgeHintItem.walker)
-                    edgeHintItem.walker.forget(edgeHintItem.decorates)
-            }
-
+        WalkedHelpHint {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
         }
