@@ -1,7 +1,11 @@
 #include "app/ProgramObjects.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QStandardPaths>
+#include <QUrl>
 #include <memory>
 
 namespace tesk {
@@ -38,6 +42,14 @@ bool setProgramProperty(QQmlEngine& engine, const char* name, QObject* object)
     if (object)
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return setProgramProperty(engine, name, QVariant::fromValue(object));
+}
+
+bool setProgramFolders(QQmlEngine& engine)
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const bool hasVideos = !videos.isEmpty() && QFileInfo(videos).isDir();
+    return setProgramProperty(engine, "homeFolder", QUrl::fromLocalFile(QDir::homePath()))
+        && setProgramProperty(engine, "videosFolder", hasVideos ? QUrl::fromLocalFile(videos) : QUrl());
 }
 
 } // namespace tesk

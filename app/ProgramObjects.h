@@ -17,5 +17,8 @@ namespace tesk {
 bool setProgramProperty(QQmlEngine& engine, const char* name, const QVariant& value);
 // An object stays the caller's: the engine never deletes it.
 bool setProgramProperty(QQmlEngine& engine, const char* name, QObject* object);
+// The user's folders the file dialogs start from: `homeFolder`, and `videosFolder` when the user
+// has one (empty otherwise), as folder urls.
+bool setProgramFolders(QQmlEngine& engine);
 
 } // namespace tesk

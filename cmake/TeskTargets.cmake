@@ -41,10 +41,11 @@ function(tesk_library folder)
   tesk_compile_options(${target})
 endfunction()
 
-# tesk_test(folder [DEPENDS libs...]): tests/<folder>/*.cpp (but programs/) into tesk_<folder>_tests.
-# Every test case runs through the isolating launcher, in its own temporary homes.
+# tesk_test(folder [DEPENDS libs...] [ENVIRONMENT vars]): tests/<folder>/*.cpp (but programs/) into
+# tesk_<folder>_tests. Every test case runs through the isolating launcher, in its own temporary
+# homes, with the variables of ENVIRONMENT ("A=1;B=2") set.
 function(tesk_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   # Small programs that tests start as child processes have a main() of their own.
   list(FILTER sources EXCLUDE REGEX "/tests/${folder}/programs/")
@@ -60,6 +61,11 @@ function(tesk_test folder)
     CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/isolated-run")
   # A window case takes about a minute alone and several times that on a machine busy with the whole
   # suite: the limits only catch a hang.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
-                       PROPERTIES TIMEOUT 900)
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
+                         PROPERTIES TIMEOUT 900 ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
+                         PROPERTIES TIMEOUT 900)
+  endif()
 endfunction()

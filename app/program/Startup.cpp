@@ -121,6 +121,7 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     if (language)
         language->attach(&mainEngine);
     setProgramProperty(mainEngine, "editor", &editor);
+    setProgramFolders(mainEngine);
 
     const QStringList options = QCoreApplication::arguments();
     int warnings = 0;

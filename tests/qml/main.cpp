@@ -91,6 +91,7 @@ public slots:
         // The module's windows reach the stand-in as Program.editor; the test files by its short name.
         if (!tesk::setProgramProperty(*engine, "editor", fake))
             qFatal("the module's Program singleton is not reachable");
+        tesk::setProgramFolders(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());

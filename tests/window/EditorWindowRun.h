@@ -200,6 +200,7 @@ struct EditorWindowRun {
         if (UiLanguage* language = UiLanguage::instance())
             language->attach(&engine);
         setProgramProperty(engine, "editor", &editor);
+        setProgramFolders(engine);
         registerImageProviders(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
         return root() != nullptr;

@@ -130,3 +130,30 @@ TEST(EditorWindow, TheOpenDialogSpeaksTheInterfaceLanguage)
     EXPECT_FALSE(texts.contains(QStringLiteral("Open")));
     QMetaObject::invokeMethod(dialog, "close");
 }
+
+// The library's type popup closes on Escape in the real window, as its sort menu does.
+TEST(EditorWindow, TheLibraryTypePopupClosesOnEscape)
+{
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* types = run.item(QStringLiteral("assetTypesButton"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(waitFor([&] { return types->isVisible() && types->width() > 0; }, 60000));
+    QObject* popup = window->findChild<QObject*>(QStringLiteral("assetToolbarFilterPopup"));
+    ASSERT_NE(popup, nullptr);
+    QQuickItem* search = run.item(QStringLiteral("assetSearch"));
+    ASSERT_NE(search, nullptr);
+    // As a user goes: a look in the search field, the popup, a kind ticked off and on, Escape.
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(search));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(types));
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }, 60000));
+    QQuickItem* video = tesk::test::findItem(
+        popup->property("contentItem").value<QQuickItem*>(), QStringLiteral("assetTypeFilter-video"));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(waitFor([&] { return video->isVisible() && video->width() > 0; }, 60000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(video));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(video));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+}

@@ -3,11 +3,14 @@
 #include "ScopedEnvironment.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using tesk::test::EditorWindowRun;
 using tesk::test::waitFor;
@@ -109,4 +112,57 @@ TEST(FileDialogWindow, TheProjectWindowComesBackCentredOnItsScreen)
     const QPoint centre = projects->geometry().center();
     EXPECT_NEAR(centre.x(), available.center().x(), 2);
     EXPECT_NEAR(centre.y(), available.center().y(), 2);
+}
+
+// A first import opens in the user's videos folder (the home folder when there is none), with a
+// path and a way up; "~" in the path bar is the home folder; and once a file was taken, every
+// file dialog of the window opens where it lay.
+TEST(FileDialogWindow, TheDialogsOpenWhereTheUserWorks)
+{
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Videos/holiday")));
+    QFile clip(home + QStringLiteral("/Videos/holiday/beach.png"));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QObject* import = window->property("importDialog").value<QObject*>();
+    ASSERT_NE(import, nullptr);
+    QMetaObject::invokeMethod(import, "open");
+    ASSERT_TRUE(waitFor([&] { return import->property("opened").toBool(); }, 60000));
+    QQuickItem* path = tesk::test::findItem(overlayOf(window), QStringLiteral("filePickerPath"));
+    QQuickItem* up = tesk::test::findItem(overlayOf(window), QStringLiteral("filePickerUp"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(up, nullptr);
+    const auto shown = [&] { return QDir::cleanPath(path->property("text").toString()); };
+    EXPECT_EQ(shown(), home + QStringLiteral("/Videos"));
+    EXPECT_TRUE(up->isEnabled());
+
+    for (const auto& [typed, folder] : {std::pair{QStringLiteral("~"), home},
+             std::pair{QStringLiteral("~/Videos/holiday"), home + QStringLiteral("/Videos/holiday")}}) {
+        SCOPED_TRACE(typed.toStdString());
+        path->setProperty("text", typed);
+        QMetaObject::invokeMethod(path, "accepted");
+        EXPECT_TRUE(waitFor([&] { return shown() == folder; }, 60000)) << shown().toStdString();
+    }
+    const QUrl taken = QUrl::fromLocalFile(clip.fileName());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QVariant picked;
+            QMetaObject::invokeMethod(
+                import, "pickFile", Q_RETURN_ARG(QVariant, picked), Q_ARG(QVariant, taken), Q_ARG(QVariant, 0));
+            return picked.toBool();
+        },
+        60000));
+    QMetaObject::invokeMethod(import, "accept");
+    ASSERT_TRUE(waitFor([&] { return !import->property("visible").toBool(); }, 60000));
+
+    QObject* open = window->findChild<QObject*>(QStringLiteral("openDialog"));
+    ASSERT_NE(open, nullptr);
+    QMetaObject::invokeMethod(open, "open");
+    ASSERT_TRUE(waitFor([&] { return open->property("visible").toBool(); }, 60000));
+    EXPECT_EQ(QDir::cleanPath(open->property("currentFolder").toUrl().toLocalFile()),
+        home + QStringLiteral("/Videos/holiday"));
+    QMetaObject::invokeMethod(open, "close");
 }

@@ -191,6 +191,8 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
     ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "open"));
     ASSERT_TRUE(waitFor([&] { return exportDialog->property("opened").toBool(); }, 60000));
     EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 1);
+    ASSERT_TRUE(waitFor([&] { return !exportDialog->property("previewSource").toUrl().isEmpty(); }, 60000))
+        << "the dialog shows the timeline's picture";
     ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "close"));
     ASSERT_TRUE(waitFor([&] { return !exportDialog->property("visible").toBool(); }, 60000));
     // Deletions deferred outside an event loop wait for one: this test runs none.
@@ -200,6 +202,23 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
             return countNamed(window, QStringLiteral("exportFolderButton")) == 0;
         },
         60000));
+    // Opened again after the script engine collected what it no longer holds, the body made anew
+    // shows the last picture at once, with no message.
+    run.engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "open"));
+    ASSERT_TRUE(waitFor([&] { return exportDialog->property("opened").toBool(); }, 60000));
+    QQuickItem* preview = tesk::test::findItem(
+        exportDialog->property("contentItem").value<QQuickItem*>(), QStringLiteral("exportTimelinePreview"));
+    ASSERT_NE(preview, nullptr);
+    constexpr int loading = 2;
+    constexpr int ready = 1;
+    ASSERT_TRUE(waitFor([&] { return preview->property("status").toInt() != loading; }, 60000));
+    EXPECT_EQ(preview->property("status").toInt(), ready);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(exportDialog, "close"));
+    ASSERT_TRUE(waitFor([&] { return !exportDialog->property("visible").toBool(); }, 60000));
 
     // The agent's dock is made at its first expansion and kept.
     QQuickItem* agent = tesk::test::findItem(window->contentItem(), QStringLiteral("agentPanel"));

@@ -51,7 +51,7 @@ ColumnLayout {
                 color: Tone.color("#1b1f25")
                 border.color: pathField.activeFocus ? Tone.accent : Tone.lineStrong
             }
-            onAccepted: pickerBody.picker.openFolder(FilePicking.folderUrl(text))
+            onAccepted: pickerBody.picker.openFolder(FilePicking.folderUrl(text, FileFolders.home))
         }
     }
 

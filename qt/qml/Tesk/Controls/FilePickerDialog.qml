@@ -16,7 +16,8 @@ DarkDialog {
     // Name filters as Qt's dialogs take them: "label (*.a *.b)".
     property var nameFilters: []
     property int selectedNameFilterIndex: 0
-    // The folder shown; the next opening starts where this one ended.
+    // The folder shown. An opening starts where the last file of any dialog was taken
+    // (`FileFolders`), else where this one ended, else in the user's videos or home folder.
     property url currentFolder
     property var selectedFiles: []
     // The rows picked, by file url; the anchor of a Shift+click.
@@ -90,11 +91,14 @@ DarkDialog {
     }
 
     onAboutToShow: {
+        if (String(FileFolders.last).length > 0 || String(picker.currentFolder).length === 0)
+            picker.currentFolder = FileFolders.start()
         clearPicks()
         followFolder()
         labelButtons()
     }
     onOpened: body().focusList()
+    onAccepted: FileFolders.rememberFolder(picker.currentFolder)
     Component.onCompleted: labelButtons()
 
     FolderListModel {

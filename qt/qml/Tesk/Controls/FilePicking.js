@@ -73,11 +73,14 @@ function localPath(url) {
     return ExportOptions.folderText(url)
 }
 
-// A typed path as a folder url; a url stays as it is.
-function folderUrl(path) {
+// A typed path as a folder url; a url stays as it is. A leading "~" stands for `home` (a folder
+// url) as in a shell, so "~" and "~/Videos" open where the user expects.
+function folderUrl(path, home) {
     var text = String(path || "").trim()
     if (/^file:/.test(text))
         return text
+    if (home && /^~(\/|\\|$)/.test(text))
+        text = localPath(home).replace(/\/+$/, "") + text.substring(1)
     text = text.replace(/\\/g, "/")
     if (/^[A-Za-z]:/.test(text))
         text = "/" + text
@@ -94,6 +97,10 @@ function parentFolder(url) {
     return parent === "file://" ? "file:///" : parent
 }
 
+// A listed file's size: KB below one MB, so a small picture does not read "0.0 MB".
 function sizeText(bytes) {
-    return ExportOptions.sizeText(bytes)
+    var n = Number(bytes) || 0
+    if (n < 1048576)
+        return Math.max(n > 0 ? 1 : 0, Math.round(n / 1024)) + " KB"
+    return ExportOptions.sizeText(n)
 }

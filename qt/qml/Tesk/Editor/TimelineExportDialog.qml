@@ -16,6 +16,9 @@ DarkDialog {
     property url folder
     property string outputName: ""
     property url previewSource
+    // The grab result behind `previewSource`: its picture lives only as long as the result does,
+    // and the body made again at the next opening loads the url once more.
+    property var previewGrab: null
     property string notice: ""
     property bool capturing: false
     property bool submitted: false
@@ -122,6 +125,7 @@ DarkDialog {
         interval: 0
         onTriggered: {
             var started = dialog.previewItem && dialog.previewItem.grabToImage(function(result) {
+                dialog.previewGrab = result
                 dialog.previewSource = result.url
                 dialog.finishCapture()
             })
