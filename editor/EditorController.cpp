@@ -308,11 +308,6 @@ QObject* EditorController::accountObject() const
     return Account::instance();
 }
 
-bool EditorController::eventFilter(QObject* watched, QEvent* event)
-{
-    return QObject::eventFilter(watched, event);
-}
-
 // ---- Core handlers ----
 
 void EditorController::onExportFailed(const QString& message)

@@ -1232,9 +1232,6 @@ signals:
     // A close stopped because the project could not be saved; `reason` says why.
     void closeSaveFailed(const QString& reason);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // ---- Construction and core handlers ----
     void registerQmlTypes();

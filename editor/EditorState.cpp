@@ -345,7 +345,7 @@ int EditorController::primaryVideoLane() const
 
 QString EditorController::currentToolMode() const
 {
-    return m_timelineTools.toolMode;
+    return toolModeName(m_timelineTools.toolMode);
 }
 
 double EditorController::audioLevelLeft() const

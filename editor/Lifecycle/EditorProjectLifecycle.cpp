@@ -88,7 +88,7 @@ void EditorController::installNewProject(const QString& path)
     m_importState.batch.assetThumbnails.clear();
     m_selected.focus.selectedAsset = -1;
     m_selected.focus.selectedClip = -1;
-    m_timelineTools.toolMode = QStringLiteral("select");
+    m_timelineTools.toolMode = ToolMode::Select;
     // The previous project's playhead means nothing here.
     m_transport.setPlayhead(0);
     m_lists.recentProjects = m_projectLibrary.entries();

@@ -155,14 +155,14 @@ void EditorController::selectTextClip(const QString& id, bool additive)
 
 void EditorController::useTextTool(const QString& id, qlonglong time, bool additive)
 {
-    if (m_timelineTools.toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == ToolMode::Split) {
         selectTextClip(id, false);
         splitSelection(time, -1, false);
         return;
     }
-    if (m_timelineTools.toolMode == QLatin1String("left") || m_timelineTools.toolMode == QLatin1String("right")) {
+    if (m_timelineTools.toolMode == ToolMode::Left || m_timelineTools.toolMode == ToolMode::Right) {
         const SelectionLists lists
-            = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), time, -1, false);
+            = sideSelection(m_doc.project, m_timelineTools.toolMode == ToolMode::Left, time, -1, false);
         selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
         return;
     }

@@ -9,9 +9,10 @@ namespace tesk {
 
 void EditorController::setToolMode(const QString& mode)
 {
-    if (m_doc.busy || !knownToolMode(mode) || mode == m_timelineTools.toolMode)
+    const std::optional<ToolMode> named = toolModeNamed(mode);
+    if (m_doc.busy || !named || *named == m_timelineTools.toolMode)
         return;
-    m_timelineTools.toolMode = mode;
+    m_timelineTools.toolMode = *named;
     emit toolModeChanged();
 }
 
@@ -19,11 +20,11 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 {
     if (m_doc.busy || (index >= 0 && index >= (audio ? m_doc.project.music.size() : m_doc.project.clips.size())))
         return;
-    if (m_timelineTools.toolMode == QLatin1String("split")) {
+    if (m_timelineTools.toolMode == ToolMode::Split) {
         splitSelection(time, index, audio);
         return;
     }
-    if (m_timelineTools.toolMode == QLatin1String("select")) {
+    if (m_timelineTools.toolMode == ToolMode::Select) {
         if (index < 0)
             return;
         if (audio)
@@ -36,7 +37,7 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
     if (index >= 0)
         reference = audio ? m_doc.project.music.at(index).startMs : m_doc.project.startOf(index);
     const SelectionLists lists
-        = sideSelection(m_doc.project, m_timelineTools.toolMode == QLatin1String("left"), reference, index, audio);
+        = sideSelection(m_doc.project, m_timelineTools.toolMode == ToolMode::Left, reference, index, audio);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 

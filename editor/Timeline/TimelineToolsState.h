@@ -1,7 +1,8 @@
 #pragma once
 
+#include "editor/Timeline/ToolModes.h"
+
 #include <QList>
-#include <QString>
 
 namespace tesk {
 
@@ -13,7 +14,7 @@ struct TimelineToolsState {
     // Pointer snap times, sorted without repeats; built on the first pointer snap, emptied by
     // every change.
     mutable QList<qint64> snapCandidates;
-    QString toolMode = QStringLiteral("select");
+    ToolMode toolMode = ToolMode::Select;
 };
 
 } // namespace tesk

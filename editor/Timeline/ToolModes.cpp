@@ -3,13 +3,37 @@
 #include "editor/Timeline/CompoundClips.h"
 
 #include <QJsonObject>
+#include <utility>
 
 namespace tesk {
 
-bool knownToolMode(const QString& mode)
+namespace {
+
+constexpr std::pair<ToolMode, const char*> kToolNames[] = {
+    {ToolMode::Select, "select"},
+    {ToolMode::Split, "split"},
+    {ToolMode::Left, "left"},
+    {ToolMode::Right, "right"},
+};
+
+} // namespace
+
+std::optional<ToolMode> toolModeNamed(const QString& name)
 {
-    return mode == QLatin1String("select") || mode == QLatin1String("split") || mode == QLatin1String("left")
-        || mode == QLatin1String("right");
+    for (const auto& [mode, text] : kToolNames) {
+        if (name == QLatin1String(text))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QString toolModeName(ToolMode mode)
+{
+    for (const auto& [known, text] : kToolNames) {
+        if (known == mode)
+            return QString::fromLatin1(text);
+    }
+    return QString();
 }
 
 SelectionLists sideSelection(const Project& project, bool left, qint64 reference, int clicked, bool clickedAudio)

@@ -6,11 +6,17 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace tesk {
 
-// One of "select", "split", "left" and "right", spelt exactly.
-bool knownToolMode(const QString& mode);
+// The timeline's edit tools. The names "select", "split", "left" and "right" are the interface's
+// and the agent's; inside, the tool is this value.
+enum class ToolMode { Select, Split, Left, Right };
+
+// The tool named `name`, spelt exactly; empty for any other text.
+std::optional<ToolMode> toolModeNamed(const QString& name);
+QString toolModeName(ToolMode mode);
 
 // Every main clip, audio clip and text clip that starts at or before
 // `reference` (`left`) or at or after it, in list order; the clicked record

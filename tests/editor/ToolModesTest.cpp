@@ -13,20 +13,22 @@ TEST(ToolModes, NamesAreExactAndCaseSensitive)
     const struct {
         const char* name;
         QString mode;
-        bool known;
+        std::optional<ToolMode> known;
     } rows[] = {
-        {"select", QStringLiteral("select"), true},
-        {"split", QStringLiteral("split"), true},
-        {"left", QStringLiteral("left"), true},
-        {"right", QStringLiteral("right"), true},
-        {"capitalised", QStringLiteral("Split"), false},
-        {"blankAround", QStringLiteral(" split"), false},
-        {"empty", QString(), false},
-        {"other", QStringLiteral("razor"), false},
+        {"select", QStringLiteral("select"), ToolMode::Select},
+        {"split", QStringLiteral("split"), ToolMode::Split},
+        {"left", QStringLiteral("left"), ToolMode::Left},
+        {"right", QStringLiteral("right"), ToolMode::Right},
+        {"capitalised", QStringLiteral("Split"), std::nullopt},
+        {"blankAround", QStringLiteral(" split"), std::nullopt},
+        {"empty", QString(), std::nullopt},
+        {"other", QStringLiteral("razor"), std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(knownToolMode(row.mode), row.known);
+        EXPECT_EQ(toolModeNamed(row.mode), row.known);
+        if (row.known)
+            EXPECT_EQ(toolModeName(*row.known), row.mode) << "the name a tool is shown by is the one it is asked by";
     }
 }
 
