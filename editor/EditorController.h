@@ -1545,8 +1545,10 @@ private:
 
     // ---- Timeline media and proxies ----
     void cancelProxy();
-    // Recomputes the media-cache files that cache sweeps keep.
+    // Marks the media-cache files that cache sweeps keep for a rebuild: every edit and proxy
+    // change calls it, and the list is built again only when a sweep (or a test) reads it.
     void protectLibraryCache();
+    QStringList libraryCacheInUse();
 
     // ---- Resource library: media-library requests ----
     // (bodies in editor/Resources/EditorLibraryMedia.cpp)
