@@ -1468,7 +1468,9 @@ private:
     void applyMainMagnet(Project* target) const;
 
     // ---- Clip audio and speed ----
-    std::optional<speed::SpeedView> currentSpeedView() const;
+    // The speed page of the selected clip; without `lengths` only its settings and flags, for an
+    // edit that reads nothing else (the lengths read the curve's every node).
+    std::optional<speed::SpeedView> currentSpeedView(bool lengths = true) const;
     std::shared_ptr<ClipOperation> speedOperation(const QString& clipId) const;
     bool configureSpeedSettings(const QJsonObject& values);
     // The same with the settings `values` make of the view's, or nothing to refuse; `view`, when

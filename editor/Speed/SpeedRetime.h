@@ -29,6 +29,14 @@ Source originalSource(const MusicClip& clip);
 double originalOffset(const Clip& clip, double mediaMs);
 double originalOffset(const MusicClip& clip, double mediaMs);
 
+// `originalSource` of the clip and `originalOffset` of `mediaMs`, from one read of its speed map.
+struct OriginalPlace {
+    Source source;
+    double offsetMs = 0;
+};
+OriginalPlace originalPlace(const Clip& clip, double mediaMs);
+OriginalPlace originalPlace(const MusicClip& clip, double mediaMs);
+
 // Carries everything timed inside `clip` (a copy of `old` being retimed) to the time base of
 // `timing`, whose output runs from 0 to `length`: keys, fades, fade envelopes and markers; for a
 // video clip also its visual keys, clip-effect ranges, source time map and beat pulse keys.
