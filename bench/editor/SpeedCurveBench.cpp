@@ -4,6 +4,7 @@
 //
 // A beat detection over three minutes of music, from the call to the applied curve, beside the
 // same ffmpeg decode run directly, and the analysis of the decoded samples alone.
+#include "bench/Goal.h"
 #include "bench/TenMinuteProject.h"
 #include "editor/EditorController.h"
 #include "editor/Speed/BeatAnalysis.h"
@@ -124,6 +125,7 @@ void CurveDragMove(benchmark::State& state)
         benchmark::DoNotOptimize(editor.speedSettings());
     }
     editor.endClipTransform();
+    bench::goal(state, "BareTimingCheck", 3);
 }
 BENCHMARK(CurveDragMove)->Unit(benchmark::kMicrosecond);
 

@@ -1,3 +1,4 @@
+#include "bench/Goal.h"
 #include "model/settings/Keyframes.h"
 #include "render/Compose.h"
 #include "render/RenderCaches.h"
@@ -116,6 +117,16 @@ BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(be
 // argument is the pool size; the second the route: 0 the effect pool makes the revealed layer
 // and the compositor paints it, 1 the effect pool leaves the reveal out and the compositor
 // switches it straight into the canvas.
+//
+// Goal: the straight route's frame within 1.3× the pair baseline, in a Release build (-O3, what
+// scripts/bench builds); the per-pixel loops of the reveal and the row pass are vectorised there
+// and not at -O2, so a RelWithDebInfo build measures 1.56–1.84× where Release measures 1.07–1.26×.
+// The frame scales less than its layer (16 threads 1.7–2.0× faster than one, the layer alone
+// 4.6–6.6×): the bands of the row pass are shared, and what stays on the calling thread is the
+// canvas fill before it (one pass over 8 MB, as the monitor's mixer fills its canvas; 12 % of
+// the samples at 16 threads), which the bands wait for. On this machine, with 15 cores shared by eight builds (load 15
+// to 18), 16 threads gain nothing over one (12.1 against 15.3 ms, the pair 5.4 ms real, 2.6 ms CPU), so the scaling is
+// not measured here.
 void BM_MonitorRevealFrame(benchmark::State& state)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
@@ -166,6 +177,8 @@ void BM_MonitorRevealFrame(benchmark::State& state)
         benchmark::DoNotOptimize(canvas.constBits());
         k = (k + 1) % looks.size();
     }
+    if (straight)
+        tesk::bench::goal(state, "BM_SourceOverPairBaseline", 1.3);
 }
 BENCHMARK(BM_MonitorRevealFrame)
     ->Args({1, 0})
