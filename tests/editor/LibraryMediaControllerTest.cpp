@@ -284,7 +284,8 @@ TEST_F(LibraryMediaControllerTest, AClearKeepsThePicturesInUseThroughEditsUndoRe
     const QString firstTimeline = current().timelineId;
     EXPECT_EQ(kept(), QStringList{first});
     ASSERT_TRUE(ed().addTimeline());
-    ASSERT_NE(current().timelineId, firstTimeline);
+    const QString secondTimeline = current().timelineId;
+    ASSERT_NE(secondTimeline, firstTimeline);
     EXPECT_EQ(kept(), QStringList{}) << "a new timeline shows no sticker";
     ASSERT_TRUE(sticker(second));
     EXPECT_EQ(kept(), QStringList{second});
@@ -296,10 +297,8 @@ TEST_F(LibraryMediaControllerTest, AClearKeepsThePicturesInUseThroughEditsUndoRe
     EXPECT_EQ(kept(), QStringList{first}) << "the undone sticker is not in use";
     ed().redo();
     EXPECT_EQ(kept(), (QStringList{first, third})) << "the redone sticker is in use again";
-    ed().undo();
-    ed().undo();
-    EXPECT_EQ(current().texts.size(), 0);
-    EXPECT_EQ(kept(), QStringList{});
+    ASSERT_TRUE(ed().switchTimeline(secondTimeline));
+    EXPECT_EQ(kept(), QStringList{second});
 }
 
 } // namespace

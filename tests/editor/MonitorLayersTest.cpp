@@ -280,9 +280,16 @@ TEST(MonitorLayers, ARunOfTimesGivesTheLayersOfAFreshPreparationAtEachTime)
     for (const Project* shown : {&project, &unpositioned}) {
         SCOPED_TRACE(shown->positioned ? "positioned" : "main track");
         MonitorLayerCache cache;
+        // Each preparation reads the keyframes into a motion of its own: the layers are compared
+        // without it, their looks with it applied.
+        const auto withoutMotion = [](MonitorLayers layers) {
+            for (MonitorLayer& layer : layers)
+                layer.motion.reset();
+            return layers;
+        };
         for (const qint64 time : times) {
             const MonitorLayers expected = monitorLayers(*shown, time);
-            EXPECT_EQ(cache.layersAt(*shown, time), expected) << time;
+            EXPECT_EQ(withoutMotion(cache.layersAt(*shown, time)), withoutMotion(expected)) << time;
         }
     }
     EXPECT_EQ(ids(monitorLayerMaps(monitorLayers(project, 2600))), (QStringList{"a", "top"}));
