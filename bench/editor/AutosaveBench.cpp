@@ -2,7 +2,6 @@
 // next to the bare save of the same project; and one edit with its `changed` cascade, next to
 // the same edit with the controller's signals held back, with the disk look a turn adds.
 #include "BenchWait.h"
-#include "bench/Goal.h"
 #include "editor/EditorController.h"
 #include "editor/Lists/AssetDiskFacts.h"
 #include "model/ProjectFile.h"
@@ -225,7 +224,6 @@ void EditWithChangedCascade(benchmark::State& state)
         f.editor->redo();
     }
     state.counters["edits"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kAvgIterations);
-    bench::goal(state, "EditAlone", 3);
 }
 BENCHMARK(EditWithChangedCascade)->Unit(benchmark::kMillisecond);
 

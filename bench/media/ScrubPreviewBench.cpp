@@ -2,8 +2,13 @@
 // ScrubPreview, against a bare QMediaPlayer + QVideoSink seek-and-wait on the same file
 // in the same run. Goals (the label of each benchmark, bench/Goal.h): median seek ≤ 1.1× the
 // bare seek, cache hits ≥ 20× faster than a bare seek, playback ≥ 0.9× the bare player's frame
-// rate. The first scrub after the
-// decoder rested is measured against both seeks.
+// rate. The first scrub after the decoder rested is measured against both seeks.
+//
+// The seek goal is not shown met on this machine: 1.11× and 1.14× in two runs with 15 cores
+// shared by eight builds (load 25 to 28), where a bare seek takes 400–460 ms at the median and
+// 0.86–0.96 s at p95, and the runs differ by more than the gap to the goal. Beyond the bare
+// player's decode, a scrub seek turns the landed frame into a picture (QVideoFrame::toImage, and
+// a scale to the preview quality) on its worker and hands it to the GUI thread before it shows.
 #include "BenchMedia.h"
 #include "bench/Goal.h"
 #include "media/LocalMediaSource.h"

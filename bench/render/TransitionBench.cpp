@@ -119,14 +119,16 @@ BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(be
 // switches it straight into the canvas.
 //
 // Goal: the straight route's frame within 1.3× the pair baseline, in a Release build (-O3, what
-// scripts/bench builds); the per-pixel loops of the reveal and the row pass are vectorised there
-// and not at -O2, so a RelWithDebInfo build measures 1.56–1.84× where Release measures 1.07–1.26×.
+// scripts/bench builds). A RelWithDebInfo build (-O2) measures 1.56–1.84× where Release measures
+// 1.07–1.26×: its per-pixel loops are compiled less aggressively than the pair's, which Qt's own
+// optimised blending draws in either build.
 // The frame scales less than its layer (16 threads 1.7–2.0× faster than one, the layer alone
 // 4.6–6.6×): the bands of the row pass are shared, and what stays on the calling thread is the
 // canvas fill before it (one pass over 8 MB, as the monitor's mixer fills its canvas; 12 % of
-// the samples at 16 threads), which the bands wait for. On this machine, with 15 cores shared by eight builds (load 15
-// to 18), 16 threads gain nothing over one (12.1 against 15.3 ms, the pair 5.4 ms real, 2.6 ms CPU), so the scaling is
-// not measured here.
+// the samples at 16 threads), which the bands wait for. Not met, nor the scaling measurable, on
+// this machine with 15 cores shared by eight builds (load 25 to 28): one thread 2.4× the pair
+// (4.2 against 1.7 ms), sixteen 3.8× (6.6 ms), and an earlier run 15.3 and 12.1 ms against a
+// pair of 5.4 ms; threads waiting for cores make up the difference.
 void BM_MonitorRevealFrame(benchmark::State& state)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
