@@ -112,13 +112,12 @@ BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 
 // One pointer move of a curve drag: the node edit with its apply, then the page's re-read.
 //
-// Goal: within 3× the bare check. Not met on this machine: 3.1–3.5× (557 against 182 µs and 590
-// against 167 µs of CPU; before, 6.6×: 1128 against 172 µs), with the machine at load 25 to 28. A move checks
-// the curve once, in the commit, as the bare check does; what remains beyond it is reading the
-// curve's 512 nodes into a speed map five times, each about a third of the check: the clip's map
-// and the new one in the retime, the length limit in the commit's checks, and the clip's map and
-// the output map of the page's view. Sharing those needs the map carried with the clip's settings
-// from one step to the next, which a step's copies of the project do not hold.
+// Goal: within 3× the bare check (2.9×, 470 against 164 µs of CPU, with the machine at load 25
+// to 28; 6.7× before). A move checks the curve once, in the commit, as the bare check does; the
+// rest is mostly reading the curve's 512 nodes into a speed map four times, each about a third of
+// the check: the clip's map and the new one in the retime, the length limit in the commit's
+// checks, and the clip's map in the page's view, which also maps its output while the page shows
+// the clip's own settings.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;

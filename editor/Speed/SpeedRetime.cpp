@@ -118,7 +118,7 @@ template <class C> OffsetMap offsetMapOf(const C& clip)
 template <class C> OriginalPlace placeOf(const C& clip, double mediaMs)
 {
     const Original original = originalOf(clip);
-    return {original.source, original.offsets.at(mediaMs)};
+    return {original.source, original.offsets.at(mediaMs), original.offsets.speed};
 }
 
 // Media times of the old clip to whole output milliseconds of the new speed map.
@@ -254,10 +254,14 @@ void remapWith(Clip& clip, const Clip& old, const Source& source, const TimeMap&
     const QString effects = QStringLiteral("clipEffects");
     if (old.transform.visual.contains(effects))
         visual.insert(effects, remappedEffects(old.transform.visual.value(effects).toArray(), map));
+    // A retime's own timing holds the same source already: the copy then shares its data, which
+    // the project's checks compare with the timing at no cost.
     QJsonObject timeMap = map.timing;
-    timeMap.insert(kSourceIn, source.inMs);
-    timeMap.insert(kSourceOut, source.outMs);
-    timeMap.insert(kSourceReversed, source.reversed);
+    for (const auto& [key, value] : {std::pair<QString, QJsonValue>{kSourceIn, source.inMs}, {kSourceOut, source.outMs},
+             {kSourceReversed, source.reversed}}) {
+        if (timeMap.value(key) != value)
+            timeMap.insert(key, value);
+    }
     visual.insert(QStringLiteral("sourceTimeMap"), timeMap);
     writeBeatKeys(visual, map.timing, map.speed);
     clip.transform.visual = visual;

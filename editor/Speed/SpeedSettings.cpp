@@ -55,7 +55,12 @@ SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target,
         = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
     const OriginalPlace place = originalPlace(clip, static_cast<double>(clip.inMs + elapsed));
     view.sourceLength = place.source.length();
-    view.speed = SpeedMap(view.sourceLength, view.settings);
+    // A retimed clip shown with its own timing over its whole range maps its output with the map
+    // of its range (the defaults fill nothing a map reads differently); the comparison costs
+    // nothing while the two share their data.
+    const bool ownMap
+        = !place.speed.segments().isEmpty() && place.speed.durationMs() == view.sourceLength && stored == clip.timing;
+    view.speed = ownMap ? place.speed : SpeedMap(view.sourceLength, view.settings);
     view.outputLength = view.speed.outputLength();
     const double offset = std::max(0.0, place.offsetMs);
     const double length = static_cast<double>(view.sourceLength);
