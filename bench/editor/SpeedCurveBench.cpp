@@ -116,8 +116,8 @@ BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 // to 28; 6.7× before). A move checks the curve once, in the commit, as the bare check does; the
 // rest is mostly reading the curve's 512 nodes into a speed map four times, each about a third of
 // the check: the clip's map and the new one in the retime, the length limit in the commit's
-// checks, and the clip's map in the page's view, which also maps its output while the page shows
-// the clip's own settings.
+// checks, and the clip's map in the page's view, which serves as the view's output map too while
+// the page shows the clip's own settings.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;
