@@ -9,6 +9,8 @@
 // 0.86–0.96 s at p95, and the runs differ by more than the gap to the goal. Beyond the bare
 // player's decode, a scrub seek turns the landed frame into a picture (QVideoFrame::toImage, and
 // a scale to the preview quality) on its worker and hands it to the GUI thread before it shows.
+// The playback ratio, which the decoders' threads make depend on free cores, read 0.25 to 1.0
+// across runs at the same load.
 #include "BenchMedia.h"
 #include "bench/Goal.h"
 #include "media/LocalMediaSource.h"
