@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QMediaDevices;
 
@@ -103,8 +104,10 @@ public:
     // at start, since a change takes effect on the next start. True until the program says.
     void setGpuUiActive(bool active);
 
-    // Cache files that sweeps must keep; the controller replaces the list whole.
-    QStringList protectedCachePaths;
+    // Cache files that sweeps must keep, asked of their owner (the controller) whenever read: a
+    // sweep reads them when it starts, so the owner builds the list then rather than on every edit.
+    void setProtectedCachePaths(std::function<QStringList()> inUse) { m_protectedCachePaths = std::move(inUse); }
+    QStringList protectedCachePaths() const { return m_protectedCachePaths ? m_protectedCachePaths() : QStringList(); }
 
 signals:
     void fontScaleChanged();
@@ -130,6 +133,7 @@ private:
     int m_fontPercent = 100;
     QString m_theme = QStringLiteral("tesk");
     bool m_cacheBusy = false;
+    std::function<QStringList()> m_protectedCachePaths;
     qint64 m_cacheBytes = 0;
     QStringList m_encoderCandidates;
     QString m_encoder = QStringLiteral("libx264");

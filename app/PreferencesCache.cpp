@@ -37,7 +37,7 @@ void Preferences::sweep(bool clearAll)
 
     CacheSweepJob job;
     job.root = cacheRoot();
-    job.protectedPaths = protectedCachePaths;
+    job.protectedPaths = protectedCachePaths();
     job.values = values();
     job.clearAll = clearAll;
     job.now = QDateTime::currentDateTime();

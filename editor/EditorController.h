@@ -1465,7 +1465,9 @@ private:
     void applyMainMagnet(Project* target) const;
 
     // ---- Clip audio and speed ----
-    std::optional<speed::SpeedView> currentSpeedView() const;
+    // The speed page of the selected clip; without `lengths` only its settings and flags, for an
+    // edit that reads nothing else (the lengths read the curve's every node).
+    std::optional<speed::SpeedView> currentSpeedView(bool lengths = true) const;
     std::shared_ptr<ClipOperation> speedOperation(const QString& clipId) const;
     bool configureSpeedSettings(const QJsonObject& values);
     // The same with the settings `values` make of the view's, or nothing to refuse; `view`, when
@@ -1542,8 +1544,10 @@ private:
 
     // ---- Timeline media and proxies ----
     void cancelProxy();
-    // Recomputes the media-cache files that cache sweeps keep.
+    // Marks the media-cache files that cache sweeps keep for a rebuild: every edit and proxy
+    // change calls it, and the list is built again only when a sweep (or a test) reads it.
     void protectLibraryCache();
+    QStringList libraryCacheInUse();
 
     // ---- Resource library: media-library requests ----
     // (bodies in editor/Resources/EditorLibraryMedia.cpp)

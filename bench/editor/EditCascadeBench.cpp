@@ -1,8 +1,10 @@
 // One edit of a clip's gain and its undo with every `changed` listener running, next to the
 // same edits with the controller's signals held back (the bare edit), on one timeline of 125
-// clips and on sixteen: the other timelines' snapshots must stay out of what an edit costs.
+// clips and on sixteen: the other timelines' snapshots must stay out of what an edit costs; and
+// on sixteen with 4,096 texts on the edited timeline, which no listener may walk per edit.
 #include "BenchWait.h"
 #include "LimitProject.h"
+#include "bench/Goal.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,9 +26,11 @@ constexpr int kClipsPerTimeline = 125;
 constexpr int kAssets = 125;
 constexpr int kVideoLanes = 5;
 
-// One timeline of 125 clips on five lanes over 125 named assets, with `timelines - 1` more
-// timelines of the same shape kept as snapshots.
-Project cascadeProject(const QString& folder, int timelines)
+constexpr int kTextLanes = 8;
+
+// One timeline of 125 clips on five lanes over 125 named assets and `texts` texts, with
+// `timelines - 1` more timelines of the same clips kept as snapshots.
+Project cascadeProject(const QString& folder, int timelines, int texts)
 {
     Project project;
     project.name = QStringLiteral("Cascade");
@@ -55,6 +60,18 @@ Project cascadeProject(const QString& folder, int timelines)
         project.otherTimelines.append(other.captureTimeline());
     }
     fill(project);
+    for (int lane = 0; lane < kTextLanes && texts > 0; ++lane)
+        project.textTracks.append(TrackState{});
+    for (int i = 0; i < texts; ++i) {
+        TextClip text;
+        text.id = newId();
+        text.text = QStringLiteral("caption");
+        text.fontSize = 48;
+        text.lane = i % kTextLanes;
+        text.startMs = qint64(i / kTextLanes) * 1000;
+        text.durationMs = 800;
+        project.texts.append(text);
+    }
     return project;
 }
 
@@ -63,12 +80,12 @@ struct CascadeFixture {
     std::unique_ptr<EditorController> editor;
     QString clipId;
 
-    explicit CascadeFixture(int timelines)
+    CascadeFixture(int timelines, int texts)
     {
         const QString root = scratch.filePath(QStringLiteral("Projects"));
         const QString folder = root + QStringLiteral("/Cascade");
         const QString path = folder + QStringLiteral("/Cascade.tesk");
-        const Project project = cascadeProject(folder, timelines);
+        const Project project = cascadeProject(folder, timelines, texts);
         QString error;
         if (!project.valid() || !QDir().mkpath(folder) || !saveProject(path, project, &error))
             qFatal("cannot save the benchmark project: %s", qPrintable(error));
@@ -80,12 +97,14 @@ struct CascadeFixture {
     }
 };
 
-CascadeFixture& fixture(int timelines)
+// The fixture of a benchmark's arguments: timelines, then texts.
+CascadeFixture& fixture(const benchmark::State& state)
 {
-    static std::map<int, std::unique_ptr<CascadeFixture>> made;
-    std::unique_ptr<CascadeFixture>& slot = made[timelines];
+    static std::map<std::pair<int, int>, std::unique_ptr<CascadeFixture>> made;
+    const std::pair<int, int> shape{int(state.range(0)), int(state.range(1))};
+    std::unique_ptr<CascadeFixture>& slot = made[shape];
     if (!slot)
-        slot = std::make_unique<CascadeFixture>(timelines);
+        slot = std::make_unique<CascadeFixture>(shape.first, shape.second);
     return *slot;
 }
 
@@ -107,7 +126,7 @@ void count(benchmark::State& state)
 
 void BareEdit(benchmark::State& state)
 {
-    CascadeFixture& f = fixture(int(state.range(0)));
+    CascadeFixture& f = fixture(state);
     for (auto _ : state) {
         const QSignalBlocker quiet(f.editor.get());
         if (!editAndUndo(f)) {
@@ -117,11 +136,16 @@ void BareEdit(benchmark::State& state)
     }
     count(state);
 }
-BENCHMARK(BareEdit)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareEdit)
+    ->ArgNames({"timelines", "texts"})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({16, 4096})
+    ->Unit(benchmark::kMillisecond);
 
 void EditWithCascade(benchmark::State& state)
 {
-    CascadeFixture& f = fixture(int(state.range(0)));
+    CascadeFixture& f = fixture(state);
     for (auto _ : state) {
         if (!editAndUndo(f)) {
             state.SkipWithError("the edit was refused");
@@ -129,7 +153,14 @@ void EditWithCascade(benchmark::State& state)
         }
     }
     count(state);
+    if (state.range(1) > 0)
+        bench::goal(state, "BareEdit/timelines:16/texts:4096", 3, 1);
 }
-BENCHMARK(EditWithCascade)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditWithCascade)
+    ->ArgNames({"timelines", "texts"})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({16, 4096})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

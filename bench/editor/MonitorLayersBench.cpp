@@ -7,6 +7,7 @@
 // frame composed; and the monitor's checks (compose or play one picture, the plain picture's
 // placement) on keyed clips end to end, from prepared looks against the evaluated documents.
 #include "../ThreeHundredClips.h"
+#include "bench/Goal.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "model/settings/Keyframes.h"
 #include "render/Compose.h"
@@ -39,6 +40,7 @@ void BM_PreparedMonitorLayers(benchmark::State& state)
         benchmark::DoNotOptimize(seen);
         time = bench::nextTick(time);
     }
+    bench::goal(state, "BM_TypedScanBaseline", 2);
 }
 BENCHMARK(BM_PreparedMonitorLayers)->ArgName("keyframed")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 

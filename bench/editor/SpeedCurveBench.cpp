@@ -4,6 +4,7 @@
 //
 // A beat detection over three minutes of music, from the call to the applied curve, beside the
 // same ffmpeg decode run directly, and the analysis of the decoded samples alone.
+#include "bench/Goal.h"
 #include "bench/TenMinuteProject.h"
 #include "editor/EditorController.h"
 #include "editor/Speed/BeatAnalysis.h"
@@ -110,6 +111,13 @@ void BareTimingCheck(benchmark::State& state)
 BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 
 // One pointer move of a curve drag: the node edit with its apply, then the page's re-read.
+//
+// Goal: within 3× the bare check (2.9×, 470 against 164 µs of CPU, with the machine at load 25
+// to 28; 6.7× before). A move checks the curve once, in the commit, as the bare check does; the
+// rest is mostly reading the curve's 512 nodes into a speed map four times, each about a third of
+// the check: the clip's map and the new one in the retime, the length limit in the commit's
+// checks, and the clip's map in the page's view, which serves as the view's output map too while
+// the page shows the clip's own settings.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;
@@ -124,6 +132,7 @@ void CurveDragMove(benchmark::State& state)
         benchmark::DoNotOptimize(editor.speedSettings());
     }
     editor.endClipTransform();
+    bench::goal(state, "BareTimingCheck", 3);
 }
 BENCHMARK(CurveDragMove)->Unit(benchmark::kMicrosecond);
 

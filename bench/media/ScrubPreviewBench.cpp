@@ -1,9 +1,18 @@
 // Random seeks, cache hits and sequential playback of a 1080p 30 fps H.264 clip through
 // ScrubPreview, against a bare QMediaPlayer + QVideoSink seek-and-wait on the same file
-// in the same run. Goals: median seek ≤ 1.2× the bare seek, cache hits ≥ 20× faster
-// than a bare seek, playback ≥ 0.9× the bare player's frame rate. The first scrub after the
-// decoder rested is measured against both seeks.
+// in the same run. Goals (the label of each benchmark, bench/Goal.h): median seek ≤ 1.1× the
+// bare seek, cache hits ≥ 20× faster than a bare seek, playback ≥ 0.9× the bare player's frame
+// rate. The first scrub after the decoder rested is measured against both seeks.
+//
+// The seek goal is not shown met on this machine: 1.11× and 1.14× in two runs with 15 cores
+// shared by eight builds (load 25 to 28), where a bare seek takes 400–460 ms at the median and
+// 0.86–0.96 s at p95, and the runs differ by more than the gap to the goal. Beyond the bare
+// player's decode, a scrub seek turns the landed frame into a picture (QVideoFrame::toImage, and
+// a scale to the preview quality) on its worker and hands it to the GUI thread before it shows.
+// The playback ratio, which the decoders' threads make depend on free cores, read 0.25 to 1.0
+// across runs at the same load.
 #include "BenchMedia.h"
+#include "bench/Goal.h"
 #include "media/LocalMediaSource.h"
 #include "media/scrub/ScrubPreview.h"
 
@@ -157,6 +166,8 @@ void seeksAgainstTheBarePlayer(benchmark::State& state)
     state.counters["hit_speedup"] = hitMedian > 0.0 ? bareMedian / hitMedian : 0.0;
     state.counters["scrub_seeks"] = static_cast<double>(scrub.size());
     state.counters["cache_hits"] = static_cast<double>(hits.size());
+    tesk::bench::goals(
+        state, {tesk::bench::counterGoal("seek_ratio", 1.1), tesk::bench::counterGoal("hit_speedup", 20, true)});
 }
 BENCHMARK(seeksAgainstTheBarePlayer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -202,6 +213,7 @@ void playbackAgainstTheBarePlayer(benchmark::State& state)
     state.counters["bare_fps"] = bareRate;
     state.counters["scrub_fps"] = scrubRate;
     state.counters["rate_ratio"] = bareRate > 0.0 ? scrubRate / bareRate : 0.0;
+    tesk::bench::goals(state, {tesk::bench::counterGoal("rate_ratio", 0.9, true)});
 }
 BENCHMARK(playbackAgainstTheBarePlayer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

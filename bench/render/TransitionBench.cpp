@@ -1,3 +1,4 @@
+#include "bench/Goal.h"
 #include "model/settings/Keyframes.h"
 #include "render/Compose.h"
 #include "render/RenderCaches.h"
@@ -116,6 +117,18 @@ BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(be
 // argument is the pool size; the second the route: 0 the effect pool makes the revealed layer
 // and the compositor paints it, 1 the effect pool leaves the reveal out and the compositor
 // switches it straight into the canvas.
+//
+// Goal: the straight route's frame within 1.3× the pair baseline, in a Release build (-O3, what
+// scripts/bench builds). A RelWithDebInfo build (-O2) measures 1.56–1.84× where Release measures
+// 1.07–1.26×: its per-pixel loops are compiled less aggressively than the pair's, which Qt's own
+// optimised blending draws in either build.
+// The frame scales less than its layer (16 threads 1.7–2.0× faster than one, the layer alone
+// 4.6–6.6×): the bands of the row pass are shared, and what stays on the calling thread is the
+// canvas fill before it (one pass over 8 MB, as the monitor's mixer fills its canvas; 12 % of
+// the samples at 16 threads), which the bands wait for. Not met, nor the scaling measurable, on
+// this machine with 15 cores shared by eight builds (load 25 to 28): one thread 2.4× the pair
+// (4.2 against 1.7 ms), sixteen 3.8× (6.6 ms), and an earlier run 15.3 and 12.1 ms against a
+// pair of 5.4 ms; threads waiting for cores make up the difference.
 void BM_MonitorRevealFrame(benchmark::State& state)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
@@ -166,6 +179,8 @@ void BM_MonitorRevealFrame(benchmark::State& state)
         benchmark::DoNotOptimize(canvas.constBits());
         k = (k + 1) % looks.size();
     }
+    if (straight)
+        tesk::bench::goal(state, "BM_SourceOverPairBaseline", 1.3);
 }
 BENCHMARK(BM_MonitorRevealFrame)
     ->Args({1, 0})

@@ -108,14 +108,22 @@ void EditorController::syncProxies()
 
 void EditorController::protectLibraryCache()
 {
+    m_resourceState.cacheInUse.reset();
+}
+
+QStringList EditorController::libraryCacheInUse()
+{
     // The ready proxies and the one being made (an empty entry when none is), then what the
     // project draws from the cache: its media, the manifests of its resources, sticker pictures.
-    QStringList inUse = m_proxy.media.files().values();
-    inUse.append(m_proxy.media.partialFile());
-    inUse.append(libraryCachePaths(
-        m_doc.project, [this](const QString& id) { return m_resources.cacheManifest(id); },
-        m_lists.listedAssets ? &*m_lists.listedAssets : nullptr));
-    m_preferences.protectedCachePaths = inUse;
+    if (!m_resourceState.cacheInUse) {
+        QStringList inUse = m_proxy.media.files().values();
+        inUse.append(m_proxy.media.partialFile());
+        inUse.append(libraryCachePaths(
+            m_doc.project, [this](const QString& id) { return m_resources.cacheManifest(id); },
+            m_lists.listedAssets ? &*m_lists.listedAssets : nullptr));
+        m_resourceState.cacheInUse = std::move(inUse);
+    }
+    return *m_resourceState.cacheInUse;
 }
 
 } // namespace tesk

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <limits>
 
 namespace tesk {
 
@@ -240,15 +241,41 @@ const MonitorLayers& MonitorLayerCache::layersAt(const Project& shown, qint64 ti
         prepare(shown);
     else if (time == m_lastTime)
         return m_last;
+    const bool sameSpans = m_lastTime >= 0 && m_coveredFrom <= time && time < m_coveredUntil;
     m_lastTime = time;
-    m_last.clear();
-    m_covering.clear();
     // The main clip of a positioned project: the top lane's first candidate covering the time.
     int primary = -1;
+    if (sameSpans) {
+        if (!shown.positioned)
+            primary = shown.clipAt(time);
+        for (qsizetype i = 0; i < m_last.size(); ++i) {
+            const Row& row = m_rows.at(m_covering.at(i));
+            MonitorLayer& layer = m_last[i];
+            const bool main = shown.positioned ? layer.primary : row.clip == primary;
+            // A timed look is moved from the stored one at each time; a still one stays.
+            if (row.timed)
+                layer = row.layer;
+            layer.primary = main;
+            placeInTime(layer, row, shown.clips.at(row.clip), time - row.start, shown);
+        }
+        return m_last;
+    }
+    m_last.clear();
+    m_covering.clear();
+    m_coveredFrom = std::numeric_limits<qint64>::min();
+    m_coveredUntil = std::numeric_limits<qint64>::max();
     int primaryLane = 0;
     for (const Span& span : std::as_const(m_spans)) {
-        if (span.start > time || time >= span.end)
+        if (span.start > time) {
+            m_coveredUntil = std::min(m_coveredUntil, span.start);
             continue;
+        }
+        if (time >= span.end) {
+            m_coveredFrom = std::max(m_coveredFrom, span.end);
+            continue;
+        }
+        m_coveredFrom = std::max(m_coveredFrom, span.start);
+        m_coveredUntil = std::min(m_coveredUntil, span.end);
         if (span.row >= 0)
             m_covering.append(span.row);
         if (span.candidate && (primary < 0 || span.lane > primaryLane)) {

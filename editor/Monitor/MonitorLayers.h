@@ -93,7 +93,12 @@ private:
     QList<Check> m_checks;
     // The layers in drawing order (by lane, then clip list order).
     QList<Row> m_rows;
+    // The rows of the last layers, in drawing order, and the times around the last time over
+    // which the same spans cover: a tick inside them places the same layers in time again
+    // without a scan of the spans.
     QList<int> m_covering;
+    qint64 m_coveredFrom = 0;
+    qint64 m_coveredUntil = 0;
     qint64 m_lastTime = -1;
     MonitorLayers m_last;
 };

@@ -55,6 +55,8 @@ void EditorController::setupResources()
         cancelGraphicDraft();
     });
     connect(this, &EditorController::changed, this, &EditorController::protectLibraryCache);
+    connect(&m_resources, &ResourceClient::changed, this, &EditorController::protectLibraryCache);
+    m_preferences.setProtectedCachePaths([this] { return libraryCacheInUse(); });
     connect(&m_resources, &ResourceClient::mediaReady, this, &EditorController::libraryMediaReady);
     connect(&m_resources, &ResourceClient::mediaFailed, this, &EditorController::libraryMediaFailed);
     connect(&m_resources, &ResourceClient::changed, this, [this] {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <optional>
@@ -67,6 +68,9 @@ struct ResourceState {
     // A fan-out's decision for one resource and target ("id:target"), taken by the application
     // it was made for; dropped with the resource's pending uses when its download fails.
     QHash<QString, bool> resourceIntents;
+    // The media-cache files in use, built when a sweep asks; dropped by every change of what
+    // they are made of (the project, the proxies, the resources' selected manifests).
+    std::optional<QStringList> cacheInUse;
 };
 
 } // namespace tesk

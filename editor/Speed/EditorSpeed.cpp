@@ -37,7 +37,7 @@ std::shared_ptr<ClipOperation> EditorController::speedOperation(const QString& c
     return m_operations.registry.value(ClipOperationRegistry::keyOf(m_doc.project.timelineId, clipId));
 }
 
-std::optional<speed::SpeedView> EditorController::currentSpeedView() const
+std::optional<speed::SpeedView> EditorController::currentSpeedView(bool lengths) const
 {
     const std::optional<speed::SpeedClip> clip = speed::speedClip(m_doc.project, m_selected.lists);
     if (!clip)
@@ -45,6 +45,7 @@ std::optional<speed::SpeedView> EditorController::currentSpeedView() const
     speed::SpeedContext context;
     context.busy = m_doc.busy;
     context.playhead = m_transport.playhead();
+    context.lengths = lengths;
     if (const std::shared_ptr<ClipOperation> op = speedOperation(clip->id)) {
         context.operation = true;
         context.operationKind = op->kind;
@@ -120,7 +121,7 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
 
 bool EditorController::editSpeedNode(int index, double time, double left, double right)
 {
-    const std::optional<speed::SpeedView> view = currentSpeedView();
+    const std::optional<speed::SpeedView> view = currentSpeedView(false);
     if (!view)
         return false;
     const QJsonArray before = view->settings.value(QStringLiteral("nodes")).toArray();
@@ -151,7 +152,7 @@ bool EditorController::addSpeedNode()
 
 bool EditorController::resetSpeedCurve()
 {
-    const std::optional<speed::SpeedView> view = currentSpeedView();
+    const std::optional<speed::SpeedView> view = currentSpeedView(false);
     if (!view)
         return false;
     return configureSpeedSettings(

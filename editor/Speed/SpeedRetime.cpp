@@ -1,12 +1,14 @@
 #include "editor/Speed/SpeedRetime.h"
 
 #include "model/settings/Speed.h"
+#include "model/settings/SpeedMap.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QMap>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace tesk::speed {
 
@@ -21,38 +23,34 @@ const QString kTime = QStringLiteral("time");
 const QString kValue = QStringLiteral("value");
 
 // A clip's media time to a position in its original source range, prepared once per clip: the
-// retimed source range and the offset of the in-point in it.
+// retimed source range's speed map and the offset of the in-point in it.
 struct OffsetMap {
     bool retimed = false;
     qint64 inMs = 0;
-    qint64 rangeMs = 0;
-    QJsonObject timing;
+    SpeedMap speed;
     double offsetMs = 0;
 
     double at(double mediaMs) const
     {
         if (!retimed)
             return mediaMs - static_cast<double>(inMs);
-        return speedSourceTime(rangeMs, timing, mediaMs) - offsetMs;
+        return speed.sourceTime(mediaMs) - offsetMs;
     }
 };
 
-template <class C> Source sourceOf(const C& clip)
+// The source of a retimed clip through the speed map of its retimed range, read once.
+template <class C> Source sourceOf(const C& clip, const SpeedMap& speed)
 {
     const QJsonObject& timing = clip.timing;
-    const QString asset = timing.value(kSourceAsset).toString();
-    if (asset.isEmpty())
-        return Source{clip.assetId, clip.inMs, clip.outMs, clip.reversed, 0};
     const qint64 in = wholeMs(timing.value(kSourceIn));
     const qint64 out = wholeMs(timing.value(kSourceOut));
     const qint64 range = out - in;
-    const double from = clip.inMs != 0 ? speedSourceTime(range, timing, static_cast<double>(clip.inMs)) : 0.0;
-    const double to = clip.outMs < speedDuration(range, timing)
-        ? speedSourceTime(range, timing, static_cast<double>(clip.outMs))
-        : static_cast<double>(range);
+    const double from = clip.inMs != 0 ? speed.sourceTime(static_cast<double>(clip.inMs)) : 0.0;
+    const double to = clip.outMs < speed.outputLength() ? speed.sourceTime(static_cast<double>(clip.outMs))
+                                                        : static_cast<double>(range);
     const bool sourceReversed = timing.value(kSourceReversed).toBool(false);
     Source source;
-    source.assetId = asset;
+    source.assetId = timing.value(kSourceAsset).toString();
     if (sourceReversed) {
         source.inMs = roundSpeedTime(static_cast<double>(out) - to);
         source.outMs = roundSpeedTime(static_cast<double>(out) - from);
@@ -65,29 +63,75 @@ template <class C> Source sourceOf(const C& clip)
     return source;
 }
 
-template <class C> OffsetMap offsetMapOf(const C& clip)
+template <class C> bool retimed(const C& clip)
+{
+    return !clip.timing.value(kSourceAsset).toString().isEmpty();
+}
+
+template <class C> SpeedMap retimedRange(const C& clip)
+{
+    return SpeedMap(wholeMs(clip.timing.value(kSourceOut)) - wholeMs(clip.timing.value(kSourceIn)), clip.timing);
+}
+
+template <class C> Source sourceOf(const C& clip)
+{
+    if (!retimed(clip))
+        return Source{clip.assetId, clip.inMs, clip.outMs, clip.reversed, 0};
+    return sourceOf(clip, retimedRange(clip));
+}
+
+// The offsets of a clip whose source is `source`, read through `speed` when it is retimed.
+template <class C> OffsetMap offsetMapOf(const C& clip, const Source& source, SpeedMap speed)
 {
     OffsetMap map;
     map.inMs = clip.inMs;
-    map.retimed = !clip.timing.value(kSourceAsset).toString().isEmpty();
+    map.retimed = retimed(clip);
     if (map.retimed) {
-        map.timing = clip.timing;
-        map.rangeMs = wholeMs(clip.timing.value(kSourceOut)) - wholeMs(clip.timing.value(kSourceIn));
-        map.offsetMs = sourceOf(clip).offsetMs;
+        map.speed = std::move(speed);
+        map.offsetMs = source.offsetMs;
     }
     return map;
+}
+
+// A clip's original source and its offsets, from one read of its speed map.
+struct Original {
+    Source source;
+    OffsetMap offsets;
+};
+
+template <class C> Original originalOf(const C& clip)
+{
+    if (!retimed(clip)) {
+        const Source source = sourceOf(clip);
+        return {source, offsetMapOf(clip, source, SpeedMap())};
+    }
+    SpeedMap speed = retimedRange(clip);
+    const Source source = sourceOf(clip, speed);
+    return {source, offsetMapOf(clip, source, std::move(speed))};
+}
+
+template <class C> OffsetMap offsetMapOf(const C& clip)
+{
+    return originalOf(clip).offsets;
+}
+
+template <class C> OriginalPlace placeOf(const C& clip, double mediaMs)
+{
+    const Original original = originalOf(clip);
+    return {original.source, original.offsets.at(mediaMs), original.offsets.speed};
 }
 
 // Media times of the old clip to whole output milliseconds of the new speed map.
 struct TimeMap {
     OffsetMap offsets;
     qint64 sourceLength = 0;
+    SpeedMap speed;
     QJsonObject timing;
     qint64 length = 1;
     qint64 oldIn = 0;
     qint64 oldOut = 0;
 
-    double output(double mediaMs) const { return speedOutputTime(sourceLength, timing, offsets.at(mediaMs)); }
+    double output(double mediaMs) const { return speed.outputTime(offsets.at(mediaMs)); }
     // An output time kept on a whole millisecond inside the clip.
     qint64 inside(double mediaMs) const { return std::clamp<qint64>(roundSpeedTime(output(mediaMs)), 0, length - 1); }
     bool covers(double mediaMs) const
@@ -96,11 +140,15 @@ struct TimeMap {
     }
 };
 
-template <class C> TimeMap timeMapOf(const C& old, const QJsonObject& timing, qint64 length)
+// The map from `old`, read as `original`, to `timing` read through `speed` (the map of the
+// original source's length).
+template <class C>
+TimeMap timeMapOf(const C& old, const Original& original, const QJsonObject& timing, SpeedMap speed, qint64 length)
 {
     TimeMap map;
-    map.offsets = offsetMapOf(old);
-    map.sourceLength = sourceOf(old).length();
+    map.offsets = original.offsets;
+    map.sourceLength = original.source.length();
+    map.speed = std::move(speed);
     map.timing = timing;
     map.length = std::max<qint64>(length, 1);
     map.oldIn = old.inMs;
@@ -186,7 +234,7 @@ int beatStyle(const QString& effect)
     return std::max<int>(0, static_cast<int>(styles.indexOf(effect)));
 }
 
-void writeBeatKeys(QJsonObject& visual, const QJsonObject& timing, qint64 sourceLength)
+void writeBeatKeys(QJsonObject& visual, const QJsonObject& timing, const SpeedMap& speed)
 {
     const QString effect = timing.value(QStringLiteral("beatEffect")).toString(QStringLiteral("none"));
     visual.insert(QStringLiteral("gradeBeatEnabled"), effect != QLatin1String("none"));
@@ -195,8 +243,33 @@ void writeBeatKeys(QJsonObject& visual, const QJsonObject& timing, qint64 source
     QJsonArray hits;
     const QJsonArray beats = timing.value(QStringLiteral("beats")).toArray();
     for (const QJsonValue& beat : beats)
-        hits.append(speedOutputTime(sourceLength, timing, static_cast<double>(sourceLength) * beat.toDouble(0)));
+        hits.append(speed.outputTime(static_cast<double>(speed.durationMs()) * beat.toDouble(0)));
     visual.insert(QStringLiteral("gradeBeatHits"), hits);
+}
+
+void remapWith(Clip& clip, const Clip& old, const Source& source, const TimeMap& map)
+{
+    remapSound(clip, old, map);
+    QJsonObject visual = remappedKeys(clip.transform.visual, map);
+    const QString effects = QStringLiteral("clipEffects");
+    if (old.transform.visual.contains(effects))
+        visual.insert(effects, remappedEffects(old.transform.visual.value(effects).toArray(), map));
+    // A retime's own timing holds the same source already: the copy then shares its data, which
+    // the project's checks compare with the timing at no cost.
+    QJsonObject timeMap = map.timing;
+    for (const auto& [key, value] : {std::pair<QString, QJsonValue>{kSourceIn, source.inMs}, {kSourceOut, source.outMs},
+             {kSourceReversed, source.reversed}}) {
+        if (timeMap.value(key) != value)
+            timeMap.insert(key, value);
+    }
+    visual.insert(QStringLiteral("sourceTimeMap"), timeMap);
+    writeBeatKeys(visual, map.timing, map.speed);
+    clip.transform.visual = visual;
+}
+
+void remapWith(MusicClip& clip, const MusicClip& old, const Source&, const TimeMap& map)
+{
+    remapSound(clip, old, map);
 }
 
 // The retime of one clip kind: `clips` holds the clip at `index`; `startOf` gives its start.
@@ -204,7 +277,8 @@ template <class C, class Start>
 bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf, const QJsonObject& settings)
 {
     C& clip = clips[index];
-    const Source source = originalSource(clip);
+    const Original original = originalOf(clip);
+    const Source& source = original.source;
     if (project.asset(source.assetId) == nullptr || source.length() <= 0 || project.track(audio, clip.lane).locked)
         return false;
     QJsonObject timing = settings;
@@ -213,12 +287,13 @@ bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start st
     timing.insert(kSourceOut, source.outMs);
     timing.insert(kSourceReversed, source.reversed);
     timing.insert(QStringLiteral("live"), true);
-    const qint64 length = speedDuration(source.length(), timing);
+    SpeedMap speed(source.length(), timing);
+    const qint64 length = speed.outputLength();
     const qint64 start = startOf(index);
     const qint64 oldEnd = start + clip.length();
     const qint64 delta = length - clip.length();
     const C old = clip;
-    remapClip(clip, old, timing, length);
+    remapWith(clip, old, source, timeMapOf(old, original, timing, std::move(speed), length));
     clip.assetId = source.assetId;
     clip.inMs = 0;
     clip.outMs = length;
@@ -256,25 +331,26 @@ double originalOffset(const MusicClip& clip, double mediaMs)
 
 void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length)
 {
-    const TimeMap map = timeMapOf(old, timing, length);
-    remapSound(clip, old, map);
-    QJsonObject visual = remappedKeys(clip.transform.visual, map);
-    const QString effects = QStringLiteral("clipEffects");
-    if (old.transform.visual.contains(effects))
-        visual.insert(effects, remappedEffects(old.transform.visual.value(effects).toArray(), map));
-    const Source source = originalSource(old);
-    QJsonObject timeMap = timing;
-    timeMap.insert(kSourceIn, source.inMs);
-    timeMap.insert(kSourceOut, source.outMs);
-    timeMap.insert(kSourceReversed, source.reversed);
-    visual.insert(QStringLiteral("sourceTimeMap"), timeMap);
-    writeBeatKeys(visual, timing, map.sourceLength);
-    clip.transform.visual = visual;
+    const Original original = originalOf(old);
+    const qint64 sourceLength = original.source.length();
+    remapWith(clip, old, original.source, timeMapOf(old, original, timing, SpeedMap(sourceLength, timing), length));
 }
 
 void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing, qint64 length)
 {
-    remapSound(clip, old, timeMapOf(old, timing, length));
+    const Original original = originalOf(old);
+    const qint64 sourceLength = original.source.length();
+    remapSound(clip, old, timeMapOf(old, original, timing, SpeedMap(sourceLength, timing), length));
+}
+
+OriginalPlace originalPlace(const Clip& clip, double mediaMs)
+{
+    return placeOf(clip, mediaMs);
+}
+
+OriginalPlace originalPlace(const MusicClip& clip, double mediaMs)
+{
+    return placeOf(clip, mediaMs);
 }
 
 bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings)

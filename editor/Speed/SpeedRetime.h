@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "model/settings/SpeedMap.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -28,6 +29,16 @@ Source originalSource(const MusicClip& clip);
 // `originalSource` range.
 double originalOffset(const Clip& clip, double mediaMs);
 double originalOffset(const MusicClip& clip, double mediaMs);
+
+// `originalSource` of the clip and `originalOffset` of `mediaMs`, from one read of its speed map,
+// which a retimed clip's place keeps (the map of its retimed range under its timing).
+struct OriginalPlace {
+    Source source;
+    double offsetMs = 0;
+    SpeedMap speed;
+};
+OriginalPlace originalPlace(const Clip& clip, double mediaMs);
+OriginalPlace originalPlace(const MusicClip& clip, double mediaMs);
 
 // Carries everything timed inside `clip` (a copy of `old` being retimed) to the time base of
 // `timing`, whose output runs from 0 to `length`: keys, fades, fade envelopes and markers; for a

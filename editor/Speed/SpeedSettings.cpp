@@ -45,24 +45,33 @@ SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target,
         && (!context.operation || context.operationKind == QLatin1String("beatAnalysis"));
     view.clipLength = clip.length();
     view.inClip = context.playhead >= target.startMs && context.playhead < target.startMs + view.clipLength;
-    view.sourceLength = originalSource(clip).length();
-    view.outputLength = speedDuration(view.sourceLength, view.settings);
-    const qint64 elapsed
-        = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
-    const double offset = std::max(0.0, originalOffset(clip, static_cast<double>(clip.inMs + elapsed)));
-    const double length = static_cast<double>(view.sourceLength);
-    view.cursor = std::min(length, offset) / (view.sourceLength > 0 ? length : 1.0);
     if (context.operation) {
         view.progress = context.progress;
         view.stage = context.stage;
     }
+    if (!context.lengths)
+        return view;
+    const qint64 elapsed
+        = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
+    const OriginalPlace place = originalPlace(clip, static_cast<double>(clip.inMs + elapsed));
+    view.sourceLength = place.source.length();
+    // A retimed clip shown with its own timing over its whole range maps its output with the map
+    // of its range (the defaults fill nothing a map reads differently); the comparison costs
+    // nothing while the two share their data.
+    const bool ownMap
+        = !place.speed.segments().isEmpty() && place.speed.durationMs() == view.sourceLength && stored == clip.timing;
+    view.speed = ownMap ? place.speed : SpeedMap(view.sourceLength, view.settings);
+    view.outputLength = view.speed.outputLength();
+    const double offset = std::max(0.0, place.offsetMs);
+    const double length = static_cast<double>(view.sourceLength);
+    view.cursor = std::min(length, offset) / (view.sourceLength > 0 ? length : 1.0);
     return view;
 }
 
 QVariantList nodeTimes(const SpeedView& view)
 {
     const QJsonArray nodes = view.settings.value(kNodes).toArray();
-    const QList<SpeedSegment> segments = speedSegments(view.sourceLength, view.settings);
+    const QList<SpeedSegment>& segments = view.speed.segments();
     QVariantList times;
     times.reserve(nodes.size());
     if (segments.size() + 1 == nodes.size()) {
@@ -73,8 +82,7 @@ QVariantList nodeTimes(const SpeedView& view)
     }
     const double length = static_cast<double>(view.sourceLength);
     for (qsizetype i = 0; i < nodes.size(); ++i)
-        times.append(
-            qint64(roundSpeedTime(speedOutputTime(view.sourceLength, view.settings, nodeTime(nodes, i) * length))));
+        times.append(qint64(roundSpeedTime(view.speed.outputTime(nodeTime(nodes, i) * length))));
     return times;
 }
 

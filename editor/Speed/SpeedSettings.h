@@ -2,6 +2,7 @@
 
 #include "editor/Selection/SelectionModel.h"
 #include "model/Project.h"
+#include "model/settings/SpeedMap.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +43,8 @@ struct SpeedContext {
     QString operationKind;
     double progress = -1;
     QString stage;
+    // The view's lengths and cursor are wanted; without them they stay 0 and no node is read.
+    bool lengths = true;
 };
 
 // The speed page of one clip, in typed form.
@@ -52,6 +55,8 @@ struct SpeedView {
     bool editable = false;
     bool inClip = false;
     qint64 sourceLength = 0;
+    // The speed map of the settings over the original source, read once per view.
+    SpeedMap speed;
     qint64 outputLength = 0;
     qint64 clipLength = 0;
     // The playhead as a fraction of the original source range.

@@ -1,5 +1,6 @@
 #include "model/settings/Speed.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/SpeedMap.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -217,7 +218,8 @@ int64_t roundSpeedTime(double value)
 
 QJsonObject speedDefaults()
 {
-    return QJsonObject{
+    // Built once: every page read and curve edit starts from the defaults.
+    static const QJsonObject defaults{
         {"rate", 1},
         {"preset", "none"},
         {"nodes", speedPreset("none")},
@@ -230,6 +232,7 @@ QJsonObject speedDefaults()
         {"beats", QJsonArray()},
         {"beatBase", QJsonObject()},
     };
+    return defaults;
 }
 
 QJsonArray speedPreset(const QString& name)
@@ -314,11 +317,7 @@ double sourceOnMap(const QList<SpeedSegment>& map, int64_t durationMs, double ou
 
 int64_t speedDuration(int64_t durationMs, const QJsonObject& timing)
 {
-    const QList<SpeedSegment> map = speedSegments(durationMs, timing);
-    if (map.isEmpty())
-        return durationMs;
-    const int64_t length = roundSpeedTime(map.last().outputEnd);
-    return length <= 0 ? 1 : length;
+    return SpeedMap(durationMs, timing).outputLength();
 }
 
 int64_t speedLimit(const QJsonObject& timing, int64_t durationMs)
@@ -330,12 +329,36 @@ int64_t speedLimit(const QJsonObject& timing, int64_t durationMs)
 
 double speedOutputTime(int64_t durationMs, const QJsonObject& timing, double sourceMs)
 {
-    return outputOnMap(speedSegments(durationMs, timing), durationMs, sourceMs);
+    return SpeedMap(durationMs, timing).outputTime(sourceMs);
 }
 
 double speedSourceTime(int64_t durationMs, const QJsonObject& timing, double outputMs)
 {
-    return sourceOnMap(speedSegments(durationMs, timing), durationMs, outputMs);
+    return SpeedMap(durationMs, timing).sourceTime(outputMs);
+}
+
+SpeedMap::SpeedMap(int64_t durationMs, const QJsonObject& timing)
+    : m_duration(durationMs)
+    , m_map(speedSegments(durationMs, timing))
+{
+}
+
+double SpeedMap::outputTime(double sourceMs) const
+{
+    return outputOnMap(m_map, m_duration, sourceMs);
+}
+
+double SpeedMap::sourceTime(double outputMs) const
+{
+    return sourceOnMap(m_map, m_duration, outputMs);
+}
+
+int64_t SpeedMap::outputLength() const
+{
+    if (m_map.isEmpty())
+        return m_duration;
+    const int64_t length = roundSpeedTime(m_map.last().outputEnd);
+    return length <= 0 ? 1 : length;
 }
 
 ClipSpeed::ClipSpeed(const QJsonObject& timing)

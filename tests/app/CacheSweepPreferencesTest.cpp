@@ -120,7 +120,8 @@ TEST_F(CacheSweepPreferences, ClearWhileBusyIsDroppedThenClearsUnprotectedFiles)
     EXPECT_EQ(cacheBytes(*preferences), 9);
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/proxies/gone.mp4")));
 
-    preferences->protectedCachePaths = {root().toUpper() + QStringLiteral("/PROXIES//KEEP.MP4")};
+    const QString keep = root().toUpper() + QStringLiteral("/PROXIES//KEEP.MP4");
+    preferences->setProtectedCachePaths([keep] { return QStringList{keep}; });
     preferences->clearCache();
     ASSERT_TRUE(waitUntil([&] { return !preferences->cacheBusy(); }));
     EXPECT_EQ(cleared.count(), 1);

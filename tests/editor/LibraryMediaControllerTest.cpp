@@ -240,10 +240,65 @@ TEST_F(LibraryMediaControllerTest, ACatalogueItemIsRecordedAndTheCacheListFollow
 
     // Proxies are off: no proxy files, no running proxy job; then the project's files.
     const QStringList expected{QString(), basePath(), payload, manifest};
-    EXPECT_EQ(ed().preferencesObject()->protectedCachePaths, expected);
+    EXPECT_EQ(ed().preferencesObject()->protectedCachePaths(), expected);
     ASSERT_TRUE(ed().addTextClip(QStringLiteral("hello"), 0, -1));
-    EXPECT_EQ(ed().preferencesObject()->protectedCachePaths, expected + QStringList{QString()})
+    EXPECT_EQ(ed().preferencesObject()->protectedCachePaths(), expected + QStringList{QString()})
         << "a text without a picture adds an empty entry";
+}
+
+// A clear of the media cache keeps exactly the sticker pictures the edited timeline shows, as
+// edits, undo, redo and timeline switches change them: the list of files in use follows the
+// project without being rebuilt on every edit.
+TEST_F(LibraryMediaControllerTest, AClearKeepsThePicturesInUseThroughEditsUndoRedoAndTimelineSwitches)
+{
+    open(oneClipProject(basePath()));
+    Preferences& preferences = *ed().preferencesObject();
+    ASSERT_TRUE(test::waitUntil([&] { return !preferences.cacheBusy(); }, 60000));
+    const QString root = Preferences::cacheRoot();
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/.owner")));
+    const QString first = root + QStringLiteral("/stickers/first.png");
+    const QString second = root + QStringLiteral("/stickers/second.png");
+    const QString third = root + QStringLiteral("/stickers/third.png");
+    const QString spare = root + QStringLiteral("/stickers/spare.png");
+    const QStringList pictures{first, second, third, spare};
+    // Writes every picture into the cache, clears it and answers which pictures it kept.
+    const auto kept = [&] {
+        for (const QString& picture : pictures)
+            test::writeFile(picture, "png");
+        QSignalSpy cleared(&preferences, &Preferences::cacheCleared);
+        preferences.clearCache();
+        EXPECT_TRUE(test::waitUntil([&] { return !cleared.isEmpty(); }, 60000));
+        QStringList left;
+        for (const QString& picture : pictures) {
+            if (QFile::exists(picture))
+                left.append(picture);
+        }
+        return left;
+    };
+    const auto sticker = [&](const QString& picture) {
+        test::writeFile(picture, "png");
+        return ed().addGraphicClip(QStringLiteral("sticker"), QUrl::fromLocalFile(picture), 0);
+    };
+
+    ASSERT_TRUE(sticker(first));
+    const QString firstTimeline = current().timelineId;
+    EXPECT_EQ(kept(), QStringList{first});
+    ASSERT_TRUE(ed().addTimeline());
+    const QString secondTimeline = current().timelineId;
+    ASSERT_NE(secondTimeline, firstTimeline);
+    EXPECT_EQ(kept(), QStringList{}) << "a new timeline shows no sticker";
+    ASSERT_TRUE(sticker(second));
+    EXPECT_EQ(kept(), QStringList{second});
+    ASSERT_TRUE(ed().switchTimeline(firstTimeline));
+    EXPECT_EQ(kept(), QStringList{first}) << "the other timeline's sticker is not in use";
+    ASSERT_TRUE(sticker(third));
+    EXPECT_EQ(kept(), (QStringList{first, third}));
+    ed().undo();
+    EXPECT_EQ(kept(), QStringList{first}) << "the undone sticker is not in use";
+    ed().redo();
+    EXPECT_EQ(kept(), (QStringList{first, third})) << "the redone sticker is in use again";
+    ASSERT_TRUE(ed().switchTimeline(secondTimeline));
+    EXPECT_EQ(kept(), QStringList{second});
 }
 
 } // namespace

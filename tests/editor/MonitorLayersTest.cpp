@@ -254,6 +254,48 @@ TEST(MonitorLayers, OrderIsByLaneThenClipListAndSkipsHiddenDisabledAndOrphanedCl
     EXPECT_TRUE(presentationNeeded(project, 1000, false));
 }
 
+// A cache asked for a run of times, forwards in frame steps across clip edges, then backwards
+// and in jumps, gives at each time the layers a fresh preparation gives: the same clips in the
+// same order, the main clip among them, each placed and moved to the time.
+TEST(MonitorLayers, ARunOfTimesGivesTheLayersOfAFreshPreparationAtEachTime)
+{
+    Timeline timeline;
+    timeline.clip("a", 0, 0, 3000).clip("b", 0, 3000, 2000).clip("over", 1, 1000, 1500).clip("top", 2, 2500, 2000);
+    timeline.clip("gap", 1, 5500, 500);
+    Project& project = timeline.project;
+    project.clips[2].transform.visual = {{"opacity", 60}, {"keys", QJsonObject{{"x", keys({{0, 0}, {1500, 300}})}}}};
+    project.clips[3].transform.visual
+        = {{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{500, 1200}}, {"gradeBeatStyle", 2}};
+    project.clips[1].inMs = 1000;
+    project.clips[1].outMs = 3000;
+    project.clips[1].reversed = true;
+    QList<qint64> times;
+    for (qint64 time = 0; time < 6200; time += 100)
+        times.append(time);
+    for (qint64 time = 6100; time >= 0; time -= 250)
+        times.append(time);
+    times << 2999 << 3000 << 1000 << 999 << 2500 << 5999 << 6000 << 4500 << 0 << 4499 << 4500;
+    Project unpositioned = project;
+    unpositioned.positioned = false;
+    for (const Project* shown : {&project, &unpositioned}) {
+        SCOPED_TRACE(shown->positioned ? "positioned" : "main track");
+        MonitorLayerCache cache;
+        // Each preparation reads the keyframes into a motion of its own: the layers are compared
+        // without it, their looks with it applied.
+        const auto withoutMotion = [](MonitorLayers layers) {
+            for (MonitorLayer& layer : layers)
+                layer.motion.reset();
+            return layers;
+        };
+        for (const qint64 time : times) {
+            const MonitorLayers expected = monitorLayers(*shown, time);
+            EXPECT_EQ(withoutMotion(cache.layersAt(*shown, time)), withoutMotion(expected)) << time;
+        }
+    }
+    EXPECT_EQ(ids(monitorLayerMaps(monitorLayers(project, 2600))), (QStringList{"a", "top"}));
+    EXPECT_EQ(ids(monitorLayerMaps(monitorLayers(project, 2400))), (QStringList{"a", "over"}));
+}
+
 struct PresentationCase {
     const char* name;
     std::function<void(Project&)> change;

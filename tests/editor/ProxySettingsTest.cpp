@@ -77,7 +77,7 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
     EXPECT_GE(proxyChanged.count(), 1);
     EXPECT_EQ(editor->previewAssetPath(asset), proxy);
     // The ready proxy, no running job, then the project's own media.
-    EXPECT_EQ(editor->preferencesObject()->protectedCachePaths, (QStringList{proxy, QString(), source}));
+    EXPECT_EQ(editor->preferencesObject()->protectedCachePaths(), (QStringList{proxy, QString(), source}));
     const QVariantMap state = editor->proxyState();
     EXPECT_EQ(state.value(QStringLiteral("ready")).toInt(), 1);
     EXPECT_EQ(state.value(QStringLiteral("total")).toInt(), 1);
@@ -88,7 +88,7 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
 
     ASSERT_TRUE(editor->configureProxy(false));
     EXPECT_EQ(editor->previewAssetPath(asset), source);
-    EXPECT_EQ(editor->preferencesObject()->protectedCachePaths, (QStringList{QString(), source}));
+    EXPECT_EQ(editor->preferencesObject()->protectedCachePaths(), (QStringList{QString(), source}));
     EXPECT_TRUE(QFileInfo::exists(proxy)) << "proxy files stay for the next time";
 }
 

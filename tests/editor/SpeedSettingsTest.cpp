@@ -249,6 +249,15 @@ TEST(SpeedView, WhatThePageShowsOfOneClip)
         EXPECT_EQ(map.value("outputLength").toLongLong(), row.nodeTimes.last().toLongLong());
         EXPECT_EQ(map.value("progress").toDouble(), -1);
         EXPECT_EQ(map.value("preset").toString(), QStringLiteral("none")) << "the defaults fill the map";
+        // An edit's view leaves the lengths out and keeps everything an edit reads.
+        speed::SpeedContext edit = row.context;
+        edit.lengths = false;
+        const speed::SpeedView light = speed::speedView(project, clip, project.clips[1].timing, edit);
+        EXPECT_EQ(light.settings, view.settings);
+        EXPECT_EQ(light.available, row.available);
+        EXPECT_EQ(light.editable, row.editable);
+        EXPECT_EQ(light.inClip, row.inClip);
+        EXPECT_EQ(light.sourceLength, 0);
     }
 }
 
