@@ -26,7 +26,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -208,7 +207,11 @@ void EditorAgent::append(const QString& role, const QString& text, const QString
         {QStringLiteral("id"), id},
         {QStringLiteral("at"), nowMs()},
     });
-    saveSession();
+    // A request names its session: the list shows its title as soon as it is sent.
+    if (role == QLatin1String("user"))
+        saveSession();
+    else
+        saveSessionSoon();
     emit messagesChanged();
     emit changed();
 }
@@ -219,8 +222,12 @@ void EditorAgent::appendNotice(const QString& role, const SourceText& text)
     QVariantMap message{
         {QStringLiteral("role"), role}, {QStringLiteral("id"), QString()}, {QStringLiteral("at"), nowMs()}};
     agentnotices::word(message, text);
+    // A provider's notice comes again with every connection (each provider switch, each request
+    // that reconnects): the conversation shows it once.
+    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_messages, message))
+        return;
     m_messages.append(message);
-    saveSession();
+    saveSessionSoon();
     emit messagesChanged();
     emit changed();
 }
@@ -451,19 +458,19 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
     return {};
 }
 
-void EditorAgent::send(const QString& text)
+bool EditorAgent::send(const QString& text)
 {
     if (m_running)
-        return;
+        return false;
     if (text.trimmed().isEmpty() || !m_controller.agentEditing())
-        return;
+        return false;
     ensureSessionLoaded();
     if (m_activeSession.isEmpty())
         loadSessions();
     // A project never saved has no folder to keep the conversation in.
     if (m_activeSession.isEmpty()) {
         fail(QStringLiteral("请先保存工程"));
-        return;
+        return false;
     }
     recordUndoPoint();
     m_pendingRequest = text.trimmed().left(requestLimit);
@@ -477,6 +484,7 @@ void EditorAgent::send(const QString& text)
         startTurn();
     else if (!m_reconnectAfterExit)
         connectAgent();
+    return true;
 }
 
 void EditorAgent::recordUndoPoint()
@@ -616,7 +624,7 @@ void EditorAgent::startWorkBuddy()
 QString EditorAgent::writeMcpConfig()
 {
     removeMcpConfig();
-    auto folder = std::make_unique<QTemporaryDir>();
+    auto folder = std::make_unique<QTemporaryDir>(workbuddyprotocol::mcpConfigFolderTemplate());
     if (!folder->isValid()
         || !QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};
@@ -1144,7 +1152,9 @@ void EditorAgent::processFinished()
         return;
     }
     if (unexpected) {
-        fail(QStringLiteral("Codex 进程已结束，请检查版本和登录状态"));
+        // The conversation keeps the line after the status moved on: it names the provider that ran.
+        fail(m_provider == QLatin1String("WorkBuddy") ? QStringLiteral("WorkBuddy 进程已结束，请检查版本和登录状态")
+                                                      : QStringLiteral("Codex 进程已结束，请检查版本和登录状态"));
         return;
     }
     m_statusText = QStringLiteral("未连接");
@@ -1414,44 +1424,64 @@ QUrl EditorAgent::mcpEndpoint() const
 void EditorAgent::acceptMcpConnections()
 {
     while (QTcpSocket* socket = m_mcpServer.nextPendingConnection()) {
-        m_mcpSockets.removeIf([](const QPointer<QTcpSocket>& open) { return open.isNull(); });
-        // Any local process may connect: beyond the limit a connection is dropped unread.
-        if (m_mcpSockets.size() >= mcpConnectionLimit) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        m_mcpConnections.removeIf([](const auto& open) { return open->socket.isNull(); });
+        // Any local process may connect: beyond the limit the oldest connection that has not
+        // shown the token gives way, so idle ones cannot hold the real client out; only when
+        // every one has shown it is the newcomer dropped unread.
+        if (m_mcpConnections.size() >= mcpConnectionLimit) {
+            const auto untrusted = std::find_if(
+                m_mcpConnections.begin(), m_mcpConnections.end(), [](const auto& open) { return !open->trusted; });
+            if (untrusted == m_mcpConnections.end()) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            const QPointer<QTcpSocket> dropped = (*untrusted)->socket;
+            m_mcpConnections.erase(untrusted);
+            dropped->abort();
+            dropped->deleteLater();
         }
-        m_mcpSockets.append(socket);
+        auto connection = std::make_shared<McpConnection>();
+        connection->socket = socket;
+        m_mcpConnections.append(connection);
         socket->setReadBufferSize(mcp::receiveLimit + 1);
-        auto received = std::make_shared<QByteArray>();
-        auto answered = std::make_shared<bool>(false);
         QTimer::singleShot(
             m_timings.mcpConnectionMs, Qt::CoarseTimer, socket, [socket] { socket->disconnectFromHost(); });
+        QTimer::singleShot(
+            m_timings.mcpTokenMs, Qt::CoarseTimer, socket, [socket, shown = std::weak_ptr<McpConnection>(connection)] {
+                const std::shared_ptr<McpConnection> open = shown.lock();
+                if (open && open->trusted)
+                    return;
+                socket->abort();
+                socket->deleteLater();
+            });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this,
-            [this, socket, received, answered] { readMcpConnection(socket, *received, *answered); });
+            [this, socket, connection] { readMcpConnection(socket, *connection); });
     }
 }
 
-void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered)
+void EditorAgent::readMcpConnection(QTcpSocket* socket, McpConnection& connection)
 {
-    if (answered) {
+    QByteArray& received = connection.received;
+    if (connection.answered) {
         socket->readAll();
         return;
     }
     received.append(socket->readAll());
     // A connection still open when the server was closed reaches no endpoint.
     if (m_mcpPathToken.isEmpty() || !m_mcpServer.isListening()) {
-        answered = true;
+        connection.answered = true;
         socket->write(mcp::response(404));
         socket->disconnectFromHost();
         return;
     }
-    const mcp::Request request
-        = mcp::readRequest(received, (QLatin1Char('/') + m_mcpPathToken + QLatin1String("/mcp")).toUtf8());
+    const QByteArray endpoint = (QLatin1Char('/') + m_mcpPathToken + QLatin1String("/mcp")).toUtf8();
+    connection.trusted = connection.trusted || mcp::presentsToken(received, endpoint);
+    const mcp::Request request = mcp::readRequest(received, endpoint);
     if (request.state == mcp::Request::State::Incomplete)
         return;
-    answered = true;
+    connection.answered = true;
     received.clear();
     int status = request.status;
     QByteArray body;
@@ -1557,33 +1587,48 @@ QString EditorAgent::sessionDirectory() const
 
 void EditorAgent::saveSession()
 {
+    storeSession(true);
+}
+
+void EditorAgent::saveSessionSoon()
+{
+    storeSession(false);
+}
+
+void EditorAgent::storeSession(bool waitForDisk)
+{
     ensureSessionLoaded();
-    if (m_sessionsRoot.isEmpty() || m_activeSession.isEmpty())
-        return;
     // A conversation is written only when it changed: one stored unchanged is not rewritten, and
     // a new empty one makes no folder until it is used.
-    if (m_messages == m_savedMessages && m_references == m_savedReferences
-        && (m_sessionStored || (m_messages.isEmpty() && m_references.isEmpty())))
-        return;
-    const QString title = agentsessions::sessionTitle(m_messages);
-    if (!agentsessions::writeSession(m_sessionsRoot, m_activeSession, title, m_messages, m_references)) {
+    const bool unchanged = m_sessionsRoot.isEmpty() || m_activeSession.isEmpty()
+        || (!m_saveFailed && m_messages == m_savedMessages && m_references == m_savedReferences
+            && (m_sessionStored || (m_messages.isEmpty() && m_references.isEmpty())));
+    const bool wasStored = m_sessionStored;
+    if (!unchanged) {
+        m_sessionWriter.save({m_sessionsRoot, m_activeSession, m_messages, m_references});
+        m_saveFailed = false;
+        markSessionSaved(true);
+    }
+    // Whatever was handed over before is on disk once a save waits, changed or not.
+    if (waitForDisk && !m_sessionWriter.flush()) {
+        m_saveFailed = true;
         m_statusText = QStringLiteral("会话保存失败，请检查工程目录权限");
         return;
     }
-    markSessionSaved(true);
-    bool listed = false;
+    // The title changes only with the first request, which is saved waiting: a line a request
+    // adds to a stored session leaves the list alone.
+    if (unchanged || (!waitForDisk && wasStored))
+        return;
+    const QString title = agentsessions::sessionTitle(m_messages);
     for (QVariant& entry : m_sessions) {
         QVariantMap map = entry.toMap();
         if (map.value(QStringLiteral("id")).toString() == m_activeSession) {
             map.insert(QStringLiteral("title"), title);
             entry = map;
-            listed = true;
-            break;
+            return;
         }
     }
-    if (!listed)
-        m_sessions.prepend(QVariantMap{{QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), title}});
-    agentsessions::writeActiveSession(m_sessionsRoot, m_activeSession);
+    m_sessions.prepend(QVariantMap{{QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), title}});
 }
 
 void EditorAgent::loadSessions()
@@ -1600,51 +1645,57 @@ void EditorAgent::loadSessions()
         return;
     }
     m_sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
-    m_sessions = agentsessions::listSessions(m_sessionsRoot);
-    if (m_sessions.isEmpty()) {
+    const agentsessions::HeadListing heads = agentsessions::listSessionHeads(m_sessionsRoot);
+    m_sessions = heads.listed;
+    QStringList names = heads.unread;
+    for (const QVariant& entry : heads.listed)
+        names.append(entry.toMap().value(QStringLiteral("id")).toString());
+    if (names.isEmpty()) {
         newSession();
     } else {
+        std::sort(names.begin(), names.end());
         const QString active = agentsessions::readActiveSession(m_sessionsRoot);
-        const QString first = m_sessions.constFirst().toMap().value(QStringLiteral("id")).toString();
-        const bool activeListed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
-            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == active; });
-        loadSessionInBackground(activeListed ? active : first);
+        loadSessionInBackground(names.contains(active) ? active : names.constFirst(), heads.unread);
     }
     emit changed();
 }
 
-void EditorAgent::loadSessionInBackground(const QString& id)
+void EditorAgent::loadSessionInBackground(const QString& id, const QStringList& unread)
 {
     m_activeSession = id;
     markSessionSaved(true);
-    auto result = std::make_shared<agentsessions::StoredSession>();
-    m_sessionLoad = result;
-    const QString root = m_sessionsRoot;
-    QThread* loader = QThread::create([root, id, result] { *result = agentsessions::readSession(root, id); });
-    m_sessionLoader = loader;
-    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
-    connect(loader, &QThread::finished, this, [this, loader] {
-        if (m_sessionLoader == loader)
-            ensureSessionLoaded();
-    });
-    loader->start(QThread::LowPriority);
+    m_sessionLoader.start(
+        [root = m_sessionsRoot, id, unread] {
+            agentsessions::LoadedSessions loaded;
+            loaded.opened = agentsessions::readSession(root, id);
+            QStringList others = unread;
+            others.removeAll(id);
+            loaded.listed = agentsessions::listReadWhole(root, others);
+            if (unread.contains(id) && loaded.opened.valid)
+                loaded.listed.append(
+                    QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), loaded.opened.title}});
+            return loaded;
+        },
+        this, [this] { ensureSessionLoaded(); });
 }
 
 void EditorAgent::ensureSessionLoaded()
 {
-    QThread* loader = std::exchange(m_sessionLoader, nullptr);
-    if (loader == nullptr)
+    std::optional<agentsessions::LoadedSessions> loaded = m_sessionLoader.take();
+    if (!loaded)
         return;
-    loader->wait();
-    const std::shared_ptr<agentsessions::StoredSession> stored = std::move(m_sessionLoad);
-    // A file damaged since the list was read leaves the agent without an active session.
-    if (!stored->valid) {
+    m_sessions = agentsessions::mergedListing(m_sessions, loaded->listed);
+    // A file damaged since the list was read leaves the agent without an active session, and a
+    // project whose only sessions are damaged gets a new one.
+    if (!loaded->opened.valid) {
         m_activeSession.clear();
+        if (m_sessions.isEmpty())
+            newSession();
         emit changed();
         return;
     }
-    m_messages = stored->messages;
-    m_references = stored->references;
+    m_messages = std::move(loaded->opened.messages);
+    m_references = std::move(loaded->opened.references);
     m_restartContext = !m_messages.isEmpty();
     markSessionSaved(true);
     emit messagesChanged();
@@ -1716,6 +1767,8 @@ bool EditorAgent::deleteSession(const QString& id)
     if (m_running || m_connecting || id.isEmpty())
         return false;
     ensureSessionLoaded();
+    // A write of the session still under way would make its folder anew.
+    m_sessionWriter.flush();
     const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
     // A new session never used has nothing on disk to remove.
