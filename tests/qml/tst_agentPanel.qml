@@ -685,11 +685,15 @@ Item {
             expand()
             editor.agent.status = "已连接 Codex"
             var button = find("agentSettingsToggle")
+            // The offscreen platform turns hover effects off; a pointer over the button is what counts.
+            button.hoverEnabled = true
+            testCursor.moveTo(button.mapToGlobal(button.width / 2, button.height / 2))
             mouseMove(button, button.width / 2, button.height / 2)
             var tip = null
             tryVerify(function() {
                 var found = shown(Find.children(host.contentItem, function(object) {
                     return object !== button && object.text === "连接设置" && object.width > 0
+                        && typeof object.mapToItem === "function"
                 }))
                 tip = found.length > 0 ? found[0] : null
                 return tip !== null
@@ -700,6 +704,7 @@ Item {
             verify(a.y >= b.y + b.height || a.y + a.height <= b.y || a.x >= b.x + b.width || a.x + a.width <= b.x,
                    "tooltip " + JSON.stringify(a) + " over the status " + JSON.stringify(b))
             mouseMove(panel, 1, 1)
+            button.hoverEnabled = false
         }
 
         function test_settingsFollowTheProvider() {
