@@ -60,10 +60,19 @@ enum RequestId : int {
 const QJsonObject rateLimitsParams{{QStringLiteral("excludeResetCreditDetails"), true}};
 
 // Index of the first message that differs between two conversations, or the shorter one's
-// length. A message left alone shares its map with the earlier list, which compares at once.
+// length. A message left alone shares its map with the earlier list, which tells at once that
+// it is the same: only the messages after the first changed one are compared by content.
 qsizetype firstChangedMessage(const QVariantList& before, const QVariantList& after)
 {
-    return std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend()).first - before.cbegin();
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        const QMetaType map = QMetaType::fromType<QVariantMap>();
+        if (a.metaType() == map && b.metaType() == map
+            && static_cast<const QVariantMap*>(a.constData())
+                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
+            return true;
+        return a == b;
+    };
+    return std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend(), same).first - before.cbegin();
 }
 
 } // namespace

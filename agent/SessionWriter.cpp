@@ -21,9 +21,9 @@ void SessionWriter::save(SessionSnapshot snapshot)
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_waiting.empty() && m_waiting.back().root == snapshot.root && m_waiting.back().id == snapshot.id)
-            m_waiting.back() = std::move(snapshot);
-        else
+        if (!m_waiting.empty() && m_waiting.back().root == snapshot.root && m_waiting.back().id == snapshot.id) {
+            m_replaced.push_back(std::exchange(m_waiting.back(), std::move(snapshot)));
+        } else
             m_waiting.push_back(std::move(snapshot));
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
@@ -47,8 +47,10 @@ void SessionWriter::run()
             return;
         const SessionSnapshot snapshot = std::move(m_waiting.front());
         m_waiting.pop_front();
+        std::vector<SessionSnapshot> replaced = std::exchange(m_replaced, {});
         m_writing = true;
         lock.unlock();
+        replaced.clear();
         const bool written = writeSession(
             snapshot.root, snapshot.id, sessionTitle(snapshot.messages), snapshot.messages, snapshot.references);
         if (written)

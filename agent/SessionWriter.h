@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tesk::agentsessions {
 
@@ -44,6 +45,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<SessionSnapshot> m_waiting;
+    // Snapshots replaced before they were written, let go on the writer's thread: the last hold
+    // on a long conversation's old list is not given up on the GUI thread.
+    std::vector<SessionSnapshot> m_replaced;
     bool m_writing = false;
     bool m_failed = false;
     bool m_ending = false;
