@@ -3,6 +3,8 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "agent/McpServer.h"
+#include "agent/RequestHistory.h"
 #include "agent/SessionLoader.h"
 #include "agent/SessionWriter.h"
 #include "app/SourceText.h"
@@ -250,10 +252,6 @@ private:
     void startTurn();
     void requestStop();
     void pollRateLimits();
-    // The request history: the undo point of a request being sent, and the watch on the
-    // editor's changes while it runs.
-    void recordUndoPoint();
-    void watchRequestProject();
     void processFinished();
     void connectTimedOut();
     void stopWatchdog(const QString& turn);
@@ -273,35 +271,18 @@ private:
     // Remembers the conversation as it is on disk (or, for a new session, as not stored yet).
     void markSessionSaved(bool stored);
     void clearConversation();
-    void acceptMcpConnections();
-    // Answers the request of one connection once its bytes are all in; nothing after that.
-    struct McpConnection;
-    void readMcpConnection(QTcpSocket* socket, McpConnection& connection);
-    QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
     std::pair<QString, SourceText> m_toolLine;
 
-    QTcpServer m_mcpServer;
-    QString m_mcpPathToken;
+    McpServer m_mcpServer;
     // The private folder of the CLI's MCP configuration while the CLI runs.
     std::unique_ptr<QTemporaryDir> m_mcpConfigFolder;
-    // One connection to the MCP server: what it sent so far, whether its request line named the
-    // endpoint (it holds the token), and whether it was answered.
-    struct McpConnection {
-        QPointer<QTcpSocket> socket;
-        QByteArray received;
-        bool trusted = false;
-        bool answered = false;
-    };
-    // The server's open connections, at most 16: a new one takes the place of the oldest that
-    // has not shown the token, and is closed on arrival only when all have.
-    QList<std::shared_ptr<McpConnection>> m_mcpConnections;
     QString m_provider = QStringLiteral("Codex");
-    std::function<bool(bool)> m_withdrawAction;
-    std::function<bool()> m_projectUnchanged;
     bool m_applyingAgentEdit = false;
     AgentHost& m_controller;
+    // The way back from the latest request.
+    RequestHistory m_history;
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
     const bool m_tracing;
     QProcess m_process;

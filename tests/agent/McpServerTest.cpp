@@ -1,3 +1,4 @@
+#include "agent/McpServer.h"
 #include "agent/EditorAgent.h"
 #include "agent/McpRequest.h"
 
@@ -428,4 +429,39 @@ TEST(McpServer, TheOfficialClientTalksToIt)
     EXPECT_EQ(content.at(1).toObject().value("type").toString(), QStringLiteral("image"));
     EXPECT_EQ(content.at(1).toObject().value("mimeType").toString(), QStringLiteral("image/png"));
     EXPECT_EQ(server.lastLine(), QStringLiteral("tesk_ui_snapshot: 指令已执行"));
+}
+
+TEST(McpServerAlone, AnswersTheProtocolAndHandsToolCallsOn)
+{
+    QJsonObject called;
+    int answered = 0;
+    McpServer server({[] {
+                          return QJsonArray{QJsonObject{{"type", "function"}, {"name", "tesk_x"}}};
+                      },
+        [&](const QJsonObject& params) {
+            called = params;
+            return QJsonObject{{"isError", false}};
+        },
+        [&] { ++answered; }});
+    EXPECT_TRUE(server.endpoint().isEmpty()) << "not listening yet";
+    ASSERT_TRUE(server.start());
+    const QByteArray path = server.endpoint().path().toUtf8();
+    const auto exchange = [&](const QByteArray& request) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server.endpoint().port()));
+        EXPECT_TRUE(socket.waitForConnected(60000));
+        socket.write(request);
+        QByteArray answer;
+        EXPECT_TRUE(readUntilClosed(socket, answer));
+        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+    };
+    EXPECT_EQ(exchange(post(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})", path)).value("result"),
+        QJsonObject({{"tools", QJsonArray{QJsonObject{{"name", "tesk_x"}}}}}));
+    const QJsonObject call = exchange(
+        post(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"tesk_x","arguments":{}}})", path));
+    EXPECT_EQ(call.value("result").toObject().value("isError"), QJsonValue(false));
+    EXPECT_EQ(called.value("name").toString(), QStringLiteral("tesk_x"));
+    EXPECT_EQ(answered, 2);
+    server.close();
+    EXPECT_TRUE(server.endpoint().isEmpty());
 }
