@@ -6,6 +6,7 @@
 // own processor time; the second, which a busy machine's scheduling does not stretch, carries
 // the goal ("ratio").
 #include "../BenchApplication.h"
+#include "AgentBenchSettings.h"
 #include "StandInHost.h"
 #include "agent/EditorAgent.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -22,18 +22,6 @@
 namespace {
 
 using namespace tesk;
-
-// The provider's settings go to a folder of the run's own, never the user's.
-void placeSettings()
-{
-    static QTemporaryDir folder;
-    static const bool placed = [] {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-        return true;
-    }();
-    Q_UNUSED(placed);
-}
 
 QJsonObject toolCall(int index)
 {
@@ -88,7 +76,7 @@ Gaps worstGaps(int calls)
 void BM_AgentToolCallBurst(benchmark::State& state)
 {
     bench::application();
-    placeSettings();
+    bench::agentSettingsFolder();
     Gaps few;
     Gaps many;
     for (auto _ : state) {
