@@ -2,6 +2,8 @@
 
 #include "app/UiLanguage.h"
 
+#include <algorithm>
+
 namespace tesk::agentnotices {
 
 namespace {
@@ -43,6 +45,18 @@ QVariantList shown(QVariantList messages)
         }
     }
     return messages;
+}
+
+bool holdsNotice(const QVariantList& messages, const QVariantMap& message)
+{
+    const QString role = message.value(QStringLiteral("role")).toString();
+    const QString text = message.value(kText).toString();
+    const std::optional<SourceText> wording = wordingOf(message);
+    return std::any_of(messages.cbegin(), messages.cend(), [&](const QVariant& value) {
+        const QVariantMap held = value.toMap();
+        return held.value(QStringLiteral("role")).toString() == role && held.value(kText).toString() == text
+            && wordingOf(held) == wording;
+    });
 }
 
 qsizetype firstReworded(const QVariantList& messages, const UiLanguage& language)

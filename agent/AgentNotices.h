@@ -26,6 +26,8 @@ void word(QVariantMap& message, const SourceText& text);
 std::optional<SourceText> wordingOf(const QVariantMap& message);
 // `messages` as the interface shows them now: every worded line in the language of the moment.
 QVariantList shown(QVariantList messages);
+// Whether `messages` already hold a line of the role and words of `message`.
+bool holdsNotice(const QVariantList& messages, const QVariantMap& message);
 // The first line of `messages` that reads differently in `language` than in the language just
 // left; the list's length when none does.
 qsizetype firstReworded(const QVariantList& messages, const UiLanguage& language);

@@ -134,29 +134,52 @@ StoredSession readSession(const QString& root, const QString& id)
     return session;
 }
 
-QVariantList listSessions(const QString& root)
+HeadListing listSessionHeads(const QString& root)
 {
-    QVariantList list;
+    HeadListing listing;
     if (isLink(root))
-        return list;
+        return listing;
     const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
-        if (list.size() >= listedSessionCap)
+        if (listing.listed.size() + listing.unread.size() >= listedSessionCap)
             break;
         const QString folder = QDir(root).filePath(name);
         if (isLink(folder))
             continue;
-        // Large conversations are listed from a few kilobytes of their file; only a file
-        // written another way is read whole.
-        Listing listing = listedTitle(folder, name);
-        if (listing.kind == Listing::Kind::ReadWhole) {
-            const StoredSession session = readSession(root, name);
-            listing = session.valid ? Listing{Listing::Kind::Titled, session.title} : Listing{};
-        }
-        if (listing.kind == Listing::Kind::Titled)
-            list.append(QVariantMap{{QStringLiteral("id"), name}, {QStringLiteral("title"), listing.title}});
+        // Large conversations are listed from a few kilobytes of their file.
+        const Listing head = listedTitle(folder, name);
+        if (head.kind == Listing::Kind::ReadWhole)
+            listing.unread.append(name);
+        else if (head.kind == Listing::Kind::Titled)
+            listing.listed.append(QVariantMap{{QStringLiteral("id"), name}, {QStringLiteral("title"), head.title}});
     }
-    return list;
+    return listing;
+}
+
+QVariantList listReadWhole(const QString& root, const QStringList& names)
+{
+    QVariantList listed;
+    for (const QString& name : names) {
+        const StoredSession session = readSession(root, name);
+        if (session.valid)
+            listed.append(QVariantMap{{QStringLiteral("id"), name}, {QStringLiteral("title"), session.title}});
+    }
+    return listed;
+}
+
+QVariantList mergedListing(QVariantList listing, const QVariantList& more)
+{
+    listing.append(more);
+    std::stable_sort(listing.begin(), listing.end(), [](const QVariant& a, const QVariant& b) {
+        return a.toMap().value(QStringLiteral("id")).toString() < b.toMap().value(QStringLiteral("id")).toString();
+    });
+    return listing;
+}
+
+QVariantList listSessions(const QString& root)
+{
+    const HeadListing heads = listSessionHeads(root);
+    return mergedListing(heads.listed, listReadWhole(root, heads.unread));
 }
 
 QString readActiveSession(const QString& root)

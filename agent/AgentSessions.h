@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The files of the agent's conversations: a "sessions" folder in the project
@@ -35,6 +36,20 @@ StoredSession readSession(const QString& root, const QString& id);
 // titles ({id, title} maps); folders that are links, hidden or hold no
 // matching session file are left out.
 QVariantList listSessions(const QString& root);
+
+// The listing read from the head and tail of each session file only: the sessions of the
+// editor's own layout with their titles, and the folders whose files are laid out another way
+// (by hand, by another program), which must be read whole to be listed: that is left to a
+// thread of its own.
+struct HeadListing {
+    QVariantList listed;
+    QStringList unread;
+};
+HeadListing listSessionHeads(const QString& root);
+// The {id, title} maps of the folders `names` of `root` whose files, read whole, name them.
+QVariantList listReadWhole(const QString& root, const QStringList& names);
+// Two listings as one, in folder-name order.
+QVariantList mergedListing(QVariantList listing, const QVariantList& more);
 
 // The id in active.json; empty when missing or damaged.
 QString readActiveSession(const QString& root);

@@ -3,6 +3,10 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "agent/McpServer.h"
+#include "agent/RequestHistory.h"
+#include "agent/SessionLoader.h"
+#include "agent/SessionWriter.h"
 #include "app/SourceText.h"
 
 #include <QByteArray>
@@ -29,11 +33,6 @@
 #include <utility>
 
 class QTemporaryDir;
-class QThread;
-
-namespace tesk::agentsessions {
-struct StoredSession;
-}
 
 namespace tesk {
 
@@ -49,6 +48,9 @@ struct AgentTimings {
     int mcpConnectionMs = 15000;
     // Between two reads of the provider's usage limits while connected.
     int rateLimitMs = 60000;
+    // From a connection's acceptance to its request line naming the endpoint, token and all:
+    // a connection that has not shown the token by then may be anyone's and is dropped.
+    int mcpTokenMs = 2000;
 };
 
 // The editing agent: the one object through which the editor works with an
@@ -123,7 +125,9 @@ public:
     QVariantList remainingUsageRows() const { return m_remainingUsage; }
 
     Q_INVOKABLE void connectAgent();
-    Q_INVOKABLE void send(const QString& text);
+    // Sends a request; true when it was taken into the conversation (a failure right after, such
+    // as a program not found, shows there), false when it was refused and nothing changed.
+    Q_INVOKABLE bool send(const QString& text);
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void newSession();
@@ -248,42 +252,37 @@ private:
     void startTurn();
     void requestStop();
     void pollRateLimits();
-    // The request history: the undo point of a request being sent, and the watch on the
-    // editor's changes while it runs.
-    void recordUndoPoint();
-    void watchRequestProject();
     void processFinished();
     void connectTimedOut();
     void stopWatchdog(const QString& turn);
     void killProcess(int waitMs = 0);
+    // Writes the session and waits until it is on disk.
     void saveSession();
+    // Hands the session to the writer's thread and returns at once: for the lines a request
+    // adds, which may come in bursts of thousands.
+    void saveSessionSoon();
+    void storeSession(bool waitForDisk);
     void loadSessions();
-    // The active session of a project just opened is read on a thread of its own, so a long
-    // conversation does not hold the window; anything that needs it waits for the read.
-    void loadSessionInBackground(const QString& id);
+    // The active session of a project just opened, and the files that must be read whole to be
+    // listed, are read on a thread of their own, so a long conversation does not hold the
+    // window; anything that needs them waits for the read.
+    void loadSessionInBackground(const QString& id, const QStringList& unread);
     void ensureSessionLoaded();
     // Remembers the conversation as it is on disk (or, for a new session, as not stored yet).
     void markSessionSaved(bool stored);
     void clearConversation();
-    void acceptMcpConnections();
-    // Answers the request of one connection once its bytes are all in; nothing after that.
-    void readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered);
-    QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
     std::pair<QString, SourceText> m_toolLine;
 
-    QTcpServer m_mcpServer;
-    QString m_mcpPathToken;
+    McpServer m_mcpServer;
     // The private folder of the CLI's MCP configuration while the CLI runs.
     std::unique_ptr<QTemporaryDir> m_mcpConfigFolder;
-    // The server's open connections; more than 16 at once are closed on arrival.
-    QList<QPointer<QTcpSocket>> m_mcpSockets;
     QString m_provider = QStringLiteral("Codex");
-    std::function<bool(bool)> m_withdrawAction;
-    std::function<bool()> m_projectUnchanged;
     bool m_applyingAgentEdit = false;
     AgentHost& m_controller;
+    // The way back from the latest request.
+    RequestHistory m_history;
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
     const bool m_tracing;
     QProcess m_process;
@@ -318,11 +317,13 @@ private:
     QSet<QString> m_confirmedReferences;
     QString m_sessionsRoot;
     QString m_activeSession;
-    QThread* m_sessionLoader = nullptr;
-    std::shared_ptr<agentsessions::StoredSession> m_sessionLoad;
+    agentsessions::SessionLoader m_sessionLoader;
+    agentsessions::SessionWriter m_sessionWriter;
     QVariantList m_savedMessages;
     QVariantList m_savedReferences;
     bool m_sessionStored = false;
+    // The last write failed: the next save writes even what looks unchanged.
+    bool m_saveFailed = false;
     QString m_pendingSessionsRoot;
     bool m_fastMode = false;
     bool m_restartContext = false;

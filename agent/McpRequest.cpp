@@ -27,6 +27,22 @@ bool sameSecret(const QByteArray& a, const QByteArray& b)
     return difference == 0;
 }
 
+namespace {
+
+// A request line of three words whose second is the endpoint path.
+bool namesEndpoint(const QList<QByteArray>& parts, const QByteArray& endpointPath)
+{
+    return parts.size() == 3 && sameSecret(parts.at(1), endpointPath);
+}
+
+} // namespace
+
+bool presentsToken(const QByteArray& received, const QByteArray& endpointPath)
+{
+    const qsizetype end = received.indexOf('\n');
+    return end >= 0 && namesEndpoint(received.left(end).trimmed().split(' '), endpointPath);
+}
+
 Request readRequest(const QByteArray& received, const QByteArray& endpointPath)
 {
     if (received.size() > receiveLimit)
@@ -37,7 +53,7 @@ Request readRequest(const QByteArray& received, const QByteArray& endpointPath)
 
     const QList<QByteArray> lines = received.left(end).split('\n');
     const QList<QByteArray> parts = lines.constFirst().trimmed().split(' ');
-    if (parts.size() != 3 || !sameSecret(parts.at(1), endpointPath))
+    if (!namesEndpoint(parts, endpointPath))
         return refused(404);
     if (parts.at(0) != "POST")
         return refused(405);

@@ -32,6 +32,10 @@ struct Request {
 // path is compared in constant time, as it holds the server's only secret.
 Request readRequest(const QByteArray& received, const QByteArray& endpointPath);
 
+// Whether the request line has come in whole and names the endpoint path, so the connection
+// holds the token; until then it may be anyone's.
+bool presentsToken(const QByteArray& received, const QByteArray& endpointPath);
+
 // An answer: the status line, the JSON type, "Connection: close", the length and the body (only
 // a 200 has one). A 405 is the fixed text that names POST.
 QByteArray response(int status, const QByteArray& body = {});

@@ -5,6 +5,7 @@
 #include "platform/PathIdentity.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace tesk::sessionfiles {
@@ -17,6 +18,23 @@ const QString pathKey = QStringLiteral("path");
 Outcome failure(const char* code)
 {
     return {QJsonObject{{okKey, false}, {QStringLiteral("error"), QLatin1String(code)}}, {}};
+}
+
+// What the session folder's files would hold after `target` is written with `bytes`: every
+// regular file below it, links not followed, but the session's own file.
+qint64 folderBytesWith(const QString& canonicalFolder, const QString& target, qint64 bytes)
+{
+    const QString replaced = canonicalPath(target);
+    const QString own = QDir(canonicalFolder).filePath(QStringLiteral("session.json"));
+    qint64 total = bytes;
+    QDirIterator files(canonicalFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file = files.nextFileInfo();
+        if (file.isSymLink() || file.filePath() == own || file.filePath() == replaced)
+            continue;
+        total += file.size();
+    }
+    return total;
 }
 
 enum class FileClass { Media, Image, Text };
@@ -177,6 +195,12 @@ Outcome write(const QJsonObject& arguments, const QString& sessionFolder)
     const QByteArray data = arguments.value(QStringLiteral("content")).toString().toUtf8();
     if (data.size() > writeCap)
         return failure("file_too_large");
+    if (folderBytesWith(session, target, data.size()) > folderCap)
+        return {QJsonObject{{okKey, false}, {QStringLiteral("error"), QStringLiteral("session_folder_full")},
+                    {QStringLiteral("message"),
+                        QStringLiteral("The session folder is full: its files may hold 64 MiB in all. Write less, "
+                                       "or overwrite a file written before with something shorter.")}},
+            {}};
     if (!platform::writeFileAtomically(target, data))
         return failure("write_failed");
     return {QJsonObject{{okKey, true}, {pathKey, target}}, target};

@@ -17,6 +17,9 @@ inline constexpr qint64 readCap = 16 * 1024 * 1024;
 inline constexpr qsizetype textCap = 256 * 1024;
 // The most a write may carry, as UTF-8.
 inline constexpr qsizetype writeCap = 8 * 1024 * 1024;
+// The most the agent's files of one session folder may hold in all (the session's own file not
+// counted): each write is capped, and a loop of writes must not fill the disk through a project.
+inline constexpr qint64 folderCap = 64 * 1024 * 1024;
 
 // The absolute path with links, "." and ".." resolved; empty when nothing is there.
 QString canonicalPath(const QString& path);

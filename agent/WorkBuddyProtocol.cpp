@@ -2,9 +2,17 @@
 
 #include "agent/CodexProtocol.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 
 namespace tesk::workbuddyprotocol {
+
+QString mcpConfigFolderTemplate()
+{
+    return QDir::temp().filePath(QLatin1String(kMcpConfigFolderPrefix)
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
+}
 
 QJsonObject mcpConfig(const QUrl& endpoint)
 {

@@ -13,6 +13,12 @@ namespace tesk::workbuddyprotocol {
 // The CLI's MCP configuration: the editor's server as its only one.
 QJsonObject mcpConfig(const QUrl& endpoint);
 
+// The configuration's private folder in the system's temporary folder is named
+// "tesk-mcp-<pid>-XXXXXX", so that a start-up after a crash knows it for a dead editor's.
+inline constexpr char kMcpConfigFolderPrefix[] = "tesk-mcp-";
+// The template of that folder's name for this process.
+QString mcpConfigFolderTemplate();
+
 // The value of "--allowedTools": the catalogue's tools under the server's prefix, in order.
 QString allowedTools(const QJsonArray& tools);
 

@@ -5,13 +5,12 @@
 // message in place and leave publishing to the 32 ms timer, so only the answer's first line
 // announces itself.
 #include "../BenchApplication.h"
+#include "AgentBenchSettings.h"
 #include "StandInHost.h"
 #include "agent/EditorAgent.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -44,19 +43,6 @@ QByteArray streamedLines(bool workBuddy)
     return all;
 }
 
-// The provider's settings go to a folder of the run's own, never the user's.
-QTemporaryDir& settingsFolder()
-{
-    static QTemporaryDir folder;
-    static const bool placed = [] {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
-        return true;
-    }();
-    Q_UNUSED(placed);
-    return folder;
-}
-
 // The conversation of 500 earlier messages, then, for WorkBuddy, its open session.
 void prepare(EditorAgent& agent, bool workBuddy)
 {
@@ -76,7 +62,7 @@ void prepare(EditorAgent& agent, bool workBuddy)
 void BM_AgentStreamedAnswer(benchmark::State& state, bool workBuddy)
 {
     bench::application();
-    settingsFolder();
+    bench::agentSettingsFolder();
     test::StandInHost host;
     EditorAgent agent(host);
     const QByteArray lines = streamedLines(workBuddy);

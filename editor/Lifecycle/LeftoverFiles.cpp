@@ -1,5 +1,6 @@
 #include "editor/Lifecycle/LeftoverFiles.h"
 
+#include "agent/WorkBuddyProtocol.h"
 #include "app/Preferences.h"
 #include "app/UserLibraries.h"
 #include "codeanimation/SharedFrameReader.h"
@@ -31,13 +32,13 @@ int removeMatching(const QString& folder, const QStringList& patterns, const QDa
     return removed;
 }
 
-// The mix folders ("tesk-mix-<pid>-XXXXXX") whose editor has ended, with their mixes.
-int removeOrphanMixFolders(const QString& tempRoot, const QDateTime& quietSince)
+// The folders "<prefix><pid>-XXXXXX" whose editor has ended (its mixes, a CLI's MCP
+// configuration), with what they hold.
+int removeOrphanFolders(const QString& tempRoot, const QString& prefix, const QDateTime& quietSince)
 {
     const QFileInfo root(tempRoot);
     if (tempRoot.isEmpty() || root.isSymLink() || !root.isDir())
         return 0;
-    const QString prefix = QLatin1String(kMixFolderPrefix);
     int removed = 0;
     const QFileInfoList folders
         = QDir(tempRoot).entryInfoList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -70,7 +71,9 @@ int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now)
         for (const QString& name : subfolders)
             removed += removeMatching(QDir(folders.cacheRoot).filePath(name), partial, quietSince);
     }
-    removed += removeOrphanMixFolders(folders.tempRoot, quietSince);
+    removed += removeOrphanFolders(folders.tempRoot, QLatin1String(kMixFolderPrefix), quietSince);
+    removed
+        += removeOrphanFolders(folders.tempRoot, QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix), quietSince);
     return removed;
 }
 

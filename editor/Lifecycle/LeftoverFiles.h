@@ -11,7 +11,8 @@ namespace tesk {
 struct LeftoverFolders {
     QStringList exportFolders;
     QString cacheRoot;
-    // The system's temporary folder, where each editor keeps its mixes in a folder of its own.
+    // The system's temporary folder, where each editor keeps its mixes, and each WorkBuddy CLI it
+    // starts its MCP configuration, in folders of their own.
     QString tempRoot;
 };
 
@@ -21,7 +22,8 @@ constexpr qint64 kLeftoverQuietSeconds = 5 * 60;
 
 // Removes the leftovers not written to since `now` − kLeftoverQuietSeconds: regular files only,
 // never through a link, never outside the named folders (the cache also one level down); and
-// in the temporary folder the mix folders of editors no longer running, whole. Answers how
+// in the temporary folder the mix and MCP configuration folders of editors no longer running,
+// whole. Answers how
 // many files and folders were removed.
 int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now);
 

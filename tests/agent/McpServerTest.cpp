@@ -1,3 +1,4 @@
+#include "agent/McpServer.h"
 #include "agent/EditorAgent.h"
 #include "agent/McpRequest.h"
 
@@ -97,6 +98,16 @@ TEST(McpRequestReader, AnswersEveryShapeOfRequest)
     }
 }
 
+TEST(McpRequestReader, TheTokenShowsOnceTheRequestLineNamesTheEndpoint)
+{
+    EXPECT_TRUE(mcp::presentsToken("POST /token/mcp HTTP/1.1\r\n", endpoint));
+    EXPECT_TRUE(mcp::presentsToken(post(ping), endpoint));
+    EXPECT_FALSE(mcp::presentsToken("POST /token/mcp HTTP/1.1", endpoint)) << "the line is not whole yet";
+    EXPECT_FALSE(mcp::presentsToken("POST /token/mc HTTP/1.1\r\n", endpoint));
+    EXPECT_FALSE(mcp::presentsToken("POST /token/mcp\r\n", endpoint));
+    EXPECT_FALSE(mcp::presentsToken({}, endpoint));
+}
+
 TEST(McpRequestReader, SplitReadsCompleteWithTheLastByte)
 {
     const QByteArray whole = post(ping);
@@ -131,7 +142,7 @@ struct ServerFixture {
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 
-    explicit ServerFixture(int connectionMs = 15000)
+    explicit ServerFixture(int connectionMs = 15000, int tokenMs = AgentTimings().mcpTokenMs)
     {
         test::writeFile(logs.filePath(QStringLiteral("script.txt")), {});
         qputenv("FAKE_AGENT_LOG", logs.filePath(QStringLiteral("agent.log")).toUtf8());
@@ -140,6 +151,7 @@ struct ServerFixture {
         f = std::make_unique<test::SessionAgent>();
         AgentTimings timings;
         timings.mcpConnectionMs = connectionMs;
+        timings.mcpTokenMs = tokenMs;
         f->agent->setTimings(timings);
         EXPECT_TRUE(f->agent->startMcpServer());
     }
@@ -254,33 +266,65 @@ TEST(McpServer, EveryAnswerClosesItsConnection)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 Response\r\n"));
 }
 
-TEST(McpServer, ASilentClientIsClosedAndAt16ConnectionsOthersAreDropped)
+namespace {
+
+// `count` connections to the server, each connected, each sent `bytes`.
+std::vector<std::unique_ptr<QTcpSocket>> openConnections(const QUrl& url, int count, const QByteArray& bytes = {})
 {
-    ServerFixture server(4000);
-    std::vector<std::unique_ptr<QTcpSocket>> silent;
-    for (int i = 0; i < 16; ++i) {
-        silent.push_back(std::make_unique<QTcpSocket>());
-        silent.back()->connectToHost(QHostAddress::LocalHost, quint16(server.url().port()));
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(QHostAddress::LocalHost, quint16(url.port()));
     }
-    ASSERT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return std::all_of(silent.cbegin(), silent.cend(),
+            return std::all_of(sockets.cbegin(), sockets.cend(),
                 [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
         },
         60000));
+    for (const auto& socket : sockets)
+        socket->write(bytes);
     QTest::qWait(50);
-    // Closed at once, unanswered, while the others, whose shortened lifetime began earlier, stay.
-    const QByteArray seventeenth = server.exchange(post(ping, server.url().path().toUtf8()));
-    EXPECT_EQ(seventeenth, QByteArray());
-    EXPECT_EQ(silent.front()->state(), QAbstractSocket::ConnectedState) << "the open ones stay";
-    // The shortened lifetime ends them all without a word.
-    ASSERT_TRUE(QTest::qWaitFor(
+    return sockets;
+}
+
+bool allClosed(const std::vector<std::unique_ptr<QTcpSocket>>& sockets)
+{
+    return QTest::qWaitFor(
         [&] {
-            return std::all_of(silent.cbegin(), silent.cend(),
+            return std::all_of(sockets.cbegin(), sockets.cend(),
                 [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
         },
-        60000));
-    EXPECT_EQ(silent.front()->readAll(), QByteArray());
+        60000);
+}
+
+} // namespace
+
+TEST(McpServer, SixteenSilentClientsCannotHoldTheRealClientOut)
+{
+    ServerFixture server(60000, 3000);
+    const std::vector<std::unique_ptr<QTcpSocket>> silent = openConnections(server.url(), 16);
+    // One that has not shown the token gives way to the newcomer, which answers with it.
+    EXPECT_TRUE(server.exchange(post(ping, server.url().path().toUtf8())).startsWith("HTTP/1.1 200"));
+    // The rest are closed without a word once their time to show the token is up, long before
+    // a connection's lifetime.
+    ASSERT_TRUE(allClosed(silent));
+    for (const auto& socket : silent)
+        EXPECT_EQ(socket->readAll(), QByteArray());
+}
+
+TEST(McpServer, AtSixteenConnectionsHoldingTheTokenOthersAreDroppedUntilTheirLifetimeEnds)
+{
+    ServerFixture server(4000);
+    // Each has named the endpoint and waits for the rest of its request.
+    const QByteArray started = "POST " + server.url().path().toUtf8() + " HTTP/1.1\r\n";
+    const std::vector<std::unique_ptr<QTcpSocket>> waiting = openConnections(server.url(), 16, started);
+    const QByteArray seventeenth = server.exchange(post(ping, server.url().path().toUtf8()));
+    EXPECT_EQ(seventeenth, QByteArray());
+    EXPECT_EQ(waiting.front()->state(), QAbstractSocket::ConnectedState) << "the open ones stay";
+    // The shortened lifetime ends them all without a word.
+    ASSERT_TRUE(allClosed(waiting));
+    EXPECT_EQ(waiting.front()->readAll(), QByteArray());
     // Then there is room again.
     EXPECT_TRUE(server.exchange(post(ping, server.url().path().toUtf8())).startsWith("HTTP/1.1 200"));
 }
@@ -385,4 +429,39 @@ TEST(McpServer, TheOfficialClientTalksToIt)
     EXPECT_EQ(content.at(1).toObject().value("type").toString(), QStringLiteral("image"));
     EXPECT_EQ(content.at(1).toObject().value("mimeType").toString(), QStringLiteral("image/png"));
     EXPECT_EQ(server.lastLine(), QStringLiteral("tesk_ui_snapshot: 指令已执行"));
+}
+
+TEST(McpServerAlone, AnswersTheProtocolAndHandsToolCallsOn)
+{
+    QJsonObject called;
+    int answered = 0;
+    McpServer server({[] {
+                          return QJsonArray{QJsonObject{{"type", "function"}, {"name", "tesk_x"}}};
+                      },
+        [&](const QJsonObject& params) {
+            called = params;
+            return QJsonObject{{"isError", false}};
+        },
+        [&] { ++answered; }});
+    EXPECT_TRUE(server.endpoint().isEmpty()) << "not listening yet";
+    ASSERT_TRUE(server.start());
+    const QByteArray path = server.endpoint().path().toUtf8();
+    const auto exchange = [&](const QByteArray& request) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(server.endpoint().port()));
+        EXPECT_TRUE(socket.waitForConnected(60000));
+        socket.write(request);
+        QByteArray answer;
+        EXPECT_TRUE(readUntilClosed(socket, answer));
+        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+    };
+    EXPECT_EQ(exchange(post(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})", path)).value("result"),
+        QJsonObject({{"tools", QJsonArray{QJsonObject{{"name", "tesk_x"}}}}}));
+    const QJsonObject call = exchange(
+        post(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"tesk_x","arguments":{}}})", path));
+    EXPECT_EQ(call.value("result").toObject().value("isError"), QJsonValue(false));
+    EXPECT_EQ(called.value("name").toString(), QStringLiteral("tesk_x"));
+    EXPECT_EQ(answered, 2);
+    server.close();
+    EXPECT_TRUE(server.endpoint().isEmpty());
 }

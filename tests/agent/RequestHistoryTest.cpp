@@ -1,3 +1,4 @@
+#include "agent/RequestHistory.h"
 #include "AgentFixture.h"
 
 #include <QJsonArray>
@@ -292,4 +293,48 @@ TEST(RequestHistory, EachAnnouncementNamesTheFirstMessageItChanged)
     EXPECT_EQ(seen, agent.messageList());
     EXPECT_EQ(agent.messagesFrom(-1), agent.messageList());
     EXPECT_TRUE(agent.messagesFrom(int(seen.size()) + 3).isEmpty());
+}
+
+TEST(RequestHistoryAlone, AFinishedRequestGoesBackWhileTheProjectStaysAsItLeftIt)
+{
+    test::StandInHost host;
+    bool applying = false;
+    RequestHistory history(host, applying);
+    EXPECT_FALSE(history.available()) << "nothing was sent";
+    host.project.name = QStringLiteral("before");
+    history.record();
+    EXPECT_FALSE(history.available()) << "a running request cannot go back";
+    applying = true;
+    host.project.name = QStringLiteral("by the agent");
+    history.watch();
+    applying = false;
+    history.finished();
+    ASSERT_TRUE(history.available());
+    host.busy = true;
+    EXPECT_FALSE(history.available()) << "not while the editor is busy";
+    host.busy = false;
+    EXPECT_TRUE(history.takeBack());
+    EXPECT_EQ(host.project.name, QStringLiteral("before"));
+    EXPECT_EQ(host.restores, 1);
+    EXPECT_FALSE(history.available()) << "used up";
+
+    // An edit of the user's during a request ends the way back.
+    history.record();
+    host.project.name = QStringLiteral("by the user");
+    history.watch();
+    history.finished();
+    EXPECT_FALSE(history.available());
+}
+
+TEST(RequestHistoryAlone, ExchangesEndAtTheNextRequest)
+{
+    const auto message = [](const char* role) {
+        return QVariantMap{{QStringLiteral("role"), QString::fromLatin1(role)}};
+    };
+    const QVariantList messages{
+        message("notice"), message("user"), message("tool"), message("assistant"), message("user"), message("error")};
+    EXPECT_EQ(requesthistory::lastRequest(messages), 4);
+    EXPECT_EQ(requesthistory::exchangeEnd(messages, 1), 4);
+    EXPECT_EQ(requesthistory::exchangeEnd(messages, 4), 6);
+    EXPECT_EQ(requesthistory::lastRequest(QVariantList{message("notice")}), -1);
 }

@@ -277,3 +277,19 @@ TEST(SessionFileWrite, LinksAreNeverWrittenThrough)
     QDir().mkpath(QDir(f.session()).filePath("taken"));
     EXPECT_EQ(errorOf(f.agent->sessionFile(writeArgs("taken", "x"), true)), "write_failed");
 }
+
+TEST(SessionFileWrite, TheSessionFolderHoldsSixtyFourMebibytesInAll)
+{
+    test::SessionAgent f;
+    const QString part(writeCap, QLatin1Char('z'));
+    // Eight of the largest writes fill the folder exactly.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(errorOf(f.agent->sessionFile(writeArgs(QStringLiteral("part-%1.txt").arg(i), part), true)), "ok");
+    const QJsonObject refused = f.agent->sessionFile(writeArgs("more/one.txt", "x"), true);
+    EXPECT_EQ(errorOf(refused), "session_folder_full");
+    EXPECT_TRUE(refused.value("message").toString().contains(QStringLiteral("64 MiB")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(f.session()).filePath("more/one.txt")));
+    // A file written again counts once, with its new length.
+    EXPECT_EQ(errorOf(f.agent->sessionFile(writeArgs("part-0.txt", "short"), true)), "ok");
+    EXPECT_EQ(errorOf(f.agent->sessionFile(writeArgs("more/one.txt", "x"), true)), "ok");
+}

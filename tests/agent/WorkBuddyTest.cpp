@@ -3,6 +3,7 @@
 #include "agent/EditorAgent.h"
 #include "agent/WorkBuddyProtocol.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -146,6 +147,11 @@ TEST(WorkBuddy, TheCliIsStartedWithItsConfigurationInAPrivateFile)
         EXPECT_EQ(QFileInfo(config).permissions() & others, QFile::Permissions());
         EXPECT_TRUE(folder.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         ASSERT_TRUE(QFileInfo::exists(config));
+        // Named so that the start-up sweep knows it for this process's, should the process die.
+        EXPECT_TRUE(QFileInfo(QFileInfo(config).absolutePath())
+                        .fileName()
+                        .startsWith(QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix)
+                            + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
 
         const QJsonObject initialize = buddy.requests("initialize").constFirst();
         EXPECT_EQ(initialize.value("protocolVersion").toInt(), 1);
@@ -158,6 +164,10 @@ TEST(WorkBuddy, TheCliIsStartedWithItsConfigurationInAPrivateFile)
         case Ending::Exit:
             buddy.agent->send(QStringLiteral("go"));
             ASSERT_TRUE(buddy.waitFor([&] { return !buddy.agent->isConnected(); }));
+            // The line stays in the conversation: it names the provider that ran.
+            ASSERT_TRUE(buddy.waitFor([&] { return !buddy.messagesOf(QStringLiteral("error")).isEmpty(); }));
+            EXPECT_EQ(buddy.messagesOf(QStringLiteral("error")).constLast().toMap().value("text"),
+                QStringLiteral("WorkBuddy 进程已结束，请检查版本和登录状态"));
             break;
         case Ending::Reset:
             buddy.agent->reset();
@@ -287,6 +297,21 @@ TEST(WorkBuddy, ARefusedModelEndsNoRequest)
     EXPECT_TRUE(buddy.agent->modelName().isEmpty());
     EXPECT_EQ(QSettings().value(QStringLiteral("agent/workbuddyModel")).toString(), QStringLiteral("m-b"));
     EXPECT_EQ(buddy.messagesOf(QStringLiteral("assistant")).size(), 1);
+}
+
+TEST(WorkBuddy, ARefusedModelIsNoticedOnceWhateverTheConnections)
+{
+    WorkBuddy buddy(R"({"errors":{"session/set_model":"model refused"},"chunks":["done"]})", QStringLiteral("m-b"));
+    QSignalSpy completed(buddy.agent.get(), &EditorAgent::requestCompleted);
+    for (int round = 1; round <= 2; ++round) {
+        buddy.agent->send(QStringLiteral("go"));
+        ASSERT_TRUE(buddy.waitFor([&] { return completed.count() == round; })) << buddy.agent->status().toStdString();
+        // A switch there and back reads the stored model again, which the next session refuses again.
+        buddy.agent->setProvider(QStringLiteral("Codex"));
+        buddy.agent->setProvider(QStringLiteral("WorkBuddy"));
+    }
+    EXPECT_EQ(buddy.messagesOf(QStringLiteral("notice")).size(), 1);
+    EXPECT_EQ(buddy.messagesOf(QStringLiteral("assistant")).size(), 2);
 }
 
 TEST(WorkBuddy, Failures)

@@ -652,7 +652,7 @@ QtObject {
         property var remainingUsage: []
         signal mentionRequested(string token)
         function connectAgent() { return fake.script("agent.connectAgent", arguments) }
-        function send(text) { return fake.script("agent.send", arguments) }
+        function send(text) { return fake.script("agent.send", arguments) === true }
         function cancel() { return fake.script("agent.cancel", arguments) }
         function newSession() { return fake.script("agent.newSession", arguments) }
         function switchSession(id) { return fake.script("agent.switchSession", arguments) }

@@ -362,18 +362,19 @@ Item {
 
         function test_sendClearsThePromptOnlyWhenTaken_data() {
             return [
-                { tag: "taken", takes: true, left: "" },
-                { tag: "refused (a project never saved)", takes: false, left: "  trim the intro " },
+                { tag: "taken", takes: true, runs: true, left: "" },
+                { tag: "taken and failed at once (no program found)", takes: true, runs: false, left: "" },
+                { tag: "refused (a project never saved)", takes: false, runs: false, left: "  trim the intro " },
             ]
         }
 
         function test_sendClearsThePromptOnlyWhenTaken(data) {
             expand()
             editor.answer("agent.send", function(text) {
-                if (data.takes)
-                    editor.agent.running = true
-                else
+                editor.agent.running = data.runs
+                if (!data.takes)
                     editor.agent.status = "请先保存工程"
+                return data.takes
             })
             promptField().text = "  trim the intro "
             mouseClick(sendButton())
@@ -671,6 +672,39 @@ Item {
             editor.agent.sessions = [{ id: "s1", title: "one" }]
             waitForRendering(panel)
             compare(named("deleteAgentSession-s1").length, 0, "the last session cannot be deleted")
+        }
+
+        function test_timesReadInTheInterfaceLanguage() {
+            verify(i18n.language.length > 0)
+            var at = Date.UTC(2026, 11, 29, 14, 19, 57)
+            compare(panel.stamp(at), new Date(at).toLocaleString(Qt.locale(i18n.language), Locale.ShortFormat))
+            compare(panel.stamp(0), "")
+        }
+
+        function test_settingsTipLeavesTheStatusLineUncovered() {
+            expand()
+            editor.agent.status = "已连接 Codex"
+            var button = find("agentSettingsToggle")
+            // The offscreen platform turns hover effects off; a pointer over the button is what counts.
+            button.hoverEnabled = true
+            testCursor.moveTo(button.mapToGlobal(button.width / 2, button.height / 2))
+            mouseMove(button, button.width / 2, button.height / 2)
+            var tip = null
+            tryVerify(function() {
+                var found = shown(Find.children(host.contentItem, function(object) {
+                    return object !== button && object.text === "连接设置" && object.width > 0
+                        && typeof object.mapToItem === "function"
+                }))
+                tip = found.length > 0 ? found[0] : null
+                return tip !== null
+            }, 5000, "the tooltip shows")
+            var status = find("agentStatus")
+            var a = tip.mapToItem(panel, 0, 0, tip.width, tip.height)
+            var b = status.mapToItem(panel, 0, 0, status.width, status.height)
+            verify(a.y >= b.y + b.height || a.y + a.height <= b.y || a.x >= b.x + b.width || a.x + a.width <= b.x,
+                   "tooltip " + JSON.stringify(a) + " over the status " + JSON.stringify(b))
+            mouseMove(panel, 1, 1)
+            button.hoverEnabled = false
         }
 
         function test_settingsFollowTheProvider() {

@@ -160,7 +160,9 @@ Rectangle {
         var value = Number(ms)
         if (!value)
             return ""
-        return new Date(value).toLocaleString(Qt.locale(), Locale.ShortFormat)
+        // In the interface language's way, not the system's.
+        var language = Program.i18n ? Program.i18n.language : ""
+        return new Date(value).toLocaleString(language ? Qt.locale(language) : Qt.locale(), Locale.ShortFormat)
     }
 
     function toggleDetails(key) {
@@ -185,16 +187,16 @@ Rectangle {
         }
     }
 
-    // Send, resend a revision, or stop what runs. The prompt is cleared only once the agent took
-    // the request, so a refused one stays to be sent again.
+    // Send, resend a revision, or stop what runs. The prompt is cleared once the agent took the
+    // request, even when it failed at once (it is in the conversation then); a refused one stays
+    // to be sent again.
     function pressSend() {
         if (stopping) {
             agent.cancel()
         } else if (revision !== null) {
             submitRevision(false)
         } else {
-            agent.send(promptField.text)
-            if (agent.running)
+            if (agent.send(promptField.text))
                 promptField.text = ""
         }
     }

@@ -203,11 +203,17 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
 
                 AgentButton {
+                    id: settingsToggle
                     objectName: "agentSettingsToggle"
                     text: "⚙"
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("连接设置")
                     onClicked: body.panel.settingsOpen = !body.panel.settingsOpen
+
+                    // Below the button: above it, it would cover the status line.
+                    ToolTip {
+                        y: settingsToggle.height + 4
+                        visible: settingsToggle.hovered
+                        text: qsTr("连接设置")
+                    }
                 }
             }
 

@@ -1,0 +1,233 @@
+#include "agent/EditorAgent.h"
+
+#include "agent/AgentTools.h"
+#include "agent/CodexProtocol.h"
+#include "agent/SessionFiles.h"
+#include "platform/PathIdentity.h"
+
+#include <QDir>
+#include <QHash>
+#include <QScopeGuard>
+#include <functional>
+
+// The agent's tool bridge: the tools the outside agent calls through Codex or the MCP server, the interface listing,
+// the references and the session file tool.
+
+namespace tesk {
+
+void EditorAgent::answerToolCall(const QJsonObject& message)
+{
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    const QString tool = params.value(QStringLiteral("tool")).toString();
+    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
+    // Only the running request's own thread edits: a call after a stop, after the turn ended or
+    // while idle would land outside every request's undo point.
+    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty()
+        && params.value(QStringLiteral("threadId")).toString() == m_threadId;
+    const QJsonObject result
+        = current ? invokeTool(tool, arguments) : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
+    const QJsonArray items = codexprotocol::contentItems(result);
+    const bool ok = result.value(QStringLiteral("ok")).toBool(false);
+    QString label = tool;
+    if (tool == QLatin1String("tesk_command")) {
+        const QJsonValue method = arguments.value(QStringLiteral("method"));
+        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
+    }
+    // The tool's own failure text is shown as it came.
+    const SourceText line = ok ? SourceText::filled(QStringLiteral("%1: 指令已执行"), {label})
+                               : SourceText::verbatim(label + QLatin1String(": ")
+                                   + items.first().toObject().value(QStringLiteral("text")).toString());
+    appendNotice(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"), line);
+    write(QJsonObject{
+        {QStringLiteral("id"), message.value(QStringLiteral("id"))},
+        {QStringLiteral("result"),
+            QJsonObject{{QStringLiteral("success"), ok}, {QStringLiteral("contentItems"), items}}},
+    });
+}
+
+QJsonObject EditorAgent::uiSnapshot()
+{
+    return tesk::uiSnapshot(m_uiItems);
+}
+
+QJsonObject EditorAgent::uiAction(const QJsonObject& request)
+{
+    return tesk::uiAction(m_uiItems, request);
+}
+
+bool EditorAgent::addReference(const QUrl& path)
+{
+    if (m_running || m_references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+        return false;
+    const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
+    if (entry.isEmpty())
+        return false;
+    const QString absolute = entry.value(QStringLiteral("path")).toString();
+    const qsizetype listed = agentreferences::indexOfPath(m_references, absolute);
+    m_confirmedReferences.insert(platform::pathKey(
+        listed < 0 ? absolute : m_references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+    if (listed >= 0)
+        return true;
+    m_references.append(entry);
+    saveSession();
+    emit changed();
+    return true;
+}
+
+void EditorAgent::removeReference(int index)
+{
+    if (m_running || index < 0 || index >= m_references.size())
+        return;
+    m_references.removeAt(index);
+    saveSession();
+    emit changed();
+}
+
+void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
+{
+    if (m_running || id.isEmpty() || label.isEmpty() || m_references.size() >= agentreferences::mentionLimit
+        || !agentreferences::mentionKind(kind))
+        return;
+    const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
+    const QString token = entry.value(QStringLiteral("token")).toString();
+    if (agentreferences::indexOfToken(m_references, token) < 0) {
+        m_references.append(entry);
+        saveSession();
+        emit changed();
+    }
+    emit mentionRequested(token);
+}
+
+QVariantList EditorAgent::mentionCandidates(const QString& query) const
+{
+    if (m_mentionIndexStale) {
+        m_mentionIndex.rebuild(m_controller);
+        m_mentionIndexStale = false;
+    }
+    return m_mentionIndex.candidates(m_controller, query);
+}
+
+void EditorAgent::mentionSourcesChanged()
+{
+    m_mentionIndexStale = true;
+}
+
+QStringList EditorAgent::readableReferences() const
+{
+    const QString project = sessionfiles::canonicalPath(m_controller.agentProjectFolder());
+    QStringList readable;
+    for (const QString& path : agentreferences::filePaths(m_references)) {
+        if (m_confirmedReferences.contains(platform::pathKey(path))
+            || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
+            readable.append(path);
+    }
+    return readable;
+}
+
+QJsonObject EditorAgent::sessionFile(const QJsonObject& arguments, bool write)
+{
+    ensureSessionLoaded();
+    const QString folder = sessionDirectory();
+    // The session's folder is made on its first use, and a file call is such a use.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    if (!write)
+        return sessionfiles::read(arguments, folder, readableReferences()).result;
+    const sessionfiles::Outcome outcome = sessionfiles::write(arguments, folder);
+    if (!outcome.written.isEmpty())
+        append(QStringLiteral("file"), outcome.written, QString());
+    return outcome.result;
+}
+
+QJsonArray EditorAgent::tools() const
+{
+    return agenttools::catalog();
+}
+
+QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& arguments)
+{
+    // The flag is put back on every way out, also when a tool throws.
+    const bool before = m_applyingAgentEdit;
+    m_applyingAgentEdit = true;
+    const auto restore = qScopeGuard([this, before] { m_applyingAgentEdit = before; });
+
+    using Tool = std::function<QJsonObject(EditorAgent&, const QJsonObject&)>;
+    static const QHash<QString, Tool> tools = {
+        {QStringLiteral("tesk_get_project"),
+            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationSnapshot(); }},
+        {QStringLiteral("tesk_apply_edits"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.m_controller.automationApply(args); }},
+        {QStringLiteral("tesk_list_commands"),
+            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationCommands(); }},
+        {QStringLiteral("tesk_capabilities"),
+            [](EditorAgent& agent, const QJsonObject&) {
+                QJsonObject result = agent.m_controller.automationCommands();
+                result.insert(QStringLiteral("provider"), agent.m_provider);
+                result.insert(QStringLiteral("usageAvailable"), !agent.m_remainingUsage.isEmpty());
+                result.insert(QStringLiteral("authentication"),
+                    QStringLiteral("User completes sign-in manually. Model jobs require the TESK account and its "
+                                   "quota. Discover resource/preset/drop/export commands from this live catalog."));
+                return result;
+            }},
+        {QStringLiteral("tesk_command"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                const agenttools::Redirected redirected = agenttools::redirectExport(args, agent.sessionDirectory());
+                return redirected.refusal ? *redirected.refusal
+                                          : agent.m_controller.automationCommand(redirected.request);
+            }},
+        {QStringLiteral("tesk_ui_snapshot"), [](EditorAgent& agent, const QJsonObject&) { return agent.uiSnapshot(); }},
+        {QStringLiteral("tesk_ui_action"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.uiAction(args); }},
+        {QStringLiteral("tesk_download_resource"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                if (args.value(QStringLiteral("id")).toString().isEmpty() || !agent.m_controller.agentEditing())
+                    return agenttools::failure(QStringLiteral("missing_resource_or_project"));
+                return agenttools::downloadResource(agent.m_controller.agentResources(), args);
+            }},
+        {QStringLiteral("tesk_find_resources"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                return agenttools::findResources(agent.m_controller.agentResources(), args);
+            }},
+        {QStringLiteral("tesk_read_file"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, false); }},
+        {QStringLiteral("tesk_write_file"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, true); }},
+    };
+    const auto tool = tools.constFind(name);
+    if (tool == tools.cend())
+        return agenttools::failure(QStringLiteral("unknown_tool"));
+    return (*tool)(*this, arguments);
+}
+
+bool EditorAgent::startMcpServer()
+{
+    return m_mcpServer.start();
+}
+
+QUrl EditorAgent::mcpEndpoint() const
+{
+    return m_mcpServer.endpoint();
+}
+
+QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
+{
+    const QString name = params.value(QStringLiteral("name")).toString();
+    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
+    const QJsonObject result = m_running && !m_stopRequested && m_controller.agentEditing()
+        ? invokeTool(name, arguments)
+        : agenttools::failure(QStringLiteral("inactive_session"));
+    const QJsonObject answer = agenttools::mcpToolResult(result);
+    QString role = QStringLiteral("tool");
+    QString label = name;
+    if (name == QLatin1String("tesk_command")) {
+        const QJsonValue method = arguments.value(QStringLiteral("method"));
+        role = QStringLiteral("command");
+        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
+    }
+    const bool failed = answer.value(QStringLiteral("isError")).toBool();
+    m_toolLine = {
+        role, SourceText::filled(failed ? QStringLiteral("%1: 执行失败") : QStringLiteral("%1: 指令已执行"), {label})};
+    return answer;
+}
+
+} // namespace tesk

@@ -1,0 +1,97 @@
+// A burst of tool calls from the CLI ("item/tool/call"), each reported as a line of the
+// conversation kept in the session: the longest hold of the GUI thread during 2,000 calls next
+// to the longest during 100 calls, both measured in the same run over sessions of their own.
+// Goal: the worst gap of 2,000 calls ≤ 2× the worst gap of 100 calls, so the work of one call
+// does not grow with the conversation. Each gap is taken as wall time and as the GUI thread's
+// own processor time; the second, which a busy machine's scheduling does not stretch, carries
+// the goal ("ratio").
+#include "../BenchApplication.h"
+#include "AgentBenchSettings.h"
+#include "StandInHost.h"
+#include "agent/EditorAgent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+namespace {
+
+using namespace tesk;
+
+QJsonObject toolCall(int index)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), index + 1000},
+        {QStringLiteral("method"), QStringLiteral("item/tool/call")},
+        {QStringLiteral("params"),
+            QJsonObject{{QStringLiteral("threadId"), QStringLiteral("th-1")},
+                {QStringLiteral("tool"), QStringLiteral("tesk_get_project")},
+                {QStringLiteral("arguments"), QJsonObject()}}},
+    };
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest times one call, with the events it posted, keeps the GUI thread.
+struct Gaps {
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+};
+
+// The worst gaps over `calls` calls into a new session, after a few that make its folder and file.
+Gaps worstGaps(int calls)
+{
+    constexpr int warmUp = 10;
+    QTemporaryDir project;
+    test::StandInHost host;
+    host.folder = project.path();
+    EditorAgent agent(host);
+    agent.projectEntered();
+    for (int i = 0; i < warmUp; ++i)
+        agent.receive(toolCall(-warmUp + i));
+    QCoreApplication::processEvents();
+    Gaps worst;
+    QElapsedTimer clock;
+    for (int i = 0; i < calls; ++i) {
+        const qint64 cpu = threadCpuNs();
+        clock.start();
+        agent.receive(toolCall(i));
+        QCoreApplication::processEvents();
+        worst.wallNs = std::max(worst.wallNs, clock.nsecsElapsed());
+        worst.cpuNs = std::max(worst.cpuNs, threadCpuNs() - cpu);
+    }
+    return worst;
+}
+
+void BM_AgentToolCallBurst(benchmark::State& state)
+{
+    bench::application();
+    bench::agentSettingsFolder();
+    Gaps few;
+    Gaps many;
+    for (auto _ : state) {
+        few = worstGaps(100);
+        many = worstGaps(2000);
+    }
+    state.counters["wall100_ms"] = double(few.wallNs) / 1e6;
+    state.counters["wall2000_ms"] = double(many.wallNs) / 1e6;
+    state.counters["cpu100_ms"] = double(few.cpuNs) / 1e6;
+    state.counters["cpu2000_ms"] = double(many.cpuNs) / 1e6;
+    // Goal ≤ 2.
+    state.counters["ratio"] = few.cpuNs > 0 ? double(many.cpuNs) / double(few.cpuNs) : 0;
+    state.counters["wallRatio"] = few.wallNs > 0 ? double(many.wallNs) / double(few.wallNs) : 0;
+}
+
+BENCHMARK(BM_AgentToolCallBurst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
