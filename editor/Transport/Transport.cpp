@@ -71,6 +71,11 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QOb
     m_restTimer.setInterval(kRestPlayersAfterMs);
     m_restTimer.setTimerType(Qt::VeryCoarseTimer);
     m_warmPlayer->setVideoSink(&m_warmSink);
+    for (TransportPlayer* player : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get()}) {
+        if (QMediaPlayer* media = player->mediaPlayer())
+            connect(media, &QMediaPlayer::videoOutputChanged, this,
+                [this, media] { m_colourGuard.guard(media->videoSink()); });
+    }
 }
 
 Transport::~Transport()

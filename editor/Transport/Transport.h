@@ -4,6 +4,7 @@
 #include "editor/Transport/TransportModes.h"
 #include "editor/Transport/TransportPlayer.h"
 #include "editor/Transport/TransportState.h"
+#include "media/VideoFrameColour.h"
 #include "model/Project.h"
 
 #include <QAudioOutput>
@@ -332,6 +333,8 @@ private:
     std::unique_ptr<TransportPlayer> m_sourcePlayer;
     QAudioOutput m_sourceOutput;
     QVideoSink m_warmSink;
+    // The screens the players draw on read each frame by the colours the monitor paints it with.
+    FrameColourGuard m_colourGuard;
     QTimer m_playbackTick;
     QTimer m_auditionTimer;
     QTimer m_previewLoadTimeout;

@@ -6,6 +6,7 @@
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
 #include "export/VisualGraph.h"
+#include "media/VideoFrameColour.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
 #include "render/RenderCaches.h"
@@ -14,9 +15,12 @@
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVideoSink>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -726,3 +730,85 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
 }
 
 } // namespace
+
+// The first frame a player hands the monitor's screen for `path`, through the guard the editor
+// puts on that screen; invalid when none comes.
+QVideoFrame screenFrame(const QString& path)
+{
+    QMediaPlayer player;
+    QVideoSink screen;
+    FrameColourGuard guard;
+    guard.guard(&screen);
+    player.setVideoOutput(&screen);
+    player.setSource(QUrl::fromLocalFile(path));
+    player.pause();
+    if (!QTest::qWaitFor([&] { return screen.videoFrame().isValid(); }, 20000))
+        return {};
+    const QVideoFrame frame = screen.videoFrame();
+    player.stop();
+    return frame;
+}
+
+// An ungraded clip as the monitor shows it and as the export stores it: a red and a cyan half,
+// untagged at the sizes where a reader might guess either matrix, and tagged. The frame reaching
+// the monitor's screen names the matrix and range it is read by, the file's or, untagged, the one
+// ffmpeg reads the source and the export with; its picture is the exported frame's.
+TEST_F(ExportParity, AnUngradedClipShowsTheExportsColours)
+{
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+        QStringList tags;
+        QVideoFrameFormat::ColorSpace space;
+    };
+    const QStringList bt709{QStringLiteral("-vf"), QStringLiteral("scale=out_color_matrix=bt709:out_range=tv"),
+        QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-color_range"), QStringLiteral("tv")};
+    const Row rows[] = {
+        {"untagged 1080p", 1920, 1080, {}, QVideoFrameFormat::ColorSpace_BT601},
+        {"untagged 720p", 1280, 720, {}, QVideoFrameFormat::ColorSpace_BT601},
+        {"tagged BT.709 1080p", 1920, 1080, bt709, QVideoFrameFormat::ColorSpace_BT709},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QStringLiteral("halves-%1x%2-%3.mp4").arg(row.width).arg(row.height).arg(row.tags.size());
+        const QString source
+            = QFileInfo(tesk::testing::fixtures_detail::made(name,
+                            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("color=c=red:s=%1x%2:r=30:d=1,drawbox=x=0:y=0:w=iw/"
+                                               "2:h=ih:color=cyan:t=fill")
+                                    .arg(row.width)
+                                    .arg(row.height)}
+                                + row.tags
+                                + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                                    QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+                  .absoluteFilePath();
+        project = Project();
+        SetUp();
+        project.canvasWidth = row.width;
+        project.canvasHeight = row.height;
+        addAsset(QStringLiteral("v"), source);
+        project.assets.last().width = row.width;
+        project.assets.last().height = row.height;
+        add(QStringLiteral("v"), 0, 1000, 0);
+        const QString target = exported(QStringLiteral("ungraded"));
+        ASSERT_FALSE(target.isEmpty());
+        const QImage file = videoFrame(target, 0, row.width, row.height);
+        ASSERT_FALSE(file.isNull());
+
+        const QVideoFrame shown = screenFrame(source);
+        ASSERT_TRUE(shown.isValid());
+        EXPECT_EQ(shown.surfaceFormat().colorSpace(), row.space);
+        EXPECT_EQ(shown.surfaceFormat().colorRange(), QVideoFrameFormat::ColorRange_Video);
+        const QImage monitor = videoFrameImage(shown);
+        ASSERT_EQ(monitor.size(), file.size());
+        for (const QPoint at : {QPoint(row.width / 4, row.height / 2), QPoint(3 * row.width / 4, row.height / 2)}) {
+            const QRgb want = file.pixel(at);
+            const QRgb got = monitor.pixel(at);
+            EXPECT_LE(channelError(got, want), 3)
+                << "at " << at.x() << " screen " << qRed(got) << "," << qGreen(got) << "," << qBlue(got) << " file "
+                << qRed(want) << "," << qGreen(want) << "," << qBlue(want);
+        }
+        QFile::remove(target);
+    }
+}
