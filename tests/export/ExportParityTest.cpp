@@ -812,3 +812,51 @@ TEST_F(ExportParity, AnUngradedClipShowsTheExportsColours)
         QFile::remove(target);
     }
 }
+
+// Plain text whose characters the application font lacks, drawn by the export in the fallback font
+// the monitor's layout takes for them, at the monitor's size and place on a full-size canvas.
+TEST_F(ExportParity, PlainTextInAFallbackFontIsExportedAtTheMonitorsSizeAndPlace)
+{
+    project.canvasWidth = 1920;
+    project.canvasHeight = 1080;
+    const QString black
+        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-1080.mp4"),
+                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("color=c=black:s=1920x1080:r=30:d=1"), QStringLiteral("-c:v"),
+                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+              .absoluteFilePath();
+    project.assets << videoAsset(QStringLiteral("black"), black, 1000);
+    project.assets.last().width = 1920;
+    project.assets.last().height = 1080;
+    project.assets.last().hasAudio = false;
+    add(QStringLiteral("black"), 0, 1000, 0);
+    project.textTracks = {TrackState{}};
+    const char* const rows[] = {"Plain 文字 Ag", "文字", "两行文字\nPlain Ag"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        TextClip text;
+        text.id = QStringLiteral("title");
+        text.text = QString::fromUtf8(row);
+        text.startMs = 0;
+        text.durationMs = 1000;
+        text.enabled = true;
+        text.fontSize = 64;
+        project.texts = {text};
+        const QString target = exported(QStringLiteral("text"));
+        ASSERT_FALSE(target.isEmpty());
+        QImage expected(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            paintTextLayer(painter, text, 500, expected.size());
+        }
+        const QRect want = inkBox(expected);
+        const QRect got = inkBox(videoFrame(target, 15, 1920, 1080));
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_LE(std::abs(got.left() - want.left()), 2) << got.left() << " / " << want.left();
+        EXPECT_LE(std::abs(got.right() - want.right()), 2) << got.right() << " / " << want.right();
+        EXPECT_LE(std::abs(got.top() - want.top()), 2) << got.top() << " / " << want.top();
+        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << got.bottom() << " / " << want.bottom();
+        QFile::remove(target);
+    }
+}
