@@ -447,6 +447,68 @@ TEST_F(ComposeParity, AReveal)
     }
 }
 
+// A clip with a catalogue effect and a catalogue animation (a reveal pass and a fade), its layer
+// moved by the typed tracks as the editor's layer list moves it: at each moment the monitor's
+// painted frame is the compositor's frame of the settings evaluated then, and so is the export's.
+TEST_F(ComposeParity, ACatalogueEffectAndAnimationShowTheCompositorsFrameAtEveryMoment)
+{
+    Clip& clip = project.clips[0];
+    clip.transform = ClipTransform{};
+    clip.outMs = 3000;
+    clip.transform.visual = QJsonObject{{"clipEffects",
+        QJsonArray{QJsonObject{{"id", "e"}, {"type", 260}, {"start", 0}, {"end", 3000}, {"resourceKind", "effect"}},
+            QJsonObject{{"id", "a"}, {"type", 250}, {"start", 0}, {"end", 2500}, {"resourceKind", "animation"}}}}};
+    project.clips.removeLast();
+    ASSERT_TRUE(project.valid());
+    const QString target = dir.filePath(QStringLiteral("catalogue.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    ParityHost host;
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 240));
+    mixer.setEditor(&host);
+    for (const qint64 time : {400, 1200, 2000}) {
+        SCOPED_TRACE(time);
+        evaluated = {evaluatedTransform(clip.transform, clip.inMs + time, 320, 240)};
+        looks = {layerLook(evaluated.first())};
+        const QImage expected = composed();
+
+        MonitorLayers layers = monitorLayers();
+        MonitorLayer& layer = layers[0];
+        layer.position = time;
+        layer.motion = layerMotion(clip.transform, QSize(320, 240));
+        ASSERT_TRUE(layer.motion);
+        layer.keyTime = clip.inMs + time;
+        layer.look = layer.motion->look;
+        layer.transform = clip.transform;
+        layer.motion->keyframes.apply(layer.look, layer.transform, layer.keyTime, 320, 240);
+        layer.effectsActive = !layer.look.effects.passes.isEmpty();
+        host.layers = layers;
+        emit host.feed.changed();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const VisualMixer::Layer* record = mixer.layer(clip.id);
+                return record && !mixer.shownImage(*record).isNull();
+            },
+            60000));
+        QTest::qWait(200);
+        QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        EXPECT_LE(largestDifference(monitor, expected), 1);
+
+        const QImage exported = videoFrame(target, int(time * 30 / 1000), 320, 240);
+        ASSERT_FALSE(exported.isNull());
+        EXPECT_LT(pixelsApart(exported, expected, 24), 320 * 240 / 100);
+    }
+}
+
 } // namespace
 
 } // namespace tesk
