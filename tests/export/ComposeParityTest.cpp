@@ -46,7 +46,8 @@ public:
     ScrubPreview* monitorScrubPreview() override { return &scrub; }
     bool monitorPlaying() const override { return false; }
     bool monitorScrubbing() const override { return false; }
-    QSize monitorCanvas() const override { return {320, 240}; }
+    QSize monitorCanvas() const override { return canvas; }
+    QSize canvas{320, 240};
     QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
     void keepLayerEffect(const QString&, const QImage&, const std::optional<CanvasReveal>& reveal) override
     {
@@ -506,6 +507,109 @@ TEST_F(ComposeParity, ACatalogueEffectAndAnimationShowTheCompositorsFrameAtEvery
         const QImage exported = videoFrame(target, int(time * 30 / 1000), 320, 240);
         ASSERT_FALSE(exported.isNull());
         EXPECT_LT(pixelsApart(exported, expected, 24), 320 * 240 / 100);
+    }
+}
+
+// A portrait project: a clip sliding in by a clip effect, its mask keyed and a text entrance moving
+// it, its look moved by the typed tracks the layer list prepares on the project's canvas. At each
+// moment the monitor's painted frame is the compositor's frame of the settings evaluated then on
+// that canvas, and the export (drawn from the clip's bake) shows it too.
+TEST(PortraitParity, AMovingEffectAKeyedMaskAndATextEntranceShowOneFrameEverywhere)
+{
+    constexpr int kW = 1080;
+    constexpr int kH = 1920;
+    QTemporaryDir dir;
+    const QString path = gradientPicture(dir);
+    Project project = exportCanvas();
+    project.canvasWidth = kW;
+    project.canvasHeight = kH;
+    project.positioned = true;
+    project.assets << videoAsset(QStringLiteral("picture"), path, 5000, true);
+    Clip clip = mainClip(QStringLiteral("picture"), 0, 1000, 0);
+    const auto ramp = [](double from, double to) {
+        return QJsonArray{QJsonObject{{"time", 0}, {"value", from}}, QJsonObject{{"time", 1000}, {"value", to}}};
+    };
+    clip.transform.visual
+        = QJsonObject{{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+            {"keys", QJsonObject{{"mask:r:size", ramp(40, 90)}}},
+            {"clipEffects", QJsonArray{QJsonObject{{"id", "s"}, {"type", 2}, {"start", 0}, {"end", 800}}}},
+            {"textAnimations", QJsonObject{{"in", QJsonObject{{"type", 2}, {"duration", 700}, {"end", 1000}}}}}};
+    project.clips << clip;
+    ASSERT_TRUE(project.valid());
+
+    const QString target = dir.filePath(QStringLiteral("portrait.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(240000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+
+    ParityHost host;
+    host.canvas = QSize(kW, kH);
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(kW, kH));
+    mixer.setEditor(&host);
+    RenderCaches caches;
+    QImageReader reader(path);
+    const QImage source = reader.read();
+    QImage first;
+    for (const qint64 time : {200, 500, 900}) {
+        SCOPED_TRACE(time);
+        const LayerLook look = layerLook(evaluatedTransform(clip.transform, clip.inMs + time, kW, kH));
+        PreparedLayer prepared;
+        prepared.look = &look;
+        prepared.canvasSize = QSize(kW, kH);
+        prepared.picture = source;
+        prepared.frameTime = time;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        composeFrame(expected, {prepared}, caches);
+        if (first.isNull())
+            first = expected;
+        else
+            EXPECT_GT(pixelsApart(expected, first, 2), 1000) << "the frame moves";
+
+        MonitorLayer layer;
+        layer.id = clip.id;
+        layer.path = path;
+        layer.width = 320;
+        layer.height = 240;
+        layer.fps = 30;
+        layer.still = true;
+        layer.inPoint = clip.inMs;
+        layer.outPoint = clip.outMs;
+        layer.position = time;
+        layer.cutoutFrameTime = time;
+        layer.rawVisual = clip.transform.visual;
+        layer.motion = layerMotion(clip.transform, QSize(kW, kH));
+        ASSERT_TRUE(layer.motion);
+        layer.keyTime = clip.inMs + time;
+        layer.look = layer.motion->look;
+        layer.transform = clip.transform;
+        layer.motion->keyframes.apply(layer.look, layer.transform, layer.keyTime, kW, kH);
+        layer.effectsActive = !layer.look.effects.passes.isEmpty();
+        const VisualMixer::Layer* before = mixer.layer(clip.id);
+        const qint64 shown = before ? mixer.shownImage(*before).cacheKey() : 0;
+        host.layers = {layer};
+        emit host.feed.changed();
+        // The effect picture of this moment, not the one before.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const VisualMixer::Layer* record = mixer.layer(clip.id);
+                return record && !mixer.shownImage(*record).isNull() && mixer.shownImage(*record).cacheKey() != shown;
+            },
+            60000));
+        QImage monitor(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        EXPECT_LE(largestDifference(monitor, expected), 1);
+
+        const QImage exported = videoFrame(target, int(time * 30 / 1000), kW, kH);
+        ASSERT_FALSE(exported.isNull());
+        EXPECT_LT(pixelsApart(exported, expected, 40), kW * kH / 100);
     }
 }
 
