@@ -196,6 +196,15 @@ QVideoFrame colourStatedFrame(const QVideoFrame& frame)
     return detachedVideoFrame(frame, format);
 }
 
+void FrameColourGuard::watch(QMediaPlayer* player)
+{
+    if (!player)
+        return;
+    auto* guard = new FrameColourGuard(player);
+    guard->guard(player->videoSink());
+    connect(player, &QMediaPlayer::videoOutputChanged, guard, [guard, player] { guard->guard(player->videoSink()); });
+}
+
 void FrameColourGuard::guard(QVideoSink* sink)
 {
     if (!sink)

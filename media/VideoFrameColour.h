@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
 #include <QVideoFrame>
@@ -35,18 +36,22 @@ QImage videoFrameImage(const QVideoFrame& frame);
 // the frame itself when they are, else a copy of its pixels. An invalid frame stays invalid.
 QVideoFrame colourStatedFrame(const QVideoFrame& frame);
 
-// Keeps the frames a sink shows colour-stated: a frame whose format leaves its colours open is
-// replaced at once by its stated copy, on the thread that delivered it. The stated copy arrives
-// as a frame of its own; a listener that converts frames may pass over the open one.
+// Keeps the frames a player shows colour-stated: whenever the player is given a screen, a frame
+// that leaves its colours open is replaced there at once by its stated copy, on the thread that
+// delivered it. The stated copy arrives as a frame of its own; a listener that converts frames
+// may pass over the open one. The guard is the player's child and ends with it.
 class FrameColourGuard : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    // Starts guarding the screens of `player`.
+    static void watch(QMediaPlayer* player);
     // Guards `sink` from now on; a sink already guarded, or none, changes nothing.
     void guard(QVideoSink* sink);
 
 private:
+    using QObject::QObject;
+
     QList<QPointer<QVideoSink>> m_sinks;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/Transport/Transport.h"
 
 #include "editor/Transport/PlayerDecisions.h"
+#include "media/VideoFrameColour.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
 #include "media/scrub/ScrubPreview.h"
@@ -71,11 +72,9 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QOb
     m_restTimer.setInterval(kRestPlayersAfterMs);
     m_restTimer.setTimerType(Qt::VeryCoarseTimer);
     m_warmPlayer->setVideoSink(&m_warmSink);
-    for (TransportPlayer* player : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get()}) {
-        if (QMediaPlayer* media = player->mediaPlayer())
-            connect(media, &QMediaPlayer::videoOutputChanged, this,
-                [this, media] { m_colourGuard.guard(media->videoSink()); });
-    }
+    // The screens the players draw on read each frame by the colours the monitor paints it with.
+    for (TransportPlayer* player : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get()})
+        FrameColourGuard::watch(player->mediaPlayer());
 }
 
 Transport::~Transport()

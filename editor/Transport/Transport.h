@@ -4,7 +4,6 @@
 #include "editor/Transport/TransportModes.h"
 #include "editor/Transport/TransportPlayer.h"
 #include "editor/Transport/TransportState.h"
-#include "media/VideoFrameColour.h"
 #include "model/Project.h"
 
 #include <QAudioOutput>
@@ -333,8 +332,6 @@ private:
     std::unique_ptr<TransportPlayer> m_sourcePlayer;
     QAudioOutput m_sourceOutput;
     QVideoSink m_warmSink;
-    // The screens the players draw on read each frame by the colours the monitor paints it with.
-    FrameColourGuard m_colourGuard;
     QTimer m_playbackTick;
     QTimer m_auditionTimer;
     QTimer m_previewLoadTimeout;

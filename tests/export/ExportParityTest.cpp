@@ -732,13 +732,12 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
 } // namespace
 
 // The first frame a player hands the monitor's screen for `path`, through the guard the editor
-// puts on that screen; invalid when none comes.
+// puts on its players; invalid when none comes.
 QVideoFrame screenFrame(const QString& path)
 {
-    QMediaPlayer player;
     QVideoSink screen;
-    FrameColourGuard guard;
-    guard.guard(&screen);
+    QMediaPlayer player;
+    FrameColourGuard::watch(&player);
     player.setVideoOutput(&screen);
     player.setSource(QUrl::fromLocalFile(path));
     player.pause();
