@@ -196,23 +196,15 @@ QVideoFrame colourStatedFrame(const QVideoFrame& frame)
     return detachedVideoFrame(frame, format);
 }
 
-void FrameColourGuard::watch(QMediaPlayer* player)
-{
-    if (!player)
-        return;
-    auto* guard = new FrameColourGuard(player);
-    guard->guard(player->videoSink());
-    connect(player, &QMediaPlayer::videoOutputChanged, guard, [guard, player] { guard->guard(player->videoSink()); });
-}
-
 void FrameColourGuard::guard(QVideoSink* sink)
 {
-    if (!sink)
-        return;
-    m_sinks.removeAll(nullptr);
-    if (m_sinks.contains(sink))
-        return;
-    m_sinks.append(sink);
+    if (sink && !sink->findChild<FrameColourGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        new FrameColourGuard(sink);
+}
+
+FrameColourGuard::FrameColourGuard(QVideoSink* sink)
+    : QObject(sink)
+{
     // Direct: the stated copy replaces the open frame on the delivering thread, before the screen
     // takes it up.
     connect(

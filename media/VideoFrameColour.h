@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
-#include <QMediaPlayer>
 #include <QObject>
-#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -36,23 +33,19 @@ QImage videoFrameImage(const QVideoFrame& frame);
 // the frame itself when they are, else a copy of its pixels. An invalid frame stays invalid.
 QVideoFrame colourStatedFrame(const QVideoFrame& frame);
 
-// Keeps the frames a player shows colour-stated: whenever the player is given a screen, a frame
-// that leaves its colours open is replaced there at once by its stated copy, on the thread that
-// delivered it. The stated copy arrives as a frame of its own; a listener that converts frames
-// may pass over the open one. The guard is the player's child and ends with it.
+// Keeps the frames a screen shows colour-stated: a frame that leaves its colours open is replaced
+// there at once by its stated copy, on the thread that delivered it. The stated copy arrives as a
+// frame of its own; a listener that converts frames may pass over the open one.
 class FrameColourGuard : public QObject {
     Q_OBJECT
 
 public:
-    // Starts guarding the screens of `player`.
-    static void watch(QMediaPlayer* player);
-    // Guards `sink` from now on; a sink already guarded, or none, changes nothing.
-    void guard(QVideoSink* sink);
+    // Guards `sink` from now on, by a child that ends with it; a sink already guarded, or none,
+    // changes nothing.
+    static void guard(QVideoSink* sink);
 
 private:
-    using QObject::QObject;
-
-    QList<QPointer<QVideoSink>> m_sinks;
+    explicit FrameColourGuard(QVideoSink* sink);
 };
 
 } // namespace tesk

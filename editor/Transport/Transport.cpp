@@ -1,7 +1,6 @@
 #include "editor/Transport/Transport.h"
 
 #include "editor/Transport/PlayerDecisions.h"
-#include "media/VideoFrameColour.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
 #include "media/scrub/ScrubPreview.h"
@@ -72,9 +71,6 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QOb
     m_restTimer.setInterval(kRestPlayersAfterMs);
     m_restTimer.setTimerType(Qt::VeryCoarseTimer);
     m_warmPlayer->setVideoSink(&m_warmSink);
-    // The screens the players draw on read each frame by the colours the monitor paints it with.
-    for (TransportPlayer* player : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get()})
-        FrameColourGuard::watch(player->mediaPlayer());
 }
 
 Transport::~Transport()

@@ -732,16 +732,23 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
 } // namespace
 
 // The first frame a player hands the monitor's screen for `path`, through the guard the editor
-// puts on its players; invalid when none comes.
+// puts on the screen of the player it shows, once its colours are stated; invalid when that never
+// comes.
 QVideoFrame screenFrame(const QString& path)
 {
     QVideoSink screen;
     QMediaPlayer player;
-    FrameColourGuard::watch(&player);
     player.setVideoOutput(&screen);
+    FrameColourGuard::guard(player.videoSink());
     player.setSource(QUrl::fromLocalFile(path));
     player.pause();
-    if (!QTest::qWaitFor([&] { return screen.videoFrame().isValid(); }, 20000))
+    // The guard replaces an open frame on the delivering thread a moment after it lands.
+    if (!QTest::qWaitFor(
+            [&] {
+                const QVideoFrame frame = screen.videoFrame();
+                return frame.isValid() && coloursStated(frame.surfaceFormat());
+            },
+            20000))
         return {};
     const QVideoFrame frame = screen.videoFrame();
     player.stop();
