@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/VisualSettings.h"
 
@@ -112,7 +113,7 @@ QJsonObject effectStructure(const QJsonObject& visual)
     return key;
 }
 
-LayerLook layerEffectLook(const MonitorLayer& layer, qint64 framePosition)
+LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition)
 {
     const bool live = layer.liveSpeed;
     LayerLook look;
@@ -133,6 +134,14 @@ LayerLook layerEffectLook(const MonitorLayer& layer, qint64 framePosition)
         // Effects not running at the layer's time count as none, as in the settings the monitor keeps.
         if (!layer.effectsActive)
             look.effects.passes.clear();
+    } else if (perFrame && framePosition >= 0 && !visual.isEmpty() && !live) {
+        ClipTransform neutral;
+        neutral.visual = visual;
+        const ClipTransform evaluated = evaluatedTransform(neutral, time, 1920, 1080);
+        look.grade = gradeLook(evaluated.visual);
+        look.matte = matteLook(evaluated.visual);
+        look.beauty = beautyLook(evaluated.visual);
+        look.effects = effectsLook(evaluated.visual);
     } else {
         look.grade = layer.look.grade;
         look.matte = layer.look.matte;

@@ -743,9 +743,9 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
 {
     LookKeyframes keyframes;
     keyframes.m_textLayer = textLayer;
-    // A key no family keyframes sets nothing a painter reads: a valid document keys only numbers,
-    // and a switch or a text read from a number keeps its default whatever the key holds.
     ReadTracks read = readTracks(visual, textLayer);
+    if (read.uncarried && !textLayer)
+        return std::nullopt;
     keyframes.m_ownCorners = read.ownCorners;
     for (Track& track : read.tracks) {
         if (placementTrack(track.target))

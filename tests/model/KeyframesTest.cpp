@@ -552,32 +552,17 @@ TEST(LookKeyframes, EveryKeyframableKeyOfTheSchemaMovesTheLookAsTheDocumentDoes)
     EXPECT_GT(keys, 150);
 }
 
-TEST(LookKeyframes, WhatNoFamilyKeyframesSetsNothingAsInTheEvaluatedDocument)
+TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
 {
     const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
-    // Keys no look family keyframes: an unknown key, a switch and a text style switch keyed with
-    // numbers, a parameter of no mask list. Their typed motion gives the look of the settings
-    // evaluated at every moment, which they leave as stored.
     const QJsonObject left[] = {
         {{"keys", QJsonObject{{"textSize", twoKeys(0, 10, 1000, 20)}}}},
         {{"keys", QJsonObject{{"blendEnabled", twoKeys(0, 1, 1000, 0)}}}},
         {{"keys", QJsonObject{{"textBold", twoKeys(0, 1, 1000, 0)}}}},
         {{"keys", QJsonObject{{"title:a:size", twoKeys(0, 1, 1000, 2)}}}},
     };
-    for (const QJsonObject& visual : left) {
-        SCOPED_TRACE(QJsonDocument(visual).toJson().constData());
-        const std::optional<LookKeyframes> keyframes = lookKeyframes(visual);
-        ASSERT_TRUE(keyframes.has_value());
-        EXPECT_FALSE(keyframes->movesEffects());
-        ClipTransform stored;
-        stored.visual = visual;
-        for (const qint64 time : {0, 400, 1000, 1500}) {
-            LayerLook look = layerLook(stored);
-            ClipTransform moved = stored;
-            keyframes->apply(look, moved, time, 1080, 1920);
-            EXPECT_EQ(look, layerLook(evaluatedTransform(stored, time, 1080, 1920))) << time;
-        }
-    }
+    for (const QJsonObject& visual : left)
+        EXPECT_FALSE(lookKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
 
     // Text motion and the style keys of texts and graphics travel typed: they move a layer's
     // placement and a text's look, not its effects.
