@@ -105,6 +105,25 @@ int pixelsApart(const QImage& a, const QImage& b, int tolerance)
     return apart;
 }
 
+// The monitor layer of a clip of the 320 x 240 still at `path`, `time` ms in, its look and
+// transform still to be set.
+MonitorLayer stillLayer(const Clip& clip, const QString& path, qint64 time)
+{
+    MonitorLayer layer;
+    layer.id = clip.id;
+    layer.path = path;
+    layer.width = 320;
+    layer.height = 240;
+    layer.fps = 30;
+    layer.still = true;
+    layer.inPoint = clip.inMs;
+    layer.outPoint = clip.outMs;
+    layer.position = time;
+    layer.cutoutFrameTime = time;
+    layer.rawVisual = clip.transform.visual;
+    return layer;
+}
+
 // One frame of a graded, masked, beautified and effected picture, turned and scaled, under an
 // inverting adjustment layer at 70 % opacity: what the compositor, the monitor's painted frame,
 // the bake's composite and the export each make of it.
@@ -167,19 +186,7 @@ protected:
     {
         MonitorLayers list;
         for (qsizetype i = 0; i < project.clips.size(); ++i) {
-            const Clip& clip = project.clips.at(i);
-            MonitorLayer layer;
-            layer.id = clip.id;
-            layer.path = path;
-            layer.width = 320;
-            layer.height = 240;
-            layer.fps = 30;
-            layer.still = true;
-            layer.inPoint = clip.inMs;
-            layer.outPoint = clip.outMs;
-            layer.position = kTime;
-            layer.cutoutFrameTime = kTime;
-            layer.rawVisual = clip.transform.visual;
+            MonitorLayer layer = stillLayer(project.clips.at(i), path, kTime);
             layer.transform = evaluated.at(i);
             layer.look = looks.at(i);
             layer.effectsActive = !looks.at(i).effects.passes.isEmpty();
@@ -569,18 +576,7 @@ TEST(PortraitParity, AMovingEffectAKeyedMaskAndATextEntranceShowOneFrameEverywhe
         else
             EXPECT_GT(pixelsApart(expected, first, 2), 1000) << "the frame moves";
 
-        MonitorLayer layer;
-        layer.id = clip.id;
-        layer.path = path;
-        layer.width = 320;
-        layer.height = 240;
-        layer.fps = 30;
-        layer.still = true;
-        layer.inPoint = clip.inMs;
-        layer.outPoint = clip.outMs;
-        layer.position = time;
-        layer.cutoutFrameTime = time;
-        layer.rawVisual = clip.transform.visual;
+        MonitorLayer layer = stillLayer(clip, path, time);
         layer.motion = layerMotion(clip.transform, QSize(kW, kH));
         ASSERT_TRUE(layer.motion);
         layer.keyTime = clip.inMs + time;

@@ -127,6 +127,20 @@ int wrongPixels(const QImage& actual, const QImage& expected, int tolerance)
     return wrong;
 }
 
+// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
+// outline vanishes on black).
+QRect inkBox(const QImage& image, int threshold = 128)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 class ExportParity : public ::testing::Test {
 protected:
     void SetUp() override
@@ -211,6 +225,50 @@ protected:
             << what << " frame " << frame << " tolerance " << tolerance;
     }
 
+    // A second of black of the canvas's size on a width x height canvas, under a text lane.
+    void blackUnderTexts(int width, int height)
+    {
+        project.canvasWidth = width;
+        project.canvasHeight = height;
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+        const QString black
+            = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-%1.mp4").arg(size),
+                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("color=c=black:s=%1:r=30:d=1").arg(size), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+                  .absoluteFilePath();
+        project.assets << videoAsset(QStringLiteral("black"), black, 1000);
+        project.assets.last().width = width;
+        project.assets.last().height = height;
+        project.assets.last().hasAudio = false;
+        add(QStringLiteral("black"), 0, 1000, 0);
+        project.textTracks = {TrackState{}};
+    }
+
+    // Exports `text` alone and holds its ink, half a second in, within two pixels of the monitor
+    // painter's on every side; `what` names the case in failures.
+    void expectTextAsPainted(const TextClip& text, const std::string& what)
+    {
+        project.texts = {text};
+        const QString target = exported(QStringLiteral("text"));
+        ASSERT_FALSE(target.isEmpty()) << what;
+        const QSize canvas(project.canvasWidth, project.canvasHeight);
+        QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            paintTextLayer(painter, text, 500, expected.size());
+        }
+        const QRect want = inkBox(expected);
+        const QRect got = inkBox(videoFrame(target, 15, canvas.width(), canvas.height()));
+        ASSERT_FALSE(want.isEmpty()) << what;
+        EXPECT_LE(std::abs(got.left() - want.left()), 2) << what << ": " << got.left() << " / " << want.left();
+        EXPECT_LE(std::abs(got.right() - want.right()), 2) << what << ": " << got.right() << " / " << want.right();
+        EXPECT_LE(std::abs(got.top() - want.top()), 2) << what << ": " << got.top() << " / " << want.top();
+        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << what << ": " << got.bottom() << " / " << want.bottom();
+        QFile::remove(target);
+    }
+
     QTemporaryDir folder;
     Project project;
 };
@@ -280,20 +338,6 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
         }
         expectFrame(target, row.frame, expected, tolerance, row.name);
     }
-}
-
-// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
-// outline vanishes on black).
-QRect inkBox(const QImage& image, int threshold = 128)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) > threshold)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 // A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
@@ -399,20 +443,7 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 // draws them, at its size.
 TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
 {
-    project.canvasWidth = 640;
-    project.canvasHeight = 360;
-    const QString black
-        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-640.mp4"),
-                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("color=c=black:s=640x360:r=30:d=1"), QStringLiteral("-c:v"),
-                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
-              .absoluteFilePath();
-    project.assets << videoAsset(QStringLiteral("black"), black, 1000);
-    project.assets.last().width = 640;
-    project.assets.last().height = 360;
-    project.assets.last().hasAudio = false;
-    add(QStringLiteral("black"), 0, 1000, 0);
-    project.textTracks = {TrackState{}};
+    blackUnderTexts(640, 360);
 
     struct Row {
         const char* name;
@@ -448,23 +479,7 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
         text.enabled = true;
         text.fontSize = row.fontSize;
         text.transform = row.transform;
-        project.texts = {text};
-        const QString target = exported(QStringLiteral("text"));
-        ASSERT_FALSE(target.isEmpty()) << row.name;
-        QImage expected(640, 360, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::black);
-        {
-            QPainter painter(&expected);
-            paintTextLayer(painter, text, 500, expected.size());
-        }
-        const QRect want = inkBox(expected);
-        const QRect got = inkBox(videoFrame(target, 15, 640, 360));
-        ASSERT_FALSE(want.isEmpty()) << row.name;
-        EXPECT_LE(std::abs(got.left() - want.left()), 2) << row.name;
-        EXPECT_LE(std::abs(got.right() - want.right()), 2) << row.name;
-        EXPECT_LE(std::abs(got.top() - want.top()), 2) << row.name;
-        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << row.name;
-        QFile::remove(target);
+        expectTextAsPainted(text, row.name);
     }
 }
 
@@ -823,23 +838,8 @@ TEST_F(ExportParity, AnUngradedClipShowsTheExportsColours)
 // the monitor's layout takes for them, at the monitor's size and place on a full-size canvas.
 TEST_F(ExportParity, PlainTextInAFallbackFontIsExportedAtTheMonitorsSizeAndPlace)
 {
-    project.canvasWidth = 1920;
-    project.canvasHeight = 1080;
-    const QString black
-        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-1080.mp4"),
-                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("color=c=black:s=1920x1080:r=30:d=1"), QStringLiteral("-c:v"),
-                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
-              .absoluteFilePath();
-    project.assets << videoAsset(QStringLiteral("black"), black, 1000);
-    project.assets.last().width = 1920;
-    project.assets.last().height = 1080;
-    project.assets.last().hasAudio = false;
-    add(QStringLiteral("black"), 0, 1000, 0);
-    project.textTracks = {TrackState{}};
-    const char* const rows[] = {"Plain 文字 Ag", "文字", "两行文字\nPlain Ag"};
-    for (const char* row : rows) {
-        SCOPED_TRACE(row);
+    blackUnderTexts(1920, 1080);
+    for (const char* row : {"Plain 文字 Ag", "文字", "两行文字\nPlain Ag"}) {
         TextClip text;
         text.id = QStringLiteral("title");
         text.text = QString::fromUtf8(row);
@@ -847,22 +847,6 @@ TEST_F(ExportParity, PlainTextInAFallbackFontIsExportedAtTheMonitorsSizeAndPlace
         text.durationMs = 1000;
         text.enabled = true;
         text.fontSize = 64;
-        project.texts = {text};
-        const QString target = exported(QStringLiteral("text"));
-        ASSERT_FALSE(target.isEmpty());
-        QImage expected(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::black);
-        {
-            QPainter painter(&expected);
-            paintTextLayer(painter, text, 500, expected.size());
-        }
-        const QRect want = inkBox(expected);
-        const QRect got = inkBox(videoFrame(target, 15, 1920, 1080));
-        ASSERT_FALSE(want.isEmpty());
-        EXPECT_LE(std::abs(got.left() - want.left()), 2) << got.left() << " / " << want.left();
-        EXPECT_LE(std::abs(got.right() - want.right()), 2) << got.right() << " / " << want.right();
-        EXPECT_LE(std::abs(got.top() - want.top()), 2) << got.top() << " / " << want.top();
-        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << got.bottom() << " / " << want.bottom();
-        QFile::remove(target);
+        expectTextAsPainted(text, row);
     }
 }
