@@ -42,7 +42,7 @@ QImage ClipFrames::paint(const QImage& picture, qint64 t)
     double opacity = 1.0;
     if (!m_effects.isEmpty()) {
         EffectMotion fade;
-        applyClipEffects(fade, m_effects, keyTime, 1920, 1080);
+        applyClipEffects(fade, m_effects, keyTime, m_canvas.width(), m_canvas.height());
         opacity = fade.opacity / 100.0;
     }
     // A page's picture of the whole canvas is mostly written as it came.

@@ -5,8 +5,12 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -65,7 +69,9 @@ QString assNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
-QString assText(const TextClip& cue)
+// Where a cue's text leaves the application font: for each character, the ASS override that
+// switches to the font the platform draws it with, empty while that is the application font.
+QString assText(const TextClip& cue, const QStringList& fonts, const QString& home)
 {
     const QString& text = cue.text;
     QList<bool> marked(text.size(), false);
@@ -84,7 +90,13 @@ QString assText(const TextClip& cue)
     }
     QString out;
     bool state = false;
+    QString font;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const QString wanted = fonts.value(i);
+        if (wanted != font) {
+            out += wanted.isEmpty() ? home : wanted;
+            font = wanted;
+        }
         if (marked.at(i) != state) {
             state = marked.at(i);
             out += state ? QStringLiteral("{\\c&H83E0FF&}") : QStringLiteral("{\\c&HFFFFFF&}");
@@ -106,9 +118,8 @@ QString assText(const TextClip& cue)
 
 // libass sizes a font by its Windows line height (the OS/2 table's usWinAscent + usWinDescent),
 // Qt, and so the monitor's text, by its em: the factor from an em to the ASS size.
-double assSizePerEm(const QFont& font)
+double assSizePerEm(const QRawFont& raw, const QFont& font)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray table = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
     const double em = raw.isValid() ? raw.unitsPerEm() : 0;
     if (table.size() >= 78 && em > 0) {
@@ -122,28 +133,118 @@ double assSizePerEm(const QFont& font)
     return (metrics.ascent() + metrics.descent()) / std::max(1, font.pixelSize());
 }
 
+// The fonts a cue's characters are drawn in, as the monitor's layout picks them: for every
+// character the family of its glyphs' font, empty for the application font itself and for a
+// line break. Each font also holds its ascent and descent at the cue's size.
+struct CueFonts {
+    QStringList families;
+    QHash<QString, QRawFont> raw;
+};
+
+CueFonts cueFonts(const QFont& font, const QString& text)
+{
+    CueFonts fonts;
+    const QString home = QRawFont::fromFont(font).familyName();
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar(0x2028)), font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+        const QRawFont raw = runs.isEmpty() ? QRawFont() : runs.first().rawFont();
+        const QString family = raw.isValid() ? raw.familyName() : QString();
+        if (family.isEmpty() || family == home) {
+            fonts.families.append(QString());
+            continue;
+        }
+        fonts.families.append(family);
+        fonts.raw.insert(family, raw);
+    }
+    return fonts;
+}
+
+// The ink of one line as the monitor draws it, its glyphs' outlines in the fonts the layout picks,
+// about the line's baseline.
+QRectF glyphInk(const QFont& font, const QString& line)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine only = layout.createLine();
+    if (only.isValid())
+        only.setLineWidth(1e6);
+    layout.endLayout();
+    if (!only.isValid())
+        return {};
+    QRectF ink;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= raw.pathForGlyph(glyphs.at(i)).boundingRect().translated(positions.at(i));
+    }
+    return ink.translated(0, -only.ascent());
+}
+
+// A font's ascent and descent as libass lays a line out: its horizontal header's, at the size
+// it takes there (one em of the monitor's type size); Qt's own where the table is missing.
+struct LineExtent {
+    double ascent = 0;
+    double descent = 0;
+};
+
+LineExtent assLineExtent(const QRawFont& raw)
+{
+    const QByteArray table = raw.fontTable("hhea");
+    const double em = raw.unitsPerEm();
+    if (table.size() < 8 || em <= 0)
+        return {raw.ascent(), raw.descent()};
+    const auto word
+        = [&](int at) { return int(qint16(quint16(quint8(table.at(at)) << 8 | quint8(table.at(at + 1))))); };
+    const double scale = raw.pixelSize() / em;
+    return {word(4) * scale, -word(6) * scale};
+}
+
 // How far below the ink's centre libass puts the centre of its line box (the "\an5" anchor) for
-// the cue's lines: the monitor centres the ink, libass the ascent-to-descent box.
-double assAnchorBelowInk(const QFont& font, const QString& text)
+// the cue's lines: the monitor centres the ink, libass the box from the highest ascent to the
+// deepest descent of the fonts each line is drawn in.
+double assAnchorBelowInk(const QFont& font, const QString& text, const CueFonts& fonts)
 {
     const QFontMetricsF metrics(font);
     const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-    const double step = metrics.ascent() + metrics.descent();
     double top = 0;
     double bottom = 0;
+    double lineTop = 0;
+    double boxBottom = 0;
     bool inked = false;
+    qsizetype at = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QRectF ink = metrics.tightBoundingRect(lines.at(i));
-        if (ink.isEmpty())
-            continue;
-        top = inked ? std::min(top, i * step + ink.top()) : i * step + ink.top();
-        bottom = inked ? std::max(bottom, i * step + ink.bottom()) : i * step + ink.bottom();
-        inked = true;
+        const QString& line = lines.at(i);
+        double ascent = metrics.ascent();
+        double descent = metrics.descent();
+        for (qsizetype c = at; c < at + line.size(); ++c) {
+            const QString family = fonts.families.value(c);
+            if (family.isEmpty())
+                continue;
+            const LineExtent extent = assLineExtent(fonts.raw[family]);
+            ascent = std::max(ascent, extent.ascent);
+            descent = std::max(descent, extent.descent);
+        }
+        at += line.size() + 1;
+        const double baseline = lineTop + ascent;
+        const QRectF ink = glyphInk(font, line);
+        if (!ink.isEmpty()) {
+            top = inked ? std::min(top, baseline + ink.top()) : baseline + ink.top();
+            bottom = inked ? std::max(bottom, baseline + ink.bottom()) : baseline + ink.bottom();
+            inked = true;
+        }
+        lineTop += ascent + descent;
+        boxBottom = lineTop;
     }
     if (!inked)
         return 0;
-    const double box = (-metrics.ascent() + double(lines.size() - 1) * step + metrics.descent()) / 2;
-    return box - (top + bottom) / 2;
+    return boxBottom / 2 - (top + bottom) / 2;
 }
 
 } // namespace
@@ -217,7 +318,23 @@ QString assSubtitles(const Project& project)
         // The monitor turns the ink's centre about its anchor; libass turns about \org.
         const double anchorX = width / 2.0 + t.x;
         const double anchorY = height * 0.88 + t.y;
-        const double below = assAnchorBelowInk(font, cue.text) * t.scaleY;
+        const CueFonts fonts = cueFonts(font, cue.text);
+        const double below = assAnchorBelowInk(font, cue.text, fonts) * t.scaleY;
+        const QString homeSize = assNumber(pixels * assSizePerEm(QRawFont::fromFont(font), font));
+        // libass sizes each font by its own line height: a fallback font is named and sized in
+        // the cue so that its characters take the monitor's size.
+        QStringList overrides;
+        for (const QString& used : fonts.families) {
+            if (used.isEmpty()) {
+                overrides.append(QString());
+                continue;
+            }
+            QString name = used;
+            name.remove(QLatin1Char(',')).remove(QLatin1Char('\\')).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+            overrides.append(QStringLiteral("{\\fn") + name + QStringLiteral("\\fs")
+                + assNumber(pixels * assSizePerEm(fonts.raw[used], font)) + QLatin1Char('}'));
+        }
+        const QString home = QStringLiteral("{\\fn") + family + QStringLiteral("\\fs") + homeSize + QLatin1Char('}');
         const QString origin = std::abs(t.rotation) > 0
             ? QStringLiteral("\\org(") + assNumber(anchorX) + QLatin1Char(',') + assNumber(anchorY) + QLatin1Char(')')
             : QString();
@@ -225,10 +342,10 @@ QString assSubtitles(const Project& project)
         text += QStringLiteral("Dialogue: ") + QString::number(255 - cue.lane) + QLatin1Char(',') + assTime(cue.startMs)
             + QLatin1Char(',') + assTime(cue.startMs + std::max<qint64>(cue.durationMs, 10))
             + QStringLiteral(",Default,,0,0,0,,{\\an5\\pos(") + assNumber(anchorX) + QLatin1Char(',')
-            + assNumber(anchorY + below) + QLatin1Char(')') + origin + QStringLiteral("\\fs")
-            + assNumber(pixels * assSizePerEm(font)) + QStringLiteral("\\fscx") + assNumber(t.scaleX * 100)
-            + QStringLiteral("\\fscy") + assNumber(t.scaleY * 100) + QStringLiteral("\\frz")
-            + assNumber(0.0 - t.rotation) + QLatin1Char('}') + assText(cue) + QLatin1Char('\n');
+            + assNumber(anchorY + below) + QLatin1Char(')') + origin + QStringLiteral("\\fs") + homeSize
+            + QStringLiteral("\\fscx") + assNumber(t.scaleX * 100) + QStringLiteral("\\fscy")
+            + assNumber(t.scaleY * 100) + QStringLiteral("\\frz") + assNumber(0.0 - t.rotation) + QLatin1Char('}')
+            + assText(cue, overrides, home) + QLatin1Char('\n');
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "media/MediaProbe.h"
 
 #include "media/LocalMediaSource.h"
+#include "media/VideoFrameColour.h"
 #include "platform/AtomicFile.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
@@ -258,7 +259,7 @@ void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
 {
     if (current != m_generation || m_settled || !m_loaded || m_asset.audioOnly || !frame.isValid())
         return;
-    const QImage image = frame.toImage();
+    const QImage image = videoFrameImage(frame);
     if (image.isNull())
         return;
     m_asset.width = image.width();

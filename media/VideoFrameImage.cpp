@@ -28,12 +28,17 @@ QVideoFrame videoFrameFromImage(const QImage& image, qint64 startUs)
 
 QVideoFrame detachedVideoFrame(const QVideoFrame& frame)
 {
-    if (!frame.isValid())
+    return detachedVideoFrame(frame, frame.surfaceFormat());
+}
+
+QVideoFrame detachedVideoFrame(const QVideoFrame& frame, const QVideoFrameFormat& format)
+{
+    if (!frame.isValid() || format.pixelFormat() != frame.pixelFormat() || format.frameSize() != frame.size())
         return {};
     QVideoFrame source = frame;
     if (!source.map(QVideoFrame::ReadOnly))
         return {};
-    QVideoFrame copy(source.surfaceFormat());
+    QVideoFrame copy(format);
     if (!copy.map(QVideoFrame::WriteOnly) || copy.planeCount() != source.planeCount()) {
         source.unmap();
         return {};

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 
 namespace tesk {
 
@@ -15,5 +16,7 @@ QVideoFrame videoFrameFromImage(const QImage& image, qint64 startUs);
 // this copy keeps only itself. An invalid frame, or one whose pixels cannot be read, gives an
 // invalid frame.
 QVideoFrame detachedVideoFrame(const QVideoFrame& frame);
+// The same copy in `format`, which differs from the frame's in its colour description alone.
+QVideoFrame detachedVideoFrame(const QVideoFrame& frame, const QVideoFrameFormat& format);
 
 } // namespace tesk

@@ -150,7 +150,7 @@ QImage renderUncachedText(
 {
     const double s = width / 1920.0;
     const double p = 8 * s;
-    const int rasterWidth = std::max(2, toInt(width * 0.9));
+    const int lineBoxWidth = std::max(2, toInt(width * 0.9));
 
     QFont font;
     if (!style.font.isEmpty())
@@ -199,7 +199,7 @@ QImage renderUncachedText(
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, rasterWidth - 2 * p));
+        line.setLineWidth(std::max(1.0, lineBoxWidth - 2 * p));
         line.setPosition(QPointF(p, y));
         y += std::max(1.0, line.height() + lineStep);
     }
@@ -208,7 +208,7 @@ QImage renderUncachedText(
     const double bend = style.bendAmount;
     const bool bending = style.bendEnabled && std::abs(bend) > 0.001;
     const int bendMode = toInt(style.bendMode);
-    const double centre = rasterWidth / 2.0;
+    const double centre = lineBoxWidth / 2.0;
     QPainterPath outline;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
@@ -225,7 +225,7 @@ QImage renderUncachedText(
             double dy;
             double angle;
             if (bendMode == 0) {
-                dy = rasterWidth * u * u * bend * 0.002;
+                dy = lineBoxWidth * u * u * bend * 0.002;
                 angle = std::atan(u * bend * 0.008);
             } else if (bendMode == 1) {
                 dy = std::sin(u * M_PI) * bend * s;
@@ -242,7 +242,7 @@ QImage renderUncachedText(
     }
 
     if (outline.isEmpty()) {
-        QImage empty(rasterWidth, std::max(2, toInt(y + 16)), QImage::Format_ARGB32_Premultiplied);
+        QImage empty(lineBoxWidth, std::max(2, toInt(y + 16)), QImage::Format_ARGB32_Premultiplied);
         empty.fill(Qt::transparent);
         return empty;
     }
@@ -272,23 +272,30 @@ QImage renderUncachedText(
                                    .adjusted(-2 * shadowBlur, -2 * shadowBlur, 2 * shadowBlur, 2 * shadowBlur));
     const double cy = glyphBox.y() + glyphBox.height() / 2;
     const double half = std::max(extent.bottom() - cy, cy - extent.top());
-    const int rasterHeight = std::max(2, std::min(height, toInt(std::ceil(2 * half + 2 * std::max(p, 4.0)))));
+    const double margin = std::max(p, 4.0);
+    const int rasterHeight = std::max(2, std::min(height, toInt(std::ceil(2 * half + 2 * margin))));
     const double d0 = rasterHeight / 2.0 - cy;
-    const QPainterPath moved = outline.translated(0, d0);
+    // A shadow, glow or stroke past the lines' ends widens the picture on both sides alike, so
+    // the lines stay where they are about its centre.
+    const double over = std::max({0.0, -extent.left(), extent.right() - lineBoxWidth});
+    const int grow = over > 0 ? toInt(std::ceil(over + margin)) : 0;
+    const QPointF shift(grow, d0);
+    const QPainterPath moved = outline.translated(shift);
 
-    QImage raster(rasterWidth, rasterHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage raster(lineBoxWidth + 2 * grow, rasterHeight, QImage::Format_ARGB32_Premultiplied);
     raster.fill(Qt::transparent);
     QPainter painter(&raster);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (style.backgroundEnabled) {
         painter.save();
+        painter.translate(grow, 0);
         paintTextBackground(painter, style, glyphBox, p, s, d0);
         painter.restore();
     }
     if (style.shadowEnabled)
         painter.drawImage(0, 0,
-            softMask(outline.translated(shadowOffset.x(), shadowOffset.y() + d0), raster.size(),
+            softMask(outline.translated(shadowOffset + shift), raster.size(),
                 styleTint(style.shadowColor, style.shadowOpacity), toInt(shadowBlur)));
     if (glow > 0) {
         QPainterPath source = moved;
@@ -311,7 +318,7 @@ QImage renderUncachedText(
     } else if (bending) {
         painter.fillPath(moved, styleTint(style.color, 100));
     } else {
-        painter.translate(0, d0);
+        painter.translate(shift);
         layout.draw(&painter, QPointF(0, 0));
         painter.resetTransform();
     }

@@ -3,7 +3,9 @@
 #include "editor/Canvas/ClipKeyframeEdit.h"
 #include "editor/Selection/SelectionModel.h"
 
+#include "model/LayerLook.h"
 #include "model/settings/ColorGrade.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/VisualSettings.h"
@@ -189,13 +191,21 @@ double cross(QPointF a, QPointF b)
     return a.x() * b.y() - a.y() * b.x();
 }
 
-// Deformed corners must keep turning one way with some room between them.
+// Deformed corners must keep turning one way with some room between them. The corners at the
+// moment come from the settings' typed tracks where they carry all that moves.
 bool cornersSound(const Project& project, const Clip& clip, qint64 time)
 {
-    const ClipTransform evaluated
-        = evaluatedTransform(clip.transform, time, kTransformReferenceWidth, kTransformReferenceHeight);
-    const QJsonObject json = transformJson(evaluated);
-    if (!json.value(QLatin1String("deformEnabled")).toBool(false))
+    LayerLook look;
+    if (const std::optional<LookKeyframes> motion = lookKeyframes(clip.transform.visual)) {
+        look = layerLook(clip.transform);
+        ClipTransform moved = clip.transform;
+        motion->apply(look, moved, time, kTransformReferenceWidth, kTransformReferenceHeight);
+    } else {
+        // Keys the typed tracks do not carry (a switch keyed on and off) are read from the document.
+        look = layerLook(evaluatedTransform(clip.transform, time, kTransformReferenceWidth, kTransformReferenceHeight));
+    }
+    const LookDeformation& deformation = look.placement.deformation;
+    if (!deformation.enabled)
         return true;
     const Asset* asset = project.asset(clip.assetId);
     const double canvasW = project.canvasWidth;
@@ -210,12 +220,12 @@ bool cornersSound(const Project& project, const Clip& clip, qint64 time)
     }
     w = std::trunc(w);
     h = std::trunc(h);
-    const auto offset = [&json](const char* corner) {
-        return QPointF(json.value(QStringLiteral("deform%1X").arg(QLatin1String(corner))).toDouble(0.0),
-            json.value(QStringLiteral("deform%1Y").arg(QLatin1String(corner))).toDouble(0.0));
+    // The offsets run top-left, top-right, bottom-right, bottom-left, x before y.
+    const auto offset = [&deformation](size_t corner) {
+        return QPointF(deformation.offsets.at(2 * corner), deformation.offsets.at(2 * corner + 1));
     };
-    const QPointF p[4] = {QPointF(0, 0) + offset("TL"), QPointF(w, 0) + offset("TR"), QPointF(w, h) + offset("BR"),
-        QPointF(0, h) + offset("BL")};
+    const QPointF p[4]
+        = {QPointF(0, 0) + offset(0), QPointF(w, 0) + offset(1), QPointF(w, h) + offset(2), QPointF(0, h) + offset(3)};
     for (int i = 0; i < 4; ++i) {
         const QPointF a = p[i], b = p[(i + 1) % 4], c = p[(i + 2) % 4];
         if (!(cross(b - a, c - b) > 1.0))

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "editor/Timeline/EdgeTrim.h"
 #include "media/MediaProbe.h"
+#include "media/VideoFrameColour.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
 #include "media/scrub/ScrubPreview.h"
@@ -180,6 +181,7 @@ void Transport::previewAsset(int index)
         if (QFileInfo(cached).size() > 0)
             path = cached;
     }
+    FrameColourGuard::guard(sourcePlayer().videoSink());
     // Stills are drawn by the monitor itself.
     if (!asset.stillImage && exists && sourcePlayer().open(path, nullptr))
         sourcePlayer().play();

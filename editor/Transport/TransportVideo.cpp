@@ -2,6 +2,7 @@
 
 #include "editor/Transport/PlayerDecisions.h"
 #include "editor/Transport/PlayerMedia.h"
+#include "media/VideoFrameColour.h"
 #include "media/VideoFrameImage.h"
 #include "model/ProjectTime.h"
 #include "model/settings/Keyframes.h"
@@ -111,6 +112,8 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
     if (sink != m_state.watchedSink) {
         QObject::disconnect(m_state.frameWatch);
         m_state.watchedSink = sink;
+        // The screen reads each frame by the colours the monitor paints it with.
+        FrameColourGuard::guard(sink);
         if (sink)
             m_state.frameWatch = connect(sink, &QVideoSink::videoFrameChanged, this, &Transport::onSeekFrame);
     }

@@ -431,15 +431,17 @@ void VisualMixer::prepareEffects(const QString& id)
         return;
     const QSize canvas = m_host->monitorCanvas();
     const bool live = layer.description.liveSpeed;
+    // A still shows one frame at every moment: its effects move with the layer's own time.
+    const qint64 effectTime = layer.description.still ? layer.description.position : layer.framePosition;
     // Without clip effects or live speed a change of placement alone changes no effect.
-    if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
+    if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == effectTime
         && layer.preparedVersion == layer.visualVersion && layer.preparedCanvas == canvas
         && ((!live && !layer.clipEffects)
             || (layer.preparedTransform == layer.description.transform
                 && layer.preparedPasses == layer.description.look.effects)))
         return;
     layer.preparedImageKey = layer.image.cacheKey();
-    layer.preparedPosition = layer.framePosition;
+    layer.preparedPosition = effectTime;
     layer.preparedVersion = layer.visualVersion;
     layer.preparedCanvas = canvas;
     layer.preparedTransform = layer.description.transform;

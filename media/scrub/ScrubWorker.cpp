@@ -1,6 +1,7 @@
 #include "media/scrub/ScrubWorker.h"
 
 #include "media/LocalMediaSource.h"
+#include "media/VideoFrameColour.h"
 #include "media/VideoRotation.h"
 #include "media/scrub/FrameHandOff.h"
 #include "media/scrub/ScrubPreview.h"
@@ -481,7 +482,7 @@ QImage ScrubWorker::convert(const QVideoFrame& frame, int quality, int rotation)
 {
     QElapsedTimer timer;
     timer.start();
-    QImage image = frame.toImage();
+    QImage image = videoFrameImage(frame);
     const int limit = scrub::qualityMaxHeight(quality);
     if (!image.isNull()) {
         const bool turned = rotation == 90 || rotation == 270;

@@ -199,16 +199,23 @@ TEST(ClipTransformEdit, CrossedOrCoincidingDeformCornersAreRefused)
         const char* name;
         QVariantMap values;
         bool accepted;
+        // Keys the clip holds already.
+        QJsonObject keys = {};
     };
+    const QJsonObject rightPulledIn{{"deformTRX", test::keyframeTrack({{0, -1500}})}};
     const Row rows[] = {
         {"smallPull", {{"deformEnabled", true}, {"deformTLX", 50}, {"deformTLY", 30}}, true},
         {"offWhileCrossed", {{"deformEnabled", false}, {"deformTLX", 4000}}, true},
         {"topLeftPastTopRight", {{"deformEnabled", true}, {"deformTLX", 2500}}, false},
         {"topLeftOnTopRight", {{"deformEnabled", true}, {"deformTLX", 1920}}, false},
+        {"pullBesideAKeyedCorner", {{"deformEnabled", true}, {"deformTLX", 300}}, true, rightPulledIn},
+        {"topLeftPastAKeyedTopRight", {{"deformEnabled", true}, {"deformTLX", 600}}, false, rightPulledIn},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Project project = threeClips();
+        if (!row.keys.isEmpty())
+            project.clips[0].transform.visual.insert(QStringLiteral("keys"), row.keys);
         const ClipTransformOutcome outcome = editClipTransforms(project, request(row.values, 0));
         EXPECT_EQ(outcome.accepted, row.accepted);
         EXPECT_EQ(outcome.status, row.accepted ? QString() : QStringLiteral("变形角点不能交叉或重合"));

@@ -46,7 +46,8 @@ public:
     ScrubPreview* monitorScrubPreview() override { return &scrub; }
     bool monitorPlaying() const override { return false; }
     bool monitorScrubbing() const override { return false; }
-    QSize monitorCanvas() const override { return {320, 240}; }
+    QSize monitorCanvas() const override { return canvas; }
+    QSize canvas{320, 240};
     QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
     void keepLayerEffect(const QString&, const QImage&, const std::optional<CanvasReveal>& reveal) override
     {
@@ -102,6 +103,25 @@ int pixelsApart(const QImage& a, const QImage& b, int tolerance)
         }
     }
     return apart;
+}
+
+// The monitor layer of a clip of the 320 x 240 still at `path`, `time` ms in, its look and
+// transform still to be set.
+MonitorLayer stillLayer(const Clip& clip, const QString& path, qint64 time)
+{
+    MonitorLayer layer;
+    layer.id = clip.id;
+    layer.path = path;
+    layer.width = 320;
+    layer.height = 240;
+    layer.fps = 30;
+    layer.still = true;
+    layer.inPoint = clip.inMs;
+    layer.outPoint = clip.outMs;
+    layer.position = time;
+    layer.cutoutFrameTime = time;
+    layer.rawVisual = clip.transform.visual;
+    return layer;
 }
 
 // One frame of a graded, masked, beautified and effected picture, turned and scaled, under an
@@ -166,19 +186,7 @@ protected:
     {
         MonitorLayers list;
         for (qsizetype i = 0; i < project.clips.size(); ++i) {
-            const Clip& clip = project.clips.at(i);
-            MonitorLayer layer;
-            layer.id = clip.id;
-            layer.path = path;
-            layer.width = 320;
-            layer.height = 240;
-            layer.fps = 30;
-            layer.still = true;
-            layer.inPoint = clip.inMs;
-            layer.outPoint = clip.outMs;
-            layer.position = kTime;
-            layer.cutoutFrameTime = kTime;
-            layer.rawVisual = clip.transform.visual;
+            MonitorLayer layer = stillLayer(project.clips.at(i), path, kTime);
             layer.transform = evaluated.at(i);
             layer.look = looks.at(i);
             layer.effectsActive = !looks.at(i).effects.passes.isEmpty();
@@ -444,6 +452,160 @@ TEST_F(ComposeParity, AReveal)
         const QImage bakeFrame = bakedFrame();
         ASSERT_FALSE(bakeFrame.isNull());
         EXPECT_LE(largestDifference(bakeFrame, expected), 2);
+    }
+}
+
+// A clip with a catalogue effect and a catalogue animation (a reveal pass and a fade), its layer
+// moved by the typed tracks as the editor's layer list moves it: at each moment the monitor's
+// painted frame is the compositor's frame of the settings evaluated then, and so is the export's.
+TEST_F(ComposeParity, ACatalogueEffectAndAnimationShowTheCompositorsFrameAtEveryMoment)
+{
+    Clip& clip = project.clips[0];
+    clip.transform = ClipTransform{};
+    clip.outMs = 3000;
+    clip.transform.visual = QJsonObject{{"clipEffects",
+        QJsonArray{QJsonObject{{"id", "e"}, {"type", 260}, {"start", 0}, {"end", 3000}, {"resourceKind", "effect"}},
+            QJsonObject{{"id", "a"}, {"type", 250}, {"start", 0}, {"end", 2500}, {"resourceKind", "animation"}}}}};
+    project.clips.removeLast();
+    ASSERT_TRUE(project.valid());
+    const QString target = dir.filePath(QStringLiteral("catalogue.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    ParityHost host;
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 240));
+    mixer.setEditor(&host);
+    for (const qint64 time : {400, 1200, 2000}) {
+        SCOPED_TRACE(time);
+        evaluated = {evaluatedTransform(clip.transform, clip.inMs + time, 320, 240)};
+        looks = {layerLook(evaluated.first())};
+        const QImage expected = composed();
+
+        MonitorLayers layers = monitorLayers();
+        MonitorLayer& layer = layers[0];
+        layer.position = time;
+        layer.motion = layerMotion(clip.transform, QSize(320, 240));
+        ASSERT_TRUE(layer.motion);
+        layer.keyTime = clip.inMs + time;
+        layer.look = layer.motion->look;
+        layer.transform = clip.transform;
+        layer.motion->keyframes.apply(layer.look, layer.transform, layer.keyTime, 320, 240);
+        layer.effectsActive = !layer.look.effects.passes.isEmpty();
+        host.layers = layers;
+        emit host.feed.changed();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const VisualMixer::Layer* record = mixer.layer(clip.id);
+                return record && !mixer.shownImage(*record).isNull();
+            },
+            60000));
+        QTest::qWait(200);
+        QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        EXPECT_LE(largestDifference(monitor, expected), 1);
+
+        const QImage exported = videoFrame(target, int(time * 30 / 1000), 320, 240);
+        ASSERT_FALSE(exported.isNull());
+        EXPECT_LT(pixelsApart(exported, expected, 24), 320 * 240 / 100);
+    }
+}
+
+// A portrait project: a clip sliding in by a clip effect, its mask keyed and a text entrance moving
+// it, its look moved by the typed tracks the layer list prepares on the project's canvas. At each
+// moment the monitor's painted frame is the compositor's frame of the settings evaluated then on
+// that canvas, and the export (drawn from the clip's bake) shows it too.
+TEST(PortraitParity, AMovingEffectAKeyedMaskAndATextEntranceShowOneFrameEverywhere)
+{
+    constexpr int kW = 1080;
+    constexpr int kH = 1920;
+    QTemporaryDir dir;
+    const QString path = gradientPicture(dir);
+    Project project = exportCanvas();
+    project.canvasWidth = kW;
+    project.canvasHeight = kH;
+    project.positioned = true;
+    project.assets << videoAsset(QStringLiteral("picture"), path, 5000, true);
+    Clip clip = mainClip(QStringLiteral("picture"), 0, 1000, 0);
+    const auto ramp = [](double from, double to) {
+        return QJsonArray{QJsonObject{{"time", 0}, {"value", from}}, QJsonObject{{"time", 1000}, {"value", to}}};
+    };
+    clip.transform.visual
+        = QJsonObject{{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+            {"keys", QJsonObject{{"mask:r:size", ramp(40, 90)}}},
+            {"clipEffects", QJsonArray{QJsonObject{{"id", "s"}, {"type", 2}, {"start", 0}, {"end", 800}}}},
+            {"textAnimations", QJsonObject{{"in", QJsonObject{{"type", 2}, {"duration", 700}, {"end", 1000}}}}}};
+    project.clips << clip;
+    ASSERT_TRUE(project.valid());
+
+    const QString target = dir.filePath(QStringLiteral("portrait.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(240000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+
+    ParityHost host;
+    host.canvas = QSize(kW, kH);
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(kW, kH));
+    mixer.setEditor(&host);
+    RenderCaches caches;
+    QImageReader reader(path);
+    const QImage source = reader.read();
+    QImage first;
+    for (const qint64 time : {200, 500, 900}) {
+        SCOPED_TRACE(time);
+        const LayerLook look = layerLook(evaluatedTransform(clip.transform, clip.inMs + time, kW, kH));
+        PreparedLayer prepared;
+        prepared.look = &look;
+        prepared.canvasSize = QSize(kW, kH);
+        prepared.picture = source;
+        prepared.frameTime = time;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        composeFrame(expected, {prepared}, caches);
+        if (first.isNull())
+            first = expected;
+        else
+            EXPECT_GT(pixelsApart(expected, first, 2), 1000) << "the frame moves";
+
+        MonitorLayer layer = stillLayer(clip, path, time);
+        layer.motion = layerMotion(clip.transform, QSize(kW, kH));
+        ASSERT_TRUE(layer.motion);
+        layer.keyTime = clip.inMs + time;
+        layer.look = layer.motion->look;
+        layer.transform = clip.transform;
+        layer.motion->keyframes.apply(layer.look, layer.transform, layer.keyTime, kW, kH);
+        layer.effectsActive = !layer.look.effects.passes.isEmpty();
+        const VisualMixer::Layer* before = mixer.layer(clip.id);
+        const qint64 shown = before ? mixer.shownImage(*before).cacheKey() : 0;
+        host.layers = {layer};
+        emit host.feed.changed();
+        // The effect picture of this moment, not the one before.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const VisualMixer::Layer* record = mixer.layer(clip.id);
+                return record && !mixer.shownImage(*record).isNull() && mixer.shownImage(*record).cacheKey() != shown;
+            },
+            60000));
+        QImage monitor(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        monitor.fill(Qt::black);
+        {
+            QPainter painter(&monitor);
+            mixer.paint(&painter);
+        }
+        EXPECT_LE(largestDifference(monitor, expected), 1);
+
+        const QImage exported = videoFrame(target, int(time * 30 / 1000), kW, kH);
+        ASSERT_FALSE(exported.isNull());
+        EXPECT_LT(pixelsApart(exported, expected, 40), kW * kH / 100);
     }
 }
 

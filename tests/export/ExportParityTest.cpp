@@ -6,6 +6,7 @@
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
 #include "export/VisualGraph.h"
+#include "media/VideoFrameColour.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
 #include "render/RenderCaches.h"
@@ -14,9 +15,12 @@
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVideoSink>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -123,6 +127,20 @@ int wrongPixels(const QImage& actual, const QImage& expected, int tolerance)
     return wrong;
 }
 
+// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
+// outline vanishes on black).
+QRect inkBox(const QImage& image, int threshold = 128)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 class ExportParity : public ::testing::Test {
 protected:
     void SetUp() override
@@ -207,6 +225,50 @@ protected:
             << what << " frame " << frame << " tolerance " << tolerance;
     }
 
+    // A second of black of the canvas's size on a width x height canvas, under a text lane.
+    void blackUnderTexts(int width, int height)
+    {
+        project.canvasWidth = width;
+        project.canvasHeight = height;
+        const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+        const QString black
+            = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-%1.mp4").arg(size),
+                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("color=c=black:s=%1:r=30:d=1").arg(size), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+                  .absoluteFilePath();
+        project.assets << videoAsset(QStringLiteral("black"), black, 1000);
+        project.assets.last().width = width;
+        project.assets.last().height = height;
+        project.assets.last().hasAudio = false;
+        add(QStringLiteral("black"), 0, 1000, 0);
+        project.textTracks = {TrackState{}};
+    }
+
+    // Exports `text` alone and holds its ink, half a second in, within two pixels of the monitor
+    // painter's on every side; `what` names the case in failures.
+    void expectTextAsPainted(const TextClip& text, const std::string& what)
+    {
+        project.texts = {text};
+        const QString target = exported(QStringLiteral("text"));
+        ASSERT_FALSE(target.isEmpty()) << what;
+        const QSize canvas(project.canvasWidth, project.canvasHeight);
+        QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            paintTextLayer(painter, text, 500, expected.size());
+        }
+        const QRect want = inkBox(expected);
+        const QRect got = inkBox(videoFrame(target, 15, canvas.width(), canvas.height()));
+        ASSERT_FALSE(want.isEmpty()) << what;
+        EXPECT_LE(std::abs(got.left() - want.left()), 2) << what << ": " << got.left() << " / " << want.left();
+        EXPECT_LE(std::abs(got.right() - want.right()), 2) << what << ": " << got.right() << " / " << want.right();
+        EXPECT_LE(std::abs(got.top() - want.top()), 2) << what << ": " << got.top() << " / " << want.top();
+        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << what << ": " << got.bottom() << " / " << want.bottom();
+        QFile::remove(target);
+    }
+
     QTemporaryDir folder;
     Project project;
 };
@@ -276,20 +338,6 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
         }
         expectFrame(target, row.frame, expected, tolerance, row.name);
     }
-}
-
-// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
-// outline vanishes on black).
-QRect inkBox(const QImage& image, int threshold = 128)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) > threshold)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 // A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
@@ -395,20 +443,7 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 // draws them, at its size.
 TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
 {
-    project.canvasWidth = 640;
-    project.canvasHeight = 360;
-    const QString black
-        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-640.mp4"),
-                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("color=c=black:s=640x360:r=30:d=1"), QStringLiteral("-c:v"),
-                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
-              .absoluteFilePath();
-    project.assets << videoAsset(QStringLiteral("black"), black, 1000);
-    project.assets.last().width = 640;
-    project.assets.last().height = 360;
-    project.assets.last().hasAudio = false;
-    add(QStringLiteral("black"), 0, 1000, 0);
-    project.textTracks = {TrackState{}};
+    blackUnderTexts(640, 360);
 
     struct Row {
         const char* name;
@@ -444,23 +479,7 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
         text.enabled = true;
         text.fontSize = row.fontSize;
         text.transform = row.transform;
-        project.texts = {text};
-        const QString target = exported(QStringLiteral("text"));
-        ASSERT_FALSE(target.isEmpty()) << row.name;
-        QImage expected(640, 360, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::black);
-        {
-            QPainter painter(&expected);
-            paintTextLayer(painter, text, 500, expected.size());
-        }
-        const QRect want = inkBox(expected);
-        const QRect got = inkBox(videoFrame(target, 15, 640, 360));
-        ASSERT_FALSE(want.isEmpty()) << row.name;
-        EXPECT_LE(std::abs(got.left() - want.left()), 2) << row.name;
-        EXPECT_LE(std::abs(got.right() - want.right()), 2) << row.name;
-        EXPECT_LE(std::abs(got.top() - want.top()), 2) << row.name;
-        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << row.name;
-        QFile::remove(target);
+        expectTextAsPainted(text, row.name);
     }
 }
 
@@ -726,3 +745,108 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
 }
 
 } // namespace
+
+// The first frame a player hands the monitor's screen for `path`, through the guard the editor
+// puts on the screen of the player it shows, once its colours are stated; invalid when that never
+// comes.
+QVideoFrame screenFrame(const QString& path)
+{
+    QVideoSink screen;
+    QMediaPlayer player;
+    player.setVideoOutput(&screen);
+    FrameColourGuard::guard(player.videoSink());
+    player.setSource(QUrl::fromLocalFile(path));
+    player.pause();
+    // The guard replaces an open frame on the delivering thread a moment after it lands.
+    if (!QTest::qWaitFor(
+            [&] {
+                const QVideoFrame frame = screen.videoFrame();
+                return frame.isValid() && coloursStated(frame.surfaceFormat());
+            },
+            20000))
+        return {};
+    const QVideoFrame frame = screen.videoFrame();
+    player.stop();
+    return frame;
+}
+
+// An ungraded clip as the monitor shows it and as the export stores it: a red and a cyan half,
+// untagged at the sizes where a reader might guess either matrix, and tagged. The frame reaching
+// the monitor's screen names the matrix and range it is read by, the file's or, untagged, the one
+// ffmpeg reads the source and the export with; its picture is the exported frame's.
+TEST_F(ExportParity, AnUngradedClipShowsTheExportsColours)
+{
+    struct Row {
+        const char* name;
+        int width;
+        int height;
+        QStringList tags;
+        QVideoFrameFormat::ColorSpace space;
+    };
+    const QStringList bt709{QStringLiteral("-vf"), QStringLiteral("scale=out_color_matrix=bt709:out_range=tv"),
+        QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-color_range"), QStringLiteral("tv")};
+    const Row rows[] = {
+        {"untagged 1080p", 1920, 1080, {}, QVideoFrameFormat::ColorSpace_BT601},
+        {"untagged 720p", 1280, 720, {}, QVideoFrameFormat::ColorSpace_BT601},
+        {"tagged BT.709 1080p", 1920, 1080, bt709, QVideoFrameFormat::ColorSpace_BT709},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QStringLiteral("halves-%1x%2-%3.mp4").arg(row.width).arg(row.height).arg(row.tags.size());
+        const QString source
+            = QFileInfo(tesk::testing::fixtures_detail::made(name,
+                            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("color=c=red:s=%1x%2:r=30:d=1,drawbox=x=0:y=0:w=iw/"
+                                               "2:h=ih:color=cyan:t=fill")
+                                    .arg(row.width)
+                                    .arg(row.height)}
+                                + row.tags
+                                + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                                    QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+                  .absoluteFilePath();
+        project = Project();
+        SetUp();
+        project.canvasWidth = row.width;
+        project.canvasHeight = row.height;
+        addAsset(QStringLiteral("v"), source);
+        project.assets.last().width = row.width;
+        project.assets.last().height = row.height;
+        add(QStringLiteral("v"), 0, 1000, 0);
+        const QString target = exported(QStringLiteral("ungraded"));
+        ASSERT_FALSE(target.isEmpty());
+        const QImage file = videoFrame(target, 0, row.width, row.height);
+        ASSERT_FALSE(file.isNull());
+
+        const QVideoFrame shown = screenFrame(source);
+        ASSERT_TRUE(shown.isValid());
+        EXPECT_EQ(shown.surfaceFormat().colorSpace(), row.space);
+        EXPECT_EQ(shown.surfaceFormat().colorRange(), QVideoFrameFormat::ColorRange_Video);
+        const QImage monitor = videoFrameImage(shown);
+        ASSERT_EQ(monitor.size(), file.size());
+        for (const QPoint at : {QPoint(row.width / 4, row.height / 2), QPoint(3 * row.width / 4, row.height / 2)}) {
+            const QRgb want = file.pixel(at);
+            const QRgb got = monitor.pixel(at);
+            EXPECT_LE(channelError(got, want), 3)
+                << "at " << at.x() << " screen " << qRed(got) << "," << qGreen(got) << "," << qBlue(got) << " file "
+                << qRed(want) << "," << qGreen(want) << "," << qBlue(want);
+        }
+        QFile::remove(target);
+    }
+}
+
+// Plain text whose characters the application font lacks, drawn by the export in the fallback font
+// the monitor's layout takes for them, at the monitor's size and place on a full-size canvas.
+TEST_F(ExportParity, PlainTextInAFallbackFontIsExportedAtTheMonitorsSizeAndPlace)
+{
+    blackUnderTexts(1920, 1080);
+    for (const char* row : {"Plain 文字 Ag", "文字", "两行文字\nPlain Ag"}) {
+        TextClip text;
+        text.id = QStringLiteral("title");
+        text.text = QString::fromUtf8(row);
+        text.startMs = 0;
+        text.durationMs = 1000;
+        text.enabled = true;
+        text.fontSize = 64;
+        expectTextAsPainted(text, row);
+    }
+}

@@ -352,3 +352,52 @@ TEST(TextLayer, GraphicsStandAtTheCentreAndOversizedOnesDrawNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The outermost row and column of a picture hold nothing: whatever was drawn ended inside it.
+bool borderClear(const QImage& image)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, 0)) || qAlpha(image.pixel(x, image.height() - 1)))
+            return false;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(0, y)) || qAlpha(image.pixel(image.width() - 1, y)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A caption's shadow, glow and stroke end inside its picture wherever they reach, down, up or
+// past the line's ends; a short line and a line as wide as the picture allows alike.
+TEST(StyledText, ThePictureHoldsShadowGlowAndStrokeWhereverTheyReach)
+{
+    const QJsonObject shadow{
+        {"textShadowEnabled", true}, {"textShadowOpacity", 100}, {"textShadowDistance", 40}, {"textShadowAngle", 45}};
+    struct Row {
+        const char* reason;
+        QJsonObject style;
+    };
+    const Row rows[] = {
+        {"a shadow 40 down and right", shadow},
+        {"a hard shadow straight down",
+            QJsonObject{{"textShadowEnabled", true}, {"textShadowOpacity", 100}, {"textShadowDistance", 120},
+                {"textShadowAngle", 90}, {"textShadowBlur", 0}}},
+        {"a soft shadow up and left",
+            QJsonObject{{"textShadowEnabled", true}, {"textShadowOpacity", 100}, {"textShadowDistance", 90},
+                {"textShadowAngle", -135}, {"textShadowBlur", 60}}},
+        {"a wide glow", QJsonObject{{"textGlowEnabled", true}, {"textGlowStrength", 100}, {"textGlowRange", 120}}},
+        {"a thick stroke", QJsonObject{{"textStrokeEnabled", true}, {"textStrokeSize", 60}}},
+    };
+    for (const Row& row : rows) {
+        for (const char* text : {"Ag 文字", "Aggy wide caption running right across the picture gjpq"}) {
+            SCOPED_TRACE(std::string(row.reason) + " / " + text);
+            const QImage picture = renderStyledText(textClip(QString::fromUtf8(text), row.style, 64), 1920, 1080);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(borderClear(picture)) << picture.width() << " x " << picture.height();
+        }
+    }
+}
