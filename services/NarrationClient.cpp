@@ -136,24 +136,17 @@ bool NarrationClient::startMusic(
 
 void NarrationClient::submitted(QNetworkReply* reply)
 {
-    speech::capReply(reply, speech::maxJsonReplyBytes);
-    m_reply = reply;
     emit progress(text("提交音乐生成", "提交朗读"), -1);
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
-        const QJsonObject body = speech::replyObject(reply);
+    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
         if (reply->error() != QNetworkReply::NoError) {
             if (speech::replyStatus(reply) == 401)
                 Account::instance()->expireServiceToken(m_address.serviceToken);
-            fail(Account::responseMessage(body, text("音乐提交失败", "朗读提交失败")));
+            fail(speech::replyFailure(body, reply, text("音乐提交失败：%1", "朗读提交失败：%1")));
             return;
         }
-        const QJsonValue user = body.value(QLatin1String("user"));
-        if (user.isObject())
-            Account::instance()->updateUser(user.toObject());
-        m_jobId = body.value(QLatin1String("id")).toString();
-        if (!speech::validJobId(m_jobId)) {
-            // Cleared first, so the cancellation names the submission by its request id.
-            m_jobId.clear();
+        // Without an id the cancellation names the submission by its request id.
+        m_jobId = speech::acceptedJobId(body);
+        if (m_jobId.isEmpty()) {
             fail(text("服务未返回音乐任务编号", "服务未返回朗读任务编号"));
             return;
         }
@@ -167,10 +160,7 @@ void NarrationClient::check()
     if (!m_busy || m_reply)
         return;
     QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
-    speech::capReply(reply, speech::maxJsonReplyBytes);
-    m_reply = reply;
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
-        const QJsonObject body = speech::replyObject(reply);
+    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
         if (reply->error() != QNetworkReply::NoError) {
             if (++m_pollFailures > toleratedPollFailures)
                 fail(Account::responseMessage(body, text("音乐生成状态查询失败", "朗读状态查询失败")));

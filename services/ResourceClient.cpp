@@ -169,6 +169,13 @@ void ResourceClient::ensurePageSynced(const QString& page)
 {
     if (page.isEmpty() || m_syncedPages.contains(page))
         return;
+    // A page whose fetch failed fetches again when it is shown again, but not at once: what the
+    // failure itself sets off (the favourites that arrive beside it) must not start a loop.
+    if (m_failedPages.contains(page)) {
+        if (m_failedSync.isValid() && m_failedSync.elapsed() < m_pacing.retryPauseMs)
+            return;
+        m_failedPages.remove(page);
+    }
     m_syncedPages.insert(page);
     if (!m_syncing)
         startSync();
@@ -178,6 +185,9 @@ void ResourceClient::startSync()
 {
     m_syncing = true;
     m_pageBuffer = QJsonArray();
+    m_pageBytes = 0;
+    m_pageCount = 0;
+    m_shortRun = 0;
     m_pendingEtag.clear();
     emit changed();
     syncPage(0, -1);
@@ -187,14 +197,15 @@ void ResourceClient::startSync()
 
 void ResourceClient::syncPage(int offset, qint64 revision)
 {
-    QString path = QStringLiteral("/v1/resources/catalog?limit=200&offset=") + QString::number(offset);
+    QString path = QStringLiteral("/v1/resources/catalog?limit=") + QString::number(resources::catalogPageSize)
+        + QStringLiteral("&offset=") + QString::number(offset);
     if (revision >= 0)
         path += QStringLiteral("&revision=") + QString::number(revision);
     QNetworkRequest pageRequest = request(path);
     if (offset == 0 && !m_catalogEtag.isEmpty())
         pageRequest.setRawHeader(QByteArrayLiteral("If-None-Match"), m_catalogEtag.toUtf8());
     QNetworkReply* reply = m_network.get(pageRequest);
-    TransferLimits limits = m_transferLimits;
+    TransferLimits limits = m_transferLimits.forBytes(resources::maxPageBytes);
     limits.maxBytes = resources::maxPageBytes;
     new TransferGuard(reply, limits.readWhole());
     connect(reply, &QNetworkReply::finished, this, [this, reply, offset] { pageFinished(reply, offset); });
@@ -202,10 +213,24 @@ void ResourceClient::syncPage(int offset, qint64 revision)
 
 void ResourceClient::endSync(const QString& noticeSource)
 {
+    settleSync(noticeSource);
+    emit changed();
+}
+
+void ResourceClient::settleSync(const QString& noticeSource)
+{
     m_syncing = false;
     m_pageBuffer = QJsonArray();
+    m_pageBytes = 0;
     m_notice = noticeSource;
-    emit changed();
+    // The pages that waited for a failed synchronisation fetch again when they are shown again.
+    if (!noticeSource.isEmpty()) {
+        m_failedPages.unite(m_syncedPages);
+        m_syncedPages.clear();
+        m_failedSync.start();
+    } else {
+        m_syncedPages.unite(std::exchange(m_failedPages, {}));
+    }
 }
 
 void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
@@ -225,8 +250,14 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
         return;
     }
     const resources::CatalogPage page = resources::readCatalogPage(reply->readAll(), offset);
-    if (page.outcome == resources::CatalogPage::Outcome::Failed
-        || m_pageBuffer.size() + page.items.size() > resources::maxCatalogItems) {
+    using Outcome = resources::CatalogPage::Outcome;
+    if (page.outcome == Outcome::TooLarge || m_pageBytes + page.bytes > resources::maxCatalogBytes) {
+        endSync(QStringLiteral("资源目录超出容量上限，已保留本地缓存"));
+        return;
+    }
+    ++m_pageCount;
+    if (page.outcome == Outcome::Failed || m_pageBuffer.size() + page.items.size() > resources::maxCatalogItems
+        || (page.outcome == Outcome::Next && m_pageCount >= m_pacing.maxPages)) {
         endSync(unavailable);
         return;
     }
@@ -234,16 +265,23 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
         m_pendingEtag = QString::fromUtf8(reply->rawHeader(QByteArrayLiteral("ETag")));
     for (const QJsonValue& item : page.items)
         m_pageBuffer.append(item);
-    if (page.outcome == resources::CatalogPage::Outcome::Next) {
-        syncPage(page.nextOffset, page.nextRevision);
+    m_pageBytes += page.bytes;
+    if (page.outcome == Outcome::Next) {
+        m_shortRun = resources::shortPage(page.items.size()) ? m_shortRun + 1 : 0;
+        const int pause = resources::pauseBeforeNextPage(m_shortRun, m_pacing);
+        if (pause <= 0) {
+            syncPage(page.nextOffset, page.nextRevision);
+            return;
+        }
+        // The synchronisation stays on while it waits, so nothing starts another meanwhile.
+        QTimer::singleShot(
+            pause, this, [this, next = page.nextOffset, revision = page.nextRevision] { syncPage(next, revision); });
         return;
     }
     m_catalogItems = resources::mergeCatalog(m_pageBuffer, m_catalogItems, m_selectedManifests, resourcePath());
     m_revision = page.revision;
     m_catalogEtag = m_pendingEtag;
-    m_syncing = false;
-    m_pageBuffer = QJsonArray();
-    m_notice.clear();
+    settleSync({});
     saveCatalog();
     announceCatalog();
     refreshDownloadedVoices();
@@ -254,7 +292,8 @@ void ResourceClient::saveCatalog()
 {
     const QJsonObject file{{QStringLiteral("revision"), m_revision}, {QStringLiteral("etag"), m_catalogEtag},
         {QStringLiteral("items"), m_catalogItems}};
-    resources::writeJson(Preferences::cacheRoot(), root() + QLatin1String("/catalog.json"), QJsonDocument(file));
+    resources::writeJson(Preferences::cacheRoot(), root() + QLatin1String("/catalog.json"), QJsonDocument(file),
+        resources::catalogFileCap);
 }
 
 void ResourceClient::load()

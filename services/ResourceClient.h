@@ -4,6 +4,7 @@
 #include "services/MediaProber.h"
 #include "services/TransferGuard.h"
 #include "services/resources/CatalogIndex.h"
+#include "services/resources/CatalogPages.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -139,6 +140,9 @@ public:
     void setMediaProber(MediaProberMaker maker) { m_makeProber = std::move(maker); }
     // The rate and deadline every download is held to; tests shorten the window.
     void setTransferLimits(const TransferLimits& limits) { m_transferLimits = limits; }
+    const TransferLimits& transferLimits() const { return m_transferLimits; }
+    // The pauses of catalogue paging and of a retry after a failed synchronisation.
+    void setCatalogPacing(const resources::CatalogPacing& pacing) { m_pacing = pacing; }
 
     // ---- User imports ----
     // Copies local files of a kind ("audio", "video", "sticker") into the user media folder on a
@@ -201,7 +205,9 @@ private:
     void startSync();
     void syncPage(int offset, qint64 revision);
     void pageFinished(QNetworkReply* reply, int offset);
+    // Ends the running synchronisation with a notice (empty: it succeeded), and announces it.
     void endSync(const QString& noticeSource);
+    void settleSync(const QString& noticeSource);
     void saveCatalog();
     void load();
     void indexCatalog();
@@ -245,6 +251,15 @@ private:
     resources::CatalogIndex m_index; // itemsById and itemsByKind
     QJsonArray m_catalogItems;
     QJsonArray m_pageBuffer;
+    // What the running synchronisation has gathered: the items' bytes, the pages, and the short
+    // pages in a row that slow it.
+    qint64 m_pageBytes = 0;
+    int m_pageCount = 0;
+    int m_shortRun = 0;
+    resources::CatalogPacing m_pacing;
+    // The pages that waited for the last failed synchronisation, and when it failed.
+    QSet<QString> m_failedPages;
+    QElapsedTimer m_failedSync;
     QHash<QString, QJsonObject> m_selectedManifests;
     QHash<QString, QVariantMap> m_resourceStates;
     QSet<QString> m_favoriteIds;
@@ -262,7 +277,8 @@ private:
     // cancel ended.
     QHash<QString, std::pair<QString, QNetworkReply*>> m_transferReplies;
     QSet<QString> m_cancelledBlobs;
-    TransferLimits m_transferLimits;
+    // Two minutes, and the bytes to come at 128 KiB/s: half a gibibyte has 70 minutes.
+    TransferLimits m_transferLimits = TransferLimits().scaledDeadline(120000, 128 * 1024);
     bool m_syncing = false;
     quint64 m_favoriteGeneration = 0;
     QSet<QThread*> m_workerThreads;

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "services/Account.h"
+#include "services/TransferGuard.h"
 #include "services/resources/ResourceCache.h"
 
 #include <QCoreApplication>
@@ -191,10 +192,9 @@ void ResourceClient::download(const QString& id, const QString& pin)
     const QNetworkRequest manifestRequest = request(
         QLatin1String("/v1/resources/") + id + QLatin1String("/versions/") + version + QLatin1String("/manifest"));
     QNetworkReply* reply = m_network.get(manifestRequest);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > resources::smallFileCap)
-            reply->abort();
-    });
+    TransferLimits limits = m_transferLimits.forBytes(resources::smallFileCap);
+    limits.maxBytes = resources::smallFileCap;
+    new TransferGuard(reply, limits.readWhole());
     connect(reply, &QNetworkReply::finished, this,
         [this, reply, id, target, token = sentToken(manifestRequest)] { manifestFinished(reply, id, target, token); });
 }
@@ -206,10 +206,12 @@ void ResourceClient::manifestFinished(
     // The download was cancelled while its manifest came.
     if (!m_downloadingIds.contains(id))
         return;
-    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    const bool withinCap = reply->bytesAvailable() <= resources::smallFileCap;
+    const QJsonObject body
+        = withinCap ? QJsonDocument::fromJson(reply->read(resources::smallFileCap)).object() : QJsonObject();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A redirect is handed back, not followed: whatever it carries is not the manifest.
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    if (reply->error() != QNetworkReply::NoError || !withinCap || status < 200 || status > 299) {
         // The token the request carried: a late refusal of an earlier sign-in ends nothing newer.
         if (status == 401)
             Account::instance()->expireServiceToken(token);

@@ -98,7 +98,7 @@ void ResourceClient::startTransfer(const Transfer& t)
     m_transferReplies.insert(t.sha256, {t.resourceId, reply});
     // At most the whole file comes (a service that ignores the range sends all of it), onto the
     // disk of the cache.
-    TransferLimits limits = m_transferLimits;
+    TransferLimits limits = m_transferLimits.forBytes(t.size - running->offset);
     limits.maxBytes = t.size;
     limits.folder = Preferences::cacheRoot();
     auto* guard = new TransferGuard(reply, limits);
@@ -150,6 +150,9 @@ void ResourceClient::startTransfer(const Transfer& t)
         }
         const int status = statusOf(reply);
         if (guard->stop() == TransferGuard::Stop::NoRoom || running->full) {
+            // A part kept for a resume would hold the space the disk lacks, for a file that does
+            // not fit anyway.
+            QFile::remove(part);
             --m_runningTransfers;
             m_queuedBlobs.remove(t.sha256);
             reportTransfer(t, QStringLiteral("媒体缓存所在磁盘空间不足，请清理后重试"));

@@ -225,28 +225,20 @@ void SeparationClient::submit()
 
     QNetworkReply* reply = m_network.post(request(separation::submissionPath(m_mode, m_transcript)), form);
     form->setParent(reply);
-    speech::capReply(reply, speech::maxJsonReplyBytes);
-    m_reply = reply;
     emit message(QStringLiteral("正在上传音频…"));
     const quint64 generation = m_generation;
     connect(reply, &QNetworkReply::uploadProgress, this, [this, generation](qint64 sent, qint64 total) {
         if (generation == m_generation && total > 0)
             setProgress(double(sent) / double(total));
     });
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
-        const int status = speech::replyStatus(reply);
-        const QJsonObject body = speech::replyObject(reply);
+    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
         if (reply->error() != QNetworkReply::NoError) {
             failReply(
-                status, Account::responseMessage(body, QStringLiteral("提交任务失败：%1").arg(reply->errorString())));
+                speech::replyStatus(reply), speech::replyFailure(body, reply, QStringLiteral("提交任务失败：%1")));
             return;
         }
-        const QJsonValue user = body.value(QLatin1String("user"));
-        if (user.isObject())
-            Account::instance()->updateUser(user.toObject());
-        // The id goes into every later path of the job, and with it the job's token.
-        const QString id = body.value(QLatin1String("id")).toString();
-        if (!speech::validJobId(id)) {
+        const QString id = speech::acceptedJobId(body);
+        if (id.isEmpty()) {
             fail(QStringLiteral("服务未返回任务编号。"));
             return;
         }
@@ -262,14 +254,10 @@ void SeparationClient::check()
     if (!m_busy || m_reply)
         return;
     QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
-    speech::capReply(reply, speech::maxJsonReplyBytes);
-    m_reply = reply;
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
+    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
         const int status = speech::replyStatus(reply);
-        const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
-            failReply(
-                status, Account::responseMessage(body, QStringLiteral("查询任务失败：%1").arg(reply->errorString())));
+            failReply(status, speech::replyFailure(body, reply, QStringLiteral("查询任务失败：%1")));
             return;
         }
         const speech::JobStatus job = speech::jobStatus(body);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 
 class QNetworkReply;
 
@@ -21,6 +23,11 @@ struct TransferLimits {
     int windowMs = 30000;
     // The whole transfer may take at most this long; 0 for no limit beyond the rate.
     int deadlineMs = 0;
+    // A deadline scaled by the size of a transfer: this base plus the bytes to come at this rate,
+    // so a sender just above the minimum rate cannot hold a transfer (and its slot) for hours,
+    // while a large file on a slow line still has its time. A rate of 0: not scaled.
+    int deadlineBaseMs = 0;
+    qint64 deadlineBytesPerSecond = 0;
     // What the network thread holds for the client at most before it waits for it to read.
     qint64 readBufferBytes = 1024 * 1024;
 
@@ -38,6 +45,26 @@ struct TransferLimits {
         limits.minBytesPerWindow = bytes;
         limits.windowMs = perMs;
         limits.deadlineMs = deadline;
+        return limits;
+    }
+    // These limits with a deadline that grows with the transfer (see forBytes).
+    TransferLimits scaledDeadline(int baseMs, qint64 bytesPerSecond) const
+    {
+        TransferLimits limits = *this;
+        limits.deadlineBaseMs = baseMs;
+        limits.deadlineBytesPerSecond = bytesPerSecond;
+        return limits;
+    }
+    // These limits for `bytes` to come: with a scaled deadline, the deadline is its base plus the
+    // time the bytes take at its rate (held to the longest timer); else as they are.
+    TransferLimits forBytes(qint64 bytes) const
+    {
+        TransferLimits limits = *this;
+        if (deadlineBytesPerSecond > 0) {
+            const qint64 transfer = std::max<qint64>(0, bytes) / deadlineBytesPerSecond * 1000
+                + std::max<qint64>(0, bytes) % deadlineBytesPerSecond * 1000 / deadlineBytesPerSecond;
+            limits.deadlineMs = int(std::min<qint64>(deadlineBaseMs + transfer, std::numeric_limits<int>::max()));
+        }
         return limits;
     }
     // These limits for a reply read whole once it has finished: the read buffer holds the whole

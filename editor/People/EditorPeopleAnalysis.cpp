@@ -34,32 +34,44 @@ QJsonObject storedTracking(const QString& folder)
     return QJsonDocument::fromJson(read.bytes).object().value(QStringLiteral("tracking")).toObject();
 }
 
+// The selected clip's media as the vision worker may read it, or why an analysis cannot start: a
+// refusal for the user to mend comes with its message, a silent one without.
+struct AnalysisSource {
+    QString path;
+    QString refusal;
+};
+
+AnalysisSource analysisSource(const ProjectState& doc, const Selection& selected, bool locked)
+{
+    const int index = selected.focus.selectedClip;
+    if (selected.lists.clips.size() != 1 || index < 0 || index >= doc.project.clips.size() || doc.busy || locked)
+        return {};
+    const Clip& clip = doc.project.clips.at(index);
+    const Asset* found = doc.project.asset(clip.assetId);
+    if (!found || found->audioOnly || doc.project.virtualAsset(clip.assetId))
+        return {};
+    // The worker decodes the file with its own ffmpeg: only a regular local file goes to it.
+    const QString source = found->path.isEmpty() ? QString() : platform::regularLocalFile(found->path);
+    if (source.isEmpty())
+        return {{}, QStringLiteral("素材文件不存在，请先链接媒体后重试智能抠像")};
+    if (!platform::fileStatus(platform::visionInterpreter(vision::visionRoot())).regularFile)
+        return {{}, QStringLiteral("人物模型环境未安装，请运行 services/vision/setup.ps1 或 setup.sh")};
+    return {source, {}};
+}
+
 } // namespace
 
 bool EditorController::analyzePeople(bool fine, bool portrait)
 {
+    const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
+    if (!found.refusal.isEmpty())
+        emit error(translated(found.refusal));
+    if (found.path.isEmpty() || !autoSave())
+        return false;
+    const QString& source = found.path;
     const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size() || m_doc.busy)
-        return false;
-    if (selectionSummary().locked)
-        return false;
     const Clip clip = m_doc.project.clips.at(index);
-    const Asset* found = m_doc.project.asset(clip.assetId);
-    if (!found || found->audioOnly || m_doc.project.virtualAsset(clip.assetId))
-        return false;
-    const Asset asset = *found;
-    // The worker decodes the file with its own ffmpeg: only a regular local file goes to it.
-    const QString source = asset.path.isEmpty() ? QString() : platform::regularLocalFile(asset.path);
-    if (source.isEmpty()) {
-        emit error(translated(QStringLiteral("素材文件不存在，请先链接媒体后重试智能抠像")));
-        return false;
-    }
-    if (!platform::fileStatus(platform::visionInterpreter(vision::visionRoot())).regularFile) {
-        emit error(translated(QStringLiteral("人物模型环境未安装，请运行 services/vision/setup.ps1 或 setup.sh")));
-        return false;
-    }
-    if (!autoSave())
-        return false;
+    const Asset asset = *m_doc.project.asset(clip.assetId);
 
     const vision::JobTimes times = vision::jobTimes(clip, asset, m_doc.project.startOf(index), m_transport.playhead());
     const QFileInfo file(source);
@@ -169,6 +181,15 @@ bool EditorController::enableBeauty(const QString& kind, bool on)
     const int index = m_selected.focus.selectedClip;
     if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
+    // An analysis that would be refused leaves the switch as it was, so it never shows on over
+    // sections that wait for an analysis that does not come.
+    if (on) {
+        const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
+        if (!found.refusal.isEmpty())
+            emit error(translated(found.refusal));
+        if (found.path.isEmpty())
+            return false;
+    }
     const std::shared_ptr<ClipOperation> running = m_operations.registry.value(
         ClipOperationRegistry::keyOf(m_doc.project.timelineId, m_doc.project.clips.at(index).id));
     if (running && (running->kind == kPeopleKind || running->kind == kPortraitKind))

@@ -3,6 +3,7 @@
 
 #include "editor/Canvas/MaskScope.h"
 #include "editor/Operations/RawFrameReader.h"
+#include "editor/Operations/TrackerBudget.h"
 #include "model/settings/Keyframes.h"
 #include "platform/LocalFiles.h"
 
@@ -17,13 +18,7 @@ namespace tesk::masktracking {
 
 namespace {
 
-constexpr int kFrameSide = 176;
-constexpr int kMinFrameSide = 24;
-constexpr double kMaxFps = 30.0;
-constexpr double kFrameBudget = 500000.0;
-constexpr int kMaxFrames = 512;
-constexpr double kReadShare = 0.7;
-constexpr double kFollowShare = 0.29;
+constexpr const TrackerBudget& kBudget = kMaskTrackerBudget;
 // The 7 × 7 grid at step 2 around a point, the search radius and the thresholds of a match.
 constexpr int kGridReach = 6;
 constexpr int kGridStep = 2;
@@ -180,16 +175,14 @@ std::optional<TrackStart> trackingStart(
 QSize frameSize(const Asset& asset)
 {
     const QSize source(asset.width, asset.height);
-    QSize size = source.width() <= 0 || source.height() <= 0
-        ? QSize(kFrameSide, kFrameSide)
-        : source.scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio);
-    return QSize(std::max(kMinFrameSide, size.width()), std::max(kMinFrameSide, size.height()));
+    const QSize size = source.width() <= 0 || source.height() <= 0 ? QSize(kBudget.frameSide, kBudget.frameSide)
+                                                                   : trackerFrame(kBudget, source);
+    return QSize(std::max(kBudget.minFrameSide, size.width()), std::max(kBudget.minFrameSide, size.height()));
 }
 
 double frameRate(const Asset& asset, qint64 spanMs)
 {
-    return std::min(
-        kFrameBudget / static_cast<double>(std::max<qint64>(1, spanMs)), std::min(asset.frameRate, kMaxFps));
+    return trackerRate(kBudget, asset.frameRate, spanMs);
 }
 
 Range trackedRange(const Clip& clip, qint64 time, int direction)
@@ -231,7 +224,7 @@ std::optional<QList<QPoint>> followPoint(const QByteArray& frames, QSize size, i
             return false;
         positions[frame] = matched(pixels, size, neighbour, frame, positions.at(neighbour));
         if (++handled % 4 == 0)
-            progress(kReadShare + handled * kFollowShare / count);
+            progress(kBudget.readShare + handled * kBudget.followShare / count);
         return true;
     };
     for (int k = first - 1; k >= 0; --k) {
@@ -264,15 +257,15 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
         return fail(QStringLiteral("可用于跟踪的画面不足"));
     RawFrameRead read = frameRead(program, trackedSpan(path, range, fps, size));
     read.expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0);
-    read.maxFrames = kMaxFrames;
-    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    read.maxFrames = kBudget.maxFrames;
+    read.progress = [&result](double share) { result.progress.store(kBudget.readShare * share); };
     const RawFrames decoded = readRawFrames(read);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)
         return;
     // A decode that delivered more than the tracker handles is followed over its first frames.
-    const qint64 count = std::min<qint64>(decoded.frames, kMaxFrames);
+    const qint64 count = std::min<qint64>(decoded.frames, kBudget.maxFrames);
     if (!decoded.succeeded || count <= 1)
         return fail(QStringLiteral("可用于跟踪的画面不足"));
     const QByteArray& buffer = decoded.bytes;

@@ -279,6 +279,13 @@ void EditorController::finishSubtitle(const std::shared_ptr<SubtitleTask>& task,
         emit taskCompleted(task->cueCount > 0
                 ? translated(QStringLiteral("字幕识别完成，已生成 %1 条字幕"), {QString::number(task->cueCount)})
                 : translated(QStringLiteral("字幕识别完成，未检测到可转写的语音")));
+    // A failure is told where the user looks, with its reason, in source form: the status line
+    // and the toast word it (and the reason inside it) as they show it.
+    if (!error.isEmpty()) {
+        const QString failure = QStringLiteral("字幕识别失败：%1").arg(error);
+        setStatus(failure);
+        emit this->error(failure);
+    }
     emit subtitleTasksChanged();
     QTimer::singleShot(0, this, [this] { pumpSubtitles(); });
 }

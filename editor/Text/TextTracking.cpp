@@ -2,6 +2,7 @@
 
 #include "editor/Operations/OperationWorkers.h"
 #include "editor/Operations/RawFrameReader.h"
+#include "editor/Operations/TrackerBudget.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
@@ -25,15 +26,7 @@ namespace tesk::tracking {
 
 namespace {
 
-// Frames are brought down to fit this square; smaller pictures hold too little to follow.
-constexpr int kFrameSide = 224;
-constexpr int kMinFrameSide = 16;
-constexpr double kMaxFps = 30.0;
-// The frame rate is lowered so that a run decodes about this many frames at most.
-constexpr double kFrameBudgetMs = 508000.0;
-constexpr qint64 kMaxFrames = 512;
-constexpr double kReadShare = 0.4;
-constexpr double kTrackShare = 0.59;
+constexpr const TrackerBudget& kBudget = kTextTrackerBudget;
 constexpr double kMaxShift = 32768.0;
 
 using platform::ffmpeg::seconds;
@@ -97,10 +90,9 @@ Decoder decoder(
         d.error = QStringLiteral("当前方向没有可跟踪的画面");
         return d;
     }
-    const double rate = std::isfinite(asset.frameRate) && asset.frameRate > 0 ? asset.frameRate : kMaxFps;
-    d.span.rate = std::min({rate, kMaxFps, kFrameBudgetMs / static_cast<double>(span)});
-    d.span.size = QSize(asset.width, asset.height).scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio);
-    if (d.span.size.width() < kMinFrameSide || d.span.size.height() < kMinFrameSide) {
+    d.span.rate = trackerRate(kBudget, asset.frameRate, span);
+    d.span.size = trackerFrame(kBudget, QSize(asset.width, asset.height));
+    if (d.span.size.width() < kBudget.minFrameSide || d.span.size.height() < kBudget.minFrameSide) {
         d.error = QStringLiteral("素材分辨率不足以跟踪");
         return d;
     }
@@ -155,8 +147,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     span.path = path;
     RawFrameRead read = frameRead(ffmpeg, span, script);
     read.expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * span.rate / 1000.0));
-    read.maxFrames = kMaxFrames;
-    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    read.maxFrames = kBudget.maxFrames;
+    read.progress = [&result](double share) { result.progress.store(kBudget.readShare * share); };
     const RawFrames decoded = readRawFrames(read);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
@@ -192,8 +184,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
                 return;
             tracks[i] = tracker.advance(pixels(i), seeds);
             ++processed;
-            result.progress.store(
-                kReadShare + kTrackShare * static_cast<double>(processed) / static_cast<double>(frames - 1));
+            result.progress.store(kBudget.readShare
+                + kBudget.followShare * static_cast<double>(processed) / static_cast<double>(frames - 1));
         }
     }
 

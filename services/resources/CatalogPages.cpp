@@ -4,8 +4,34 @@
 
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 namespace tesk::resources {
+
+namespace {
+
+// The compact JSON length of one array element (its text inside "[" and "]").
+qint64 compactBytes(const QJsonValue& value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).size() - 2;
+}
+
+} // namespace
+
+bool shortPage(qsizetype items)
+{
+    return items < catalogPageSize / 4;
+}
+
+int pauseBeforeNextPage(int shortRun, const CatalogPacing& pacing)
+{
+    if (shortRun <= 0)
+        return 0;
+    qint64 pause = pacing.shortPageMs;
+    for (int doubling = 1; doubling < shortRun && pause < pacing.longestPauseMs; ++doubling)
+        pause *= 2;
+    return int(std::min<qint64>(pause, pacing.longestPauseMs));
+}
 
 CatalogPage readCatalogPage(const QByteArray& body, int offset)
 {
@@ -15,6 +41,15 @@ CatalogPage readCatalogPage(const QByteArray& body, int offset)
     if (!items.isArray())
         return page;
     page.items = items.toArray();
+    for (const QJsonValue& item : std::as_const(page.items)) {
+        const qint64 bytes = compactBytes(item);
+        if (bytes > maxCatalogItemBytes) {
+            page.outcome = CatalogPage::Outcome::TooLarge;
+            page.items = QJsonArray();
+            return page;
+        }
+        page.bytes += bytes;
+    }
     const QJsonValue next = object.value(QLatin1String("nextOffset"));
     const QJsonValue revision = object.value(QLatin1String("revision"));
     if (!next.isUndefined() && !next.isNull()) {

@@ -237,8 +237,11 @@ QJsonDocument readJson(const QString& path, qint64 cap)
     return QJsonDocument::fromJson(read.bytes);
 }
 
-void writeJson(const QString& cacheRoot, const QString& path, const QJsonDocument& document)
+void writeJson(const QString& cacheRoot, const QString& path, const QJsonDocument& document, qint64 cap)
 {
+    const QByteArray text = document.toJson(QJsonDocument::Compact);
+    if (cap >= 0 && text.size() > cap)
+        return;
     // A folder on the way that is a link (or a link planted after the folder was made) would carry
     // the write out of the cache.
     if (!update::plannedInside(path, cacheRoot))
@@ -246,7 +249,7 @@ void writeJson(const QString& cacheRoot, const QString& path, const QJsonDocumen
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!update::plannedInside(path, cacheRoot))
         return;
-    platform::writeFileAtomically(path, document.toJson(QJsonDocument::Compact));
+    platform::writeFileAtomically(path, text);
 }
 
 namespace {

@@ -76,8 +76,9 @@ QJsonObject catalogRow(const QJsonObject& manifest);
 // A cache file read whole under cap; a missing, irregular, oversized or broken file is null.
 QJsonDocument readJson(const QString& path, qint64 cap = smallFileCap);
 // Writes a cache file compactly and atomically, only below cacheRoot and never through a link
-// on the way; failures are silent, the old file stays.
-void writeJson(const QString& cacheRoot, const QString& path, const QJsonDocument& document);
+// on the way; failures are silent, the old file stays. A text past `cap` bytes (negative: none)
+// is not written, since its reader would refuse it.
+void writeJson(const QString& cacheRoot, const QString& path, const QJsonDocument& document, qint64 cap = -1);
 
 // What the start-up load reads of the resource root.
 struct CacheContents {

@@ -68,11 +68,64 @@ void whenFinished(QObject* context, QNetworkReply* reply, const quint64* generat
         });
 }
 
+QString networkReason(const QNetworkReply* reply)
+{
+    const int status = replyStatus(reply);
+    if (status >= 500)
+        return QStringLiteral("服务暂时不可用（HTTP %1）").arg(status);
+    if (status >= 400)
+        return QStringLiteral("服务拒绝了请求（HTTP %1）").arg(status);
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return QStringLiteral("无法连接服务");
+    // A transfer timeout (and a guard's limit) ends the reply as cancelled.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("服务响应超时");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QStringLiteral("与服务的连接中断");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("无法建立安全连接");
+    default:
+        return QStringLiteral("网络请求失败");
+    }
+}
+
+QString replyFailure(const QJsonObject& body, const QNetworkReply* reply, const QString& pattern)
+{
+    return Account::responseMessage(body, pattern.arg(networkReason(reply)));
+}
+
 QJsonObject replyObject(QNetworkReply* reply)
 {
     if (!reply->isOpen() || reply->bytesAvailable() > maxJsonReplyBytes)
         return {};
     return jsonObject(reply->read(maxJsonReplyBytes));
+}
+
+void awaitJson(QObject* context, QNetworkReply* reply, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void(QNetworkReply* reply, const QJsonObject& body)> handler)
+{
+    capReply(reply, maxJsonReplyBytes);
+    *tracked = reply;
+    whenFinished(context, reply, generation, tracked,
+        [reply, handler = std::move(handler)] { handler(reply, replyObject(reply)); });
+}
+
+QString acceptedJobId(const QJsonObject& body)
+{
+    const QJsonValue user = body.value(QLatin1String("user"));
+    if (user.isObject())
+        Account::instance()->updateUser(user.toObject());
+    const QString id = body.value(QLatin1String("id")).toString();
+    return validJobId(id) ? id : QString();
 }
 
 JobStatus jobStatus(const QJsonObject& reply)

@@ -53,8 +53,27 @@ void capReply(QNetworkReply* reply, qint64 cap);
 void whenFinished(QObject* context, QNetworkReply* reply, const quint64* generation, QPointer<QNetworkReply>* tracked,
     std::function<void()> handler);
 
+// Why a finished reply failed, as a source text in the interface's own words: the service's HTTP
+// status when one came, else the kind of network failure; never the network layer's own text,
+// which does not follow the interface language.
+QString networkReason(const QNetworkReply* reply);
+// What a failed reply tells the user: the service's own message in its body when it gave one
+// (`Account::responseMessage`), else `pattern` ("…：%1") filled with the network reason. The
+// pattern and the reason are both source texts, worded together where the text is shown.
+QString replyFailure(const QJsonObject& body, const QNetworkReply* reply, const QString& pattern);
+
 // The body of a finished JSON reply, at most maxJsonReplyBytes of it, as an object.
 QJsonObject replyObject(QNetworkReply* reply);
+
+// Waits for a JSON reply of a job (its submission or a status poll): the body is capped, the
+// client tracks the reply until it finishes, and `handler` gets the reply and its body unless
+// `generation` has moved on.
+void awaitJson(QObject* context, QNetworkReply* reply, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void(QNetworkReply* reply, const QJsonObject& body)> handler);
+
+// The id of the job a submission reply accepted, after taking the user record it may carry;
+// empty when the id breaks the id rule, since it goes into every later path of the job.
+QString acceptedJobId(const QJsonObject& body);
 
 // The members of a job status reply that the clients act on.
 struct JobStatus {

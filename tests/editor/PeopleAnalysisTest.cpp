@@ -441,6 +441,20 @@ TEST(PeopleAnalysisJob, MissingMediaInterpreterOrModelSayWhy)
             ASSERT_EQ(errors.count(), 1) << row.name;
             EXPECT_EQ(errors.at(0).at(0).toString(), row.toast) << row.name;
             EXPECT_TRUE(editor->clipOperations().isEmpty()) << row.name;
+            // A switch whose analysis is refused so stays off, with the same word and no undo
+            // point: it never shows on over sections waiting for an analysis that does not come.
+            const int undo = editor.undoDepth();
+            for (const char* kind : {"beauty", "body", "portrait"}) {
+                errors.clear();
+                EXPECT_FALSE(editor->enableBeauty(QLatin1String(kind), true)) << row.name << kind;
+                ASSERT_EQ(errors.count(), 1) << row.name << kind;
+                EXPECT_EQ(errors.at(0).at(0).toString(), row.toast) << row.name << kind;
+                EXPECT_FALSE(
+                    editor.current().clips.at(0).transform.visual.value(QLatin1String(kind) + "Enabled").toBool())
+                    << row.name << kind;
+            }
+            EXPECT_EQ(editor.undoDepth(), undo) << row.name;
+            EXPECT_TRUE(editor->clipOperations().isEmpty()) << row.name;
             continue;
         }
         EXPECT_TRUE(started) << row.name;

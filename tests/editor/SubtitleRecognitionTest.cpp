@@ -1,4 +1,5 @@
 #include "SpeechJobs.h"
+#include "app/UiLanguage.h"
 
 #include <QJsonArray>
 #include <QMetaProperty>
@@ -397,6 +398,31 @@ TEST_F(SubtitleRecognition, AnInvalidTranscriptFailsTheTaskAndWritesNothing)
         entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(), QStringLiteral("字幕时间戳或内容无效。"));
     EXPECT_TRUE(current() == before);
     EXPECT_EQ(completed.count(), 0);
+}
+
+// A recognition that the service refuses says that it failed and why, in the interface's words:
+// on its card, in the status line and in a toast.
+TEST_F(SubtitleRecognition, AFailedRecognitionSaysThatItFailedAndWhy)
+{
+    server.on("POST", QStringLiteral("/v1/transcriptions"), FakeHttpServer::Reply::json("oops", 503));
+    open(recognitionProject(video, tone));
+    QSignalSpy errors(&editor(), &EditorController::error);
+    ASSERT_TRUE(editor().recognizeSubtitles(false, QStringLiteral("c"), false));
+    ASSERT_TRUE(idle(QStringLiteral("c")));
+    const QString reason = QStringLiteral("提交任务失败：服务暂时不可用（HTTP 503）");
+    EXPECT_EQ(taskRow(0).value(QStringLiteral("error")).toString(), reason);
+    const QString failure = QStringLiteral("字幕识别失败：") + reason;
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), failure);
+    EXPECT_EQ(editor().status(), failure);
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(editor().status(),
+        QStringLiteral(
+            "Subtitle recognition failed: Submitting the task failed: The service is temporarily unavailable "
+            "(HTTP 503)"));
+    language->setLanguage(QStringLiteral("zh"));
 }
 
 TEST_F(SubtitleRecognition, CuesForAnotherTimelineGoIntoItsSnapshotAsOneUndoStep)

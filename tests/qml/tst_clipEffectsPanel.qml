@@ -103,6 +103,28 @@ Item {
                     "entries of the other kind alone leave the page empty")
         }
 
+        function test_aFailedFetchIsNoticedAndAskedForAgainWhenShownAgain_data() {
+            return [{ tag: "effect", kind: "effect" }, { tag: "animation", kind: "animation" }]
+        }
+
+        function test_aFailedFetchIsNoticedAndAskedForAgainWhenShownAgain(data) {
+            var page = makePage({ kind: data.kind })
+            var notice = item(page, "resourceNotice")
+            verify(!notice.visible)
+            editor.resources.notice = "资源目录暂不可用，已保留本地缓存"
+            verify(notice.visible)
+            compare(notice.text, "资源目录暂不可用，已保留本地缓存")
+            var asked = editor.callsOf("resources.ensurePageSynced").length
+            verify(asked > 0)
+            page.visible = false
+            page.visible = true
+            var calls = editor.callsOf("resources.ensurePageSynced")
+            compare(calls.length, asked + 1)
+            compare(calls[calls.length - 1].args[0], data.kind)
+            editor.resources.notice = ""
+            verify(!notice.visible)
+        }
+
         function test_cardsAreKeptAndUpdatedInPlace() {
             editor.appliedClipEffects = [entry("a"), entry("b")]
             var page = makePage()

@@ -261,6 +261,22 @@ Item {
             verify(Qt.colorEqual(text.color, Tone.color("#f08c8c")))
         }
 
+        function test_aFailedTaskSaysWhyOnItsCard() {
+            editor.subtitleTasks = [{ token: "b", name: "b.mp4", active: false, stage: "失败",
+                                      error: "提交任务失败：无法连接服务", progress: -1 },
+                                    { token: "a", name: "a.mp4", active: false, stage: "已取消", error: "", progress: -1 }]
+            var panel = makePanel()
+            var failed = item(panel, "subtitleTask-0")
+            var reason = Find.child(failed, "subtitleTaskError")
+            verify(reason.visible)
+            compare(reason.text, "提交任务失败：无法连接服务")
+            compare(reason.textFormat, Text.PlainText)
+            var text = Find.child(failed, "subtitleTaskText")
+            verify(reason.y >= text.y + text.implicitHeight)
+            compare(failed.height, text.implicitHeight + reason.implicitHeight + 3 + 14)
+            verify(!Find.child(item(panel, "subtitleTask-1"), "subtitleTaskError").visible)
+        }
+
         function test_theFooterGrowsBelow240Pixels() {
             var panel = makePanel()
             panel.width = 239

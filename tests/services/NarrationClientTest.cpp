@@ -441,6 +441,43 @@ TEST_F(NarrationClientTest, TheDownloadReportsItsProgressAndStoresTheWholeFile)
     EXPECT_EQ(stages.last(), (Stage{translated(QStringLiteral("下载音乐")), 1.0}));
 }
 
+// A failed submission without the service's own words gives the network's reason.
+TEST_F(NarrationClientTest, AFailedSubmissionGivesItsReason)
+{
+    struct Row {
+        const char* name;
+        bool music;
+        Reply submit;
+        bool outOfReach;
+        QString failure;
+    };
+    const Row rows[] = {
+        {"musicRefusedByStatus", true, Reply::json("oops", 500), false,
+            QStringLiteral("音乐提交失败：服务暂时不可用（HTTP 500）")},
+        {"musicOutOfReach", true, Reply::json("{}"), true, QStringLiteral("音乐提交失败：无法连接服务")},
+        {"narrationRefusedByStatus", false, Reply::json("[]", 404), false,
+            QStringLiteral("朗读提交失败：服务拒绝了请求（HTTP 404）")},
+        {"theServiceSaysWhy", true, Reply::json(R"({"detail":"额度已用完"})", 429), false,
+            QStringLiteral("额度已用完")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reset();
+        if (row.outOfReach)
+            signIn(test::loginReply(test::inOneHour(), test::refusingUrl()));
+        server.on("POST", "/v1/music", row.submit);
+        server.on("POST", "/v1/tts", row.submit);
+        if (row.music)
+            ASSERT_TRUE(client->startMusic({}, {}, {}, output));
+        else
+            speak();
+        ASSERT_TRUE(waitForEnding());
+        EXPECT_EQ(failures, QStringList{row.failure});
+        if (row.outOfReach)
+            signIn(test::loginReply(test::inOneHour(), server.url().toString()));
+    }
+}
+
 TEST_F(NarrationClientTest, AnUnauthorisedSubmissionEndsTheLogin)
 {
     server.on("POST", "/v1/music", Reply::json(R"({"detail":"令牌已失效"})", 401));

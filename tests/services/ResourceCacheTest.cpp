@@ -257,6 +257,18 @@ TEST(ResourceCacheWrite, StaysInsideTheCacheAndOffLinks)
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("c.json"))));
 }
 
+// A file that could not be read back under its cap is not written: the old one stays.
+TEST(ResourceCacheWrite, NothingPastTheCapOfItsReader)
+{
+    QTemporaryDir cache;
+    const QString path = cache.filePath(QStringLiteral("Resources/catalog.json"));
+    const QJsonDocument small(QJsonObject{{"a", 1}}); // {"a":1}: 7 bytes
+    writeJson(cache.path(), path, small, 7);
+    ASSERT_EQ(readJson(path).object().value("a").toInt(), 1);
+    writeJson(cache.path(), path, QJsonDocument(QJsonObject{{"a", 2}, {"b", 3}}), 7);
+    EXPECT_EQ(readJson(path).object(), small.object());
+}
+
 // The merge after the last page: which downloaded items survive and which row shows them.
 TEST(CatalogMerge, DownloadedItemsAndManifestRows)
 {
@@ -325,6 +337,52 @@ TEST(CatalogPages, PageOutcomes)
     EXPECT_EQ(next.items.size(), 1);
     EXPECT_EQ(readCatalogPage(R"({"items":[],"revision":12})", 400).revision, 12);
     EXPECT_EQ(readCatalogPage(R"({"items":[],"revision":1.5})", 400).revision, 0);
+}
+
+// What a page weighs is the compact text of its items; one item past its cap refuses the page.
+TEST(CatalogPages, ItemSizes)
+{
+    EXPECT_EQ(readCatalogPage(R"({"items":[{"id":"a"}, {"id":"bc"}]})", 0).bytes, 10 + 11);
+    EXPECT_EQ(readCatalogPage(R"({"items":["x",7]})", 0).bytes, 3 + 1);
+    const auto pageWith = [](qint64 nameBytes) {
+        // {"id":"big","n":"…"} is 19 bytes besides the name.
+        const QJsonObject big{
+            {QStringLiteral("id"), QStringLiteral("big")}, {QStringLiteral("n"), QString(nameBytes, QLatin1Char('x'))}};
+        return QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{big}}}).toJson(QJsonDocument::Compact);
+    };
+    const CatalogPage atTheCap = readCatalogPage(pageWith(maxCatalogItemBytes - 19), 0);
+    EXPECT_EQ(atTheCap.outcome, CatalogPage::Outcome::Last);
+    EXPECT_EQ(atTheCap.bytes, maxCatalogItemBytes);
+    EXPECT_EQ(readCatalogPage(pageWith(maxCatalogItemBytes - 18), 0).outcome, CatalogPage::Outcome::TooLarge);
+}
+
+// A page that points on with few items is followed after a pause that doubles with each such page
+// in a row, up to the longest; after a page of many items the next is asked for at once.
+TEST(CatalogPages, PausesBeforeTheNextPage)
+{
+    EXPECT_TRUE(shortPage(0));
+    EXPECT_TRUE(shortPage(49));
+    EXPECT_FALSE(shortPage(50));
+    EXPECT_FALSE(shortPage(200));
+    CatalogPacing pacing;
+    pacing.shortPageMs = 100;
+    pacing.longestPauseMs = 1000;
+    struct Row {
+        const char* name;
+        int shortRun; // short pages in a row, the last one included
+        int pause;
+    };
+    const Row rows[] = {
+        {"afterAPageOfManyItems", 0, 0},
+        {"theFirstShortPage", 1, 100},
+        {"theSecondInARow", 2, 200},
+        {"theFourthInARow", 4, 800},
+        {"theFifthIsHeldToTheLongest", 5, 1000},
+        {"farOn", 40, 1000},
+        {"beyondAnyShift", 100000, 1000},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(pauseBeforeNextPage(row.shortRun, pacing), row.pause) << row.name;
 }
 
 } // namespace

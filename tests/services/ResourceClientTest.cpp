@@ -6,6 +6,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "services/Account.h"
+#include "services/resources/CatalogPages.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -298,6 +299,119 @@ TEST_F(ResourceClientTest, ANextOffsetThatDoesNotMoveOnFails)
         EXPECT_EQ(client.notice(), unavailable) << row.name;
         EXPECT_TRUE(client.entry(QStringLiteral("a")).isEmpty()) << row.name;
     }
+}
+
+// A catalogue past its caps ends the synchronisation with the reason: the stored catalogue stays
+// in use and on disk, and nothing of the refused pages is kept.
+TEST_F(ResourceClientTest, ACataloguePastItsCapsKeepsTheStoredOne)
+{
+    const QString tooLarge = QStringLiteral("资源目录超出容量上限，已保留本地缓存");
+    storeCatalog({item("kept", "sticker")}, QStringLiteral("\"t\""));
+    const auto padded = [](const QString& id, qint64 bytes) {
+        QJsonObject big = item(id, "sticker");
+        big.insert(QStringLiteral("padding"), QString(bytes, QLatin1Char('x')));
+        return big;
+    };
+    // Items of 60 KiB, each under its own cap, 200 to a page of 12 MB, under the page cap: three
+    // such pages pass the total. The service would end after four.
+    const auto bigPages = [padded](const FakeHttpServer::Request& request) {
+        const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+        QJsonArray items;
+        for (int i = 0; i < 200; ++i)
+            items.append(padded(QStringLiteral("big-%1").arg(offset + i), 60 * 1024));
+        return FakeHttpServer::Reply::json(page(items, offset < 600 ? QJsonValue(offset + 200) : QJsonValue::Null));
+    };
+    struct Row {
+        const char* name;
+        FakeHttpServer::Handler pages;
+        int requests;
+    };
+    const QJsonArray withAHugeItem{
+        item("small", "sticker"), padded(QStringLiteral("huge"), resources::maxCatalogItemBytes)};
+    const Row rows[] = {
+        {"anItemPastItsCap",
+            [&](const FakeHttpServer::Request&) { return FakeHttpServer::Reply::json(page(withAHugeItem)); }, 1},
+        {"pagesPastTheTotal", bigPages, 3},
+    };
+    const QByteArray before = storedCatalog();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        server.on("GET", catalogPath, row.pages);
+        ResourceClient client;
+        client.sync();
+        ASSERT_TRUE(synced(client));
+        EXPECT_EQ(server.requestsTo(catalogPath).size(), row.requests);
+        EXPECT_EQ(client.notice(), tooLarge);
+        EXPECT_FALSE(client.entry(QStringLiteral("kept")).isEmpty());
+        EXPECT_TRUE(client.entry(QStringLiteral("small")).isEmpty());
+        EXPECT_TRUE(client.entry(QStringLiteral("big-0")).isEmpty());
+        EXPECT_EQ(client.revision(), 3);
+        EXPECT_EQ(storedCatalog(), before);
+    }
+}
+
+// A service that pages on by one item at a time gets a bounded number of requests, each after a
+// pause once such pages come in a row.
+TEST_F(ResourceClientTest, APagerThatMovesOnByOneIsBoundedAndSlowed)
+{
+    storeCatalog({item("kept", "sticker")}, QStringLiteral("\"t\""));
+    server.on("GET", catalogPath, [](const FakeHttpServer::Request& request) {
+        const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+        return FakeHttpServer::Reply::json(page({item(QStringLiteral("i%1").arg(offset), "sticker")}, offset + 1));
+    });
+    resources::CatalogPacing pacing;
+    {
+        pacing.shortPageMs = 1;
+        pacing.longestPauseMs = 1;
+        pacing.maxPages = 20;
+        ResourceClient client;
+        client.setCatalogPacing(pacing);
+        client.sync();
+        ASSERT_TRUE(synced(client));
+        EXPECT_EQ(server.requestsTo(catalogPath).size(), 20);
+        EXPECT_EQ(client.notice(), unavailable);
+        EXPECT_FALSE(client.entry(QStringLiteral("kept")).isEmpty());
+        EXPECT_TRUE(client.entry(QStringLiteral("i0")).isEmpty());
+    }
+    server.clearRequests();
+    pacing.shortPageMs = 60000;
+    pacing.longestPauseMs = 60000;
+    ResourceClient client;
+    client.setCatalogPacing(pacing);
+    client.sync();
+    ASSERT_TRUE(server.waitForRequests(1));
+    test::settle(300);
+    EXPECT_EQ(server.requestsTo(catalogPath).size(), 1) << "the next page waits for its pause";
+    EXPECT_TRUE(client.syncing());
+}
+
+// A page whose fetch failed fetches again when it is shown again, once the retry pause has passed
+// (so nothing that arrives right beside the failure sets off another); its success clears the
+// notice, and a page fetched is not fetched again.
+TEST_F(ResourceClientTest, APageShownAgainAfterAFailedFetchFetchesAgain)
+{
+    server.on("GET", catalogPath, FakeHttpServer::Reply::json("{}", 500));
+    resources::CatalogPacing pacing;
+    pacing.retryPauseMs = 60000;
+    ResourceClient client;
+    client.setCatalogPacing(pacing);
+    client.ensurePageSynced(QStringLiteral("effect"));
+    ASSERT_TRUE(synced(client));
+    ASSERT_EQ(client.notice(), unavailable);
+    servePages({{0, FakeHttpServer::Reply::json(page({item("e1", "effect")}))}});
+    client.ensurePageSynced(QStringLiteral("effect"));
+    EXPECT_FALSE(client.syncing()) << "not within the retry pause";
+    pacing.retryPauseMs = 0;
+    client.setCatalogPacing(pacing);
+    client.ensurePageSynced(QStringLiteral("effect"));
+    EXPECT_TRUE(client.syncing());
+    ASSERT_TRUE(synced(client));
+    EXPECT_TRUE(client.notice().isEmpty());
+    EXPECT_FALSE(client.entry(QStringLiteral("e1")).isEmpty());
+    client.ensurePageSynced(QStringLiteral("effect"));
+    EXPECT_FALSE(client.syncing());
+    EXPECT_EQ(server.requestsTo(catalogPath).size(), 2);
 }
 
 TEST_F(ResourceClientTest, PagesAreSyncedOncePerName)

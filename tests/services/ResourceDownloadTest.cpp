@@ -2,6 +2,7 @@
 #include "FakeHttpServer.h"
 #include "ResourceTestSupport.h"
 #include "ScopedEnvironment.h"
+#include "SmallDisk.h"
 #include "app/Preferences.h"
 #include "services/Account.h"
 #include "services/ResourceClient.h"
@@ -342,6 +343,77 @@ TEST_F(ResourceDownloadTest, TrickleSendersAreGivenUpAndFreeTheirSlots)
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.constLast().at(1).toString(), interrupted);
     EXPECT_FALSE(QFileInfo::exists(blobOf(first)));
+}
+
+// A manifest that comes a byte now and then is held to the rate of every download.
+TEST_F(ResourceDownloadTest, AManifestThatTricklesIsGivenUp)
+{
+    storeCatalog({item("s1", "sticker")});
+    FakeHttpServer::Reply drip;
+    drip.streamBytes = 1 << 20;
+    drip.dripMs = 50;
+    server.on("GET", manifestPath(QStringLiteral("s1"), QStringLiteral("1.0")), drip);
+    ResourceClient client;
+    client.setTransferLimits(TransferLimits::upTo(0).atLeast(64, 300));
+    EXPECT_EQ(downloadAndWait(client, QStringLiteral("s1")), QStringLiteral("资源下载失败"));
+    EXPECT_FALSE(client.state(QStringLiteral("s1")).value(QStringLiteral("busy")).toBool());
+}
+
+// A sender just above the minimum rate ends at a deadline scaled by what is left of the file; what
+// arrived stays for a resume. The program's own deadline gives the largest file a bounded time.
+TEST_F(ResourceDownloadTest, ATransferJustAboveTheMinimumRateEndsAtItsDeadline)
+{
+    storeCatalog({item("s1", "sticker")});
+    serve(m);
+    FakeHttpServer::Reply drip;
+    drip.streamBytes = payload.size();
+    drip.dripMs = 20;
+    server.on("GET", file, drip);
+    ResourceClient client;
+    const TransferLimits program = client.transferLimits().forBytes(resources::maxEntrySize);
+    EXPECT_GT(program.deadlineMs, 0);
+    EXPECT_LE(program.deadlineMs, 2 * 3600 * 1000);
+    client.setTransferLimits(TransferLimits::upTo(0).atLeast(1, 300).scaledDeadline(300, 1 << 20));
+    EXPECT_EQ(downloadAndWait(client, QStringLiteral("s1")), interrupted);
+    const QFileInfo part(blobOf(payload) + QStringLiteral(".part"));
+    EXPECT_TRUE(part.exists());
+    EXPECT_LT(part.size(), payload.size());
+    EXPECT_FALSE(QFileInfo::exists(blobOf(payload)));
+}
+
+// A transfer that finds the cache's disk full leaves no part behind to hold the space, whether the
+// length was declared beyond the free space or the writes ran out of it.
+TEST_F(ResourceDownloadTest, AFullDiskDropsThePart)
+{
+    test::SmallDisk disk(512 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small disk needs the right to mount";
+    QSettings().setValue(QStringLiteral("preferences/cacheDirectory"), disk.path());
+    root = Preferences::cacheRoot() + QStringLiteral("/Resources");
+    const QByteArray big = content(1 << 20);
+    const QJsonObject bigManifest = test::manifest(
+        QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"), {test::fileEntry("a.png", big)});
+    struct Row {
+        const char* name;
+        bool declareLength;
+    };
+    const Row rows[] = {{"declaredBeyondTheFreeSpace", true}, {"writesRunOut", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshCache({item("s1", "sticker")});
+        serve(bigManifest);
+        // A part of an earlier try, which the service continues.
+        test::writeFile(blobOf(big) + QStringLiteral(".part"), big.left(100 * 1024));
+        FakeHttpServer::Reply resumed = FakeHttpServer::Reply::bytes(big.mid(100 * 1024), 206);
+        resumed.declareLength = row.declareLength;
+        server.on("GET", file, resumed);
+        ResourceClient client;
+        EXPECT_EQ(
+            downloadAndWait(client, QStringLiteral("s1")), QStringLiteral("媒体缓存所在磁盘空间不足，请清理后重试"));
+        EXPECT_FALSE(QFileInfo::exists(blobOf(big) + QStringLiteral(".part")));
+        EXPECT_FALSE(QFileInfo::exists(blobOf(big)));
+    }
+    QSettings().remove(QStringLiteral("preferences/cacheDirectory"));
 }
 
 // A cancel ends a resource's transfers at once and silently, gives their slots to the files

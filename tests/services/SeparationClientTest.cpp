@@ -456,6 +456,10 @@ TEST_F(SeparationClientTest, FailedRepliesSayWhatTheServiceSaid)
             Reply::json(R"({"detail":{"message":"维护中"}})", 503), QStringLiteral("维护中"), false},
         {"a failed poll without a reason", Reply::json(R"({"id":"job-1"})"), Reply::json("[]", 500),
             QStringLiteral("查询任务失败："), true},
+        {"submit refused, told by its status", Reply::json("oops", 503), Reply::json("{}"),
+            QStringLiteral("提交任务失败：服务暂时不可用（HTTP 503）"), false},
+        {"a poll refused, told by its status", Reply::json(R"({"id":"job-1"})"), Reply::json("[]", 404),
+            QStringLiteral("查询任务失败：服务拒绝了请求（HTTP 404）"), false},
     };
     for (const Row& row : rows) {
         server.on("POST", "/v1/jobs", row.submit);
@@ -472,6 +476,15 @@ TEST_F(SeparationClientTest, FailedRepliesSayWhatTheServiceSaid)
         }
     }
     EXPECT_TRUE(Account::instance()->loggedIn());
+}
+
+// A service out of reach is said so in the interface's words, not in the network layer's.
+TEST_F(SeparationClientTest, AServiceOutOfReachIsSaidInTheInterfaceWords)
+{
+    signIn(test::loginReply(test::inOneHour(), test::refusingUrl()));
+    startSeparation();
+    ASSERT_TRUE(waitForEnding());
+    EXPECT_EQ(outcome.failures, QStringList{QStringLiteral("提交任务失败：无法连接服务")});
 }
 
 TEST_F(SeparationClientTest, OnlyIdsOfTheIdRuleAreFollowed)

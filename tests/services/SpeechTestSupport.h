@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,6 +70,16 @@ inline QList<QByteArray> dispositions(const QList<FormPart>& parts)
     for (const FormPart& part : parts)
         names.append(part.disposition);
     return names;
+}
+
+// An address on 127.0.0.1 where nothing listens: a port just given up, so a connection is refused.
+inline QString refusingUrl()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 // A reply that is never sent: the request stays in flight until the client gives it up.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace tesk {
@@ -39,6 +40,31 @@ struct Fetch {
         return QTest::qWaitFor([this] { return reply->isFinished(); }, timeoutMs);
     }
 };
+
+// A deadline grows with the bytes to come at the rate given, on top of its base.
+TEST(TransferGuard, DeadlinesScaleWithTheBytesToCome)
+{
+    struct Row {
+        const char* name;
+        qint64 bytes;
+        int baseMs;
+        qint64 bytesPerSecond;
+        int deadlineMs;
+    };
+    const Row rows[] = {
+        {"nothingToCome", 0, 60000, 131072, 60000},
+        {"tenSecondsOfBytes", 1310720, 60000, 131072, 70000},
+        {"halfAGibibyte", qint64(512) << 20, 120000, 131072, 120000 + 4096000},
+        {"aQuarterSecondMore", 1000, 0, 4000, 250},
+        {"noRateNoDeadline", 1 << 20, 5000, 0, 0},
+        {"heldToTheLongestTimer", qint64(1) << 50, 0, 1, std::numeric_limits<int>::max()},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TransferLimits().scaledDeadline(row.baseMs, row.bytesPerSecond).forBytes(row.bytes).deadlineMs,
+            row.deadlineMs)
+            << row.name;
+    }
+}
 
 TEST(TransferGuard, RepliesOutsideTheLimitsAreStopped)
 {

@@ -485,4 +485,16 @@ ColumnLayout {
             }
         }
     }
+
+    // Why the catalogue shows less than it should (a fetch that failed keeps what was stored).
+    Text {
+        objectName: "resourceNotice"
+        visible: Program.editor.resources.notice !== ""
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: Program.editor.resources.notice
+        color: Tone.color("#aab6c4")
+        font.pixelSize: Tone.px(10)
+    }
 }

@@ -448,7 +448,8 @@ Item {
                                 objectName: "subtitleTask-" + index
                                 x: 12
                                 width: parent.width - 24
-                                height: cardText.implicitHeight + (active ? 34 : 14)
+                                height: cardText.implicitHeight + (reasonText.visible ? reasonText.implicitHeight + 3 : 0)
+                                        + (active ? 34 : 14)
                                 radius: 5
                                 color: Tone.color("#252b33")
                                 border.color: error !== "" ? Tone.color("#7a3c43") : Tone.color("#3a434e")
@@ -466,6 +467,25 @@ Item {
                                     font.pixelSize: Tone.px(11)
                                 }
 
+                                // Why the task failed, on the card itself.
+                                Text {
+                                    id: reasonText
+                                    objectName: "subtitleTaskError"
+                                    x: 8
+                                    y: cardText.y + cardText.implicitHeight + 3
+                                    width: parent.width - 16
+                                    visible: card.error !== ""
+                                    text: {
+                                        // Read so that the reason follows a change of interface language.
+                                        var language = Program.i18n.language
+                                        return card.error === "" ? "" : Program.i18n.text(card.error)
+                                    }
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    color: Tone.color("#f08c8c")
+                                    font.pixelSize: Tone.px(10)
+                                }
+
                                 MouseArea {
                                     id: cardHover
                                     anchors.fill: parent
@@ -477,7 +497,7 @@ Item {
                                     visible: cardHover.containsMouse && card.error !== ""
                                     delay: 300
                                     contentItem: Text {
-                                        text: card.error
+                                        text: reasonText.text
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         color: Tone.textSoft
