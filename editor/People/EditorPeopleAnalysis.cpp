@@ -51,11 +51,11 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
     // The worker decodes the file with its own ffmpeg: only a regular local file goes to it.
     const QString source = asset.path.isEmpty() ? QString() : platform::regularLocalFile(asset.path);
     if (source.isEmpty()) {
-        emit error(translated(QStringLiteral("素材文件不存在，请先链接媒体后重试智能抠像")));
+        emit error(QStringLiteral("素材文件不存在，请先链接媒体后重试智能抠像"));
         return false;
     }
     if (!platform::fileStatus(platform::visionInterpreter(vision::visionRoot())).regularFile) {
-        emit error(translated(QStringLiteral("人物模型环境未安装，请运行 services/vision/setup.ps1 或 setup.sh")));
+        emit error(QStringLiteral("人物模型环境未安装，请运行 services/vision/setup.ps1 或 setup.sh"));
         return false;
     }
     if (!autoSave())
