@@ -39,6 +39,11 @@ void PeopleWorkers::stop()
     m_matteJobs.stopAll();
 }
 
+const QProcess* PeopleWorkers::process(bool portrait) const
+{
+    return worker(portrait).process.data();
+}
+
 void PeopleWorkers::warm(bool portrait)
 {
     Worker& slot = worker(portrait);
