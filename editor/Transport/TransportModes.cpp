@@ -92,25 +92,4 @@ Step step(Mode mode, Event event)
     return ignored(mode);
 }
 
-const char* modeName(Mode mode)
-{
-    switch (mode) {
-    case Mode::Idle:
-        return "Idle";
-    case Mode::PreparingAudio:
-        return "PreparingAudio";
-    case Mode::Playing:
-        return "Playing";
-    case Mode::AxisPreview:
-        return "AxisPreview";
-    case Mode::Scrubbing:
-        return "Scrubbing";
-    case Mode::AssetPreview:
-        return "AssetPreview";
-    case Mode::TrimPreview:
-        return "TrimPreview";
-    }
-    return "?";
-}
-
 } // namespace tesk::transport
