@@ -438,6 +438,16 @@ QString UiLanguage::lookUpIn(const QString& code, const Tables* tables, const QS
     if (!hasIdeograph(source))
         return source;
 
+    // Paragraphs listed one after another (the failures of an import) are worded each on its
+    // own: a template matched over the whole text would take the later ones in as its last part.
+    const QString paragraphBreak = QStringLiteral("\n\n");
+    if (source.contains(paragraphBreak)) {
+        QStringList paragraphs = source.split(paragraphBreak);
+        for (QString& paragraph : paragraphs)
+            paragraph = lookUpIn(code, tables, paragraph);
+        return paragraphs.join(paragraphBreak);
+    }
+
     // A part that filled the template may be a source text itself: the platform's reason
     // inside the project library's sentence is worded as the sentence is.
     return translateByTemplate(tables->templates, source, [&](const QString& part) {

@@ -154,7 +154,7 @@ EditorController::EditorController(
     connect(&m_preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
     connect(&m_preferences, &Preferences::error, this, &EditorController::error);
     connect(&m_preferences, &Preferences::cacheCleared, this,
-        [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
+        [this] { emit taskCompleted(QStringLiteral("闲置缓存清理完成")); });
 
     setupProxy();
 
@@ -183,7 +183,7 @@ EditorController::EditorController(
 void EditorController::connectCore()
 {
     connect(m_automation.agent.get(), &EditorAgent::requestCompleted, this,
-        [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
+        [this] { emit taskCompleted(QStringLiteral("剪辑助手任务完成")); });
     // The agent keeps its conversations in the project folder and lets go of them when it closes.
     connect(this, &EditorController::projectEntered, m_automation.agent.get(), &EditorAgent::projectEntered);
     connect(this, &EditorController::changed, m_automation.agent.get(), &EditorAgent::editorChanged);
@@ -194,8 +194,7 @@ void EditorController::connectCore()
              &UserLibraries::textPresetsChanged})
         connect(&m_userLibraries, signal, m_automation.agent.get(), &EditorAgent::mentionSourcesChanged);
     if (Account* account = Account::instance()) {
-        connect(account, &Account::feedbackSent, this,
-            [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
+        connect(account, &Account::feedbackSent, this, [this] { emit taskCompleted(QStringLiteral("反馈已发送")); });
     }
     connect(this, &EditorController::textTrackingChanged, this, &EditorController::clipOperationsChanged);
     // After a change of language only what reads differently is announced again: the status
@@ -329,7 +328,7 @@ void EditorController::onExportCompleted(const QString& path)
         m_statusSource = *notice.status;
     emit changed();
     if (notice.announcesCompletion)
-        emit taskCompleted(translated(QStringLiteral("导出完成")));
+        emit taskCompleted(QStringLiteral("导出完成"));
 }
 
 void EditorController::onExportCancelled()

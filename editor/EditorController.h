@@ -1116,10 +1116,9 @@ public:
     const QString& openProjectPath() const;
 
     // ---- People, mattes and tracking ----
-    // Start the people or portrait worker of the vision service unless one is starting or
-    // running; without the service's interpreter (or, for portraits, its model) an exited
-    // worker stays in place and nothing starts.
-    void warmPeopleWorker();
+    // Start the portrait worker of the vision service unless one is starting or running; without
+    // the service's interpreter or its model an exited worker stays in place and nothing starts.
+    // The people worker starts with its first job or track request.
     void warmPortraitWorker();
     // Starts or reuses a people analysis (`portrait` false) or portrait matting of the one
     // selected clip; true when a result folder was set on the clip or a job was registered.
@@ -1132,9 +1131,6 @@ public:
     // (the workers live in editor/People/PeopleWorkers; these forward)
     int beautyTrackingRevision() const;
     const QMap<QString, QString>& portraitPreviews() const;
-    // The current worker processes (an exited one stays until the next start); null before the first.
-    const QProcess* peopleWorkerProcess() const;
-    const QProcess* portraitWorkerProcess() const;
 
     // ---- Beauty retouching ----
     // The faces and bodies of the selected clip's people analysis at the playhead, with their
@@ -1571,10 +1567,6 @@ private:
     void setupProxy();
     // Plans proxies again when anything they depend on changed; runs after every change.
     void syncProxies();
-
-    // ---- Timeline video player ----
-    // The warm player's sink: its frame is the one a cut shows first.
-    QVideoSink* warmVideoSink();
 
     // ---- Undo and redo ----
     // Records an entry without touching playback.

@@ -1,7 +1,9 @@
 #include "platform/DataProtection.h"
 #include "platform/DataProtectionSodium.h"
 
-#if !defined(_WIN32) // the Windows build has a back end of its own
+// The Linux back end. Its Windows counterpart (the data protection API) is not written yet, so
+// the tree does not build for Windows.
+#if !defined(_WIN32)
 
 namespace tesk::platform {
 

@@ -1,4 +1,6 @@
-#if !defined(_WIN32) // the Windows build has a back end of its own
+// The Linux back end. Its Windows counterpart (the data protection API) is not written yet, so
+// the tree does not build for Windows.
+#if !defined(_WIN32)
 
 #include "platform/DataProtectionSodium.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#if !defined(_WIN32) // the Windows build has a back end of its own
+// The Linux back end. Its Windows counterpart (Explorer) is not written yet, so the tree does
+// not build for Windows.
+#if !defined(_WIN32)
 
 #include "platform/FileManager.h"
 

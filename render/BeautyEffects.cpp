@@ -138,10 +138,12 @@ QString recordBase(const QString& folder, const std::optional<Analysis>& manifes
     const double s = manifest->start;
     const double f = manifest->fps;
     const qint64 n = manifest->count;
-    // Without a frame rate no time falls into the analysed range.
-    if (!(f > 0) || t < s - 1 || t >= s + double(n) * 1000 / f)
+    // The range ends n · 1000 / f after the start: without a rate it has no end, so every time
+    // from the start reads the first record, and a rate below zero ends it before the start.
+    if (t < s - 1 || (f != 0 && t >= s + double(n) * 1000 / f))
         return {};
-    return frameBase(folder, std::min(n - 1, std::max<qint64>(0, roundAway(f * (t - s) / 1000))));
+    // Bounded before it becomes a whole number: a huge rate must not overflow the index.
+    return frameBase(folder, roundAway(std::clamp(f * (t - s) / 1000, 0.0, double(n - 1))));
 }
 
 QString recordBase(const QString& folder, qint64 mediaMs, VisionCaches& cache)

@@ -70,6 +70,9 @@ VisionFrame visionFrame(const QJsonObject& record)
     frame.recorded = !record.isEmpty();
     frame.faces = people(record.value(QLatin1String("faces")));
     frame.bodies = people(record.value(QLatin1String("bodies")));
+    frame.others = record;
+    frame.others.remove(QLatin1String("faces"));
+    frame.others.remove(QLatin1String("bodies"));
     return frame;
 }
 

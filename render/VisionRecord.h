@@ -43,6 +43,8 @@ struct VisionFrame {
     bool recorded = false;
     QList<VisionPerson> faces;
     QList<VisionPerson> bodies;
+    // Every other key of the record, as the service wrote it: passed through for its readers.
+    QJsonObject others;
 
     bool isEmpty() const { return !recorded; }
     bool operator==(const VisionFrame&) const = default;

@@ -117,7 +117,6 @@ Q_SIGNALS:
 private:
     struct Answer {
         bool ok = false;
-        int status = 0;
         QJsonObject body;
     };
     enum class BusyFlag { None, Account, Feedback }; // the flag a reply clears when it finishes

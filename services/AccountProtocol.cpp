@@ -62,7 +62,6 @@ void Account::whenFinished(QNetworkReply* reply, BusyFlag flag, std::function<vo
             m_feedbackBusy = false;
         Answer answer;
         answer.ok = reply->error() == QNetworkReply::NoError;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->isOpen())
             answer.body = QJsonDocument::fromJson(reply->readAll()).object();
         handler(answer);
@@ -252,10 +251,7 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
     m_accountReply = reply;
     whenFinished(reply, BusyFlag::Account, [this, path, body](const Answer& answer) {
         if (!answer.ok) {
-            // A service without this call names the missing path, which tells the user nothing.
-            const bool unserved = answer.status == 404 || answer.status == 405;
-            m_notice = unserved ? QStringLiteral("账户操作失败，请稍后重试")
-                                : responseMessage(answer.body, QStringLiteral("账户操作失败，请稍后重试"));
+            m_notice = responseMessage(answer.body, QStringLiteral("账户操作失败，请稍后重试"));
             cooldownAfterFailure(answer.body);
         } else if (path.endsWith(QLatin1String("request-code"))) {
             m_bindingChallengeEmail = body.value(QLatin1String("email")).toString();

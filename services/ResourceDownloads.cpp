@@ -67,7 +67,7 @@ void ResourceClient::favorite(const QString& id)
         if (generation != m_favoriteGeneration)
             return;
         if (reply->error() != QNetworkReply::NoError) {
-            emit error(translated(QStringLiteral("收藏同步失败")));
+            emit error(QStringLiteral("收藏同步失败"));
             return;
         }
         if (wasFavorite)

@@ -176,7 +176,7 @@ void EditorController::commitLibraryLutBake(
         emit changed();
         return;
     }
-    emit taskCompleted(translated(QStringLiteral("LUT 应用完成")));
+    emit taskCompleted(QStringLiteral("LUT 应用完成"));
 }
 
 } // namespace tesk

@@ -23,7 +23,7 @@ bool EditorController::setColorReference(const QUrl& reference)
             return false;
         const QImage picture = looks::readReferencePicture(reference.toLocalFile());
         if (picture.isNull()) {
-            emit error(translated(QStringLiteral("无法读取参考图")));
+            emit error(QStringLiteral("无法读取参考图"));
             return false;
         }
         const ColorStatistics statistics = pictureStatistics(picture);
@@ -98,7 +98,7 @@ void EditorController::finishColorReference(
         matched = true;
     }
     if (matched && commit(std::move(candidate)))
-        emit taskCompleted(translated(QStringLiteral("色彩参考图分析完成")));
+        emit taskCompleted(QStringLiteral("色彩参考图分析完成"));
 }
 
 bool EditorController::importGradeLut(const QUrl& url)
@@ -106,7 +106,7 @@ bool EditorController::importGradeLut(const QUrl& url)
     const QString path = url.toLocalFile();
     QString reason;
     if (!readCube(path, nullptr, &reason)) {
-        emit error(translated(reason));
+        emit error(reason);
         return false;
     }
     if (!autoSave())
@@ -117,7 +117,7 @@ bool EditorController::importGradeLut(const QUrl& url)
     const QString folder = QFileInfo(m_doc.path).absolutePath();
     const QString target = looks::projectLutPath(folder, read.bytes, QFileInfo(path).fileName());
     if (!looks::placeCopy(QFileInfo(target).absolutePath(), target, read.bytes)) {
-        emit error(translated(QStringLiteral("无法复制 LUT 文件")));
+        emit error(QStringLiteral("无法复制 LUT 文件"));
         return false;
     }
     return setClipTransform({{QStringLiteral("gradeLutPath"), target}});

@@ -65,7 +65,7 @@ bool EditorController::toggleClipKeyframes(const QString& group)
     case KeyframeToggle::Applied:
         return commit(std::move(candidate));
     case KeyframeToggle::CompoundClip:
-        emit error(translated(QStringLiteral("请先解除复合片段，再添加画面关键帧。")));
+        emit error(QStringLiteral("请先解除复合片段，再添加画面关键帧。"));
         return false;
     case KeyframeToggle::Refused:
         break;

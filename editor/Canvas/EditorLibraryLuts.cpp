@@ -33,7 +33,7 @@ bool EditorController::importLibraryLut(const QUrl& url)
     const QString path = url.toLocalFile();
     QString reason;
     if (!readCube(path, nullptr, &reason)) {
-        emit error(translated(reason));
+        emit error(reason);
         return false;
     }
     const platform::FileRead read = platform::readRegularFile(path, looks::kCubeFileCap);
@@ -50,7 +50,7 @@ bool EditorController::importLibraryLut(const QUrl& url)
         return true;
     entries.append(looks::libraryLutEntry(id, QFileInfo(path).completeBaseName(), target));
     if (!m_userLibraries.saveLibraryLuts(entries)) {
-        emit error(translated(QStringLiteral("无法保存 LUT 库，请检查磁盘空间")));
+        emit error(QStringLiteral("无法保存 LUT 库，请检查磁盘空间"));
         return false;
     }
     emit textCatalogFavoritesChanged();

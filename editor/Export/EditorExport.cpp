@@ -18,7 +18,7 @@ bool EditorController::authorizeExport(std::function<void()> action)
         return false;
     Account* account = Account::instance();
     if (!account || !account->requireLogin()) {
-        emit error(translated(QStringLiteral("请先登录")));
+        emit error(QStringLiteral("请先登录"));
         return false;
     }
     const quint64 ticket = m_exportState.verification.begin();
@@ -43,7 +43,7 @@ void EditorController::answerExportVerification(quint64 ticket, int outcome, con
             account->requireLogin();
     }
     if (!answer.message.isEmpty())
-        emit error(translated(answer.message));
+        emit error(answer.message);
     // The action runs while the check still counts as pending; it ends right after.
     if (answer.run)
         action();
@@ -150,7 +150,7 @@ bool EditorController::exportSubtitles(const QUrl& url)
             return;
         }
         setStatus(QStringLiteral("导出完成：%1").arg(path));
-        emit taskCompleted(translated(QStringLiteral("字幕导出完成")));
+        emit taskCompleted(QStringLiteral("字幕导出完成"));
     });
 }
 

@@ -31,7 +31,7 @@ bool EditorController::exportSelection(const QUrl& url)
             return std::any_of(items.cbegin(), items.cend(), [this](const auto& item) { return clipBusy(item.id); });
         };
         if (busy(work.clips) || busy(work.music)) {
-            emit error(translated(QString::fromUtf8(kSelectionExportBusy)));
+            emit error(QString::fromUtf8(kSelectionExportBusy));
             return;
         }
         QList<std::shared_ptr<ClipOperation>> held;
@@ -68,7 +68,7 @@ bool EditorController::exportSelectedAudio(const QUrl& url)
     return authorizeExport([this, path = url.toLocalFile(), work = std::move(*work), id] {
         const std::shared_ptr<ClipOperation> op = beginClipOperation(id, true, kExportKind, QStringLiteral("导出音频"));
         if (!op) {
-            emit error(translated(QString::fromUtf8(kSelectedAudioChanged)));
+            emit error(QString::fromUtf8(kSelectedAudioChanged));
             return;
         }
         m_exportState.clipExportActive = true;

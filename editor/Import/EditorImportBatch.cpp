@@ -375,8 +375,9 @@ void EditorController::finishBatch()
     else if (m_importState.batch.batchFailures.isEmpty())
         emit taskCompleted(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入"));
     if (!m_importState.batch.batchFailures.isEmpty()) {
-        emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
-            + m_importState.batch.batchFailures.join(QStringLiteral("\n\n")));
+        // One paragraph per failure: the toast words the heading and each failure on its own.
+        emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n%1")
+                       .arg(m_importState.batch.batchFailures.join(QStringLiteral("\n\n"))));
     }
     if (m_recording.closeAfter) {
         m_recording.closeAfter = false;

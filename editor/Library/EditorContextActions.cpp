@@ -346,7 +346,7 @@ void EditorController::finishRelink(
         emit changed();
         return;
     }
-    emit taskCompleted(translated(QStringLiteral("媒体重新链接完成")));
+    emit taskCompleted(QStringLiteral("媒体重新链接完成"));
 }
 
 } // namespace tesk

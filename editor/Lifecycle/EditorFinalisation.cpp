@@ -219,7 +219,7 @@ bool EditorController::finalizeProject()
         QFile::remove(file);
     m_importState.deletedMediaPaths.clear();
     if (copied) {
-        QTimer::singleShot(0, this, [this] { emit taskCompleted(translated(QStringLiteral("工程素材复制完成"))); });
+        QTimer::singleShot(0, this, [this] { emit taskCompleted(QStringLiteral("工程素材复制完成")); });
     }
     return true;
 }

@@ -12,16 +12,18 @@ namespace tesk {
 
 namespace {
 
-QString effectPrefix(const QJsonObject& entry)
+// The marks of the effects rendered into the clip's media, in source form: the timeline words
+// them as it shows the label, so a change of language rewords them.
+QStringList effectMarks(const QJsonObject& entry)
 {
     if (!entry.value(QStringLiteral("effectReady")).toBool())
         return {};
-    QString prefix;
+    QStringList marks;
     if (entry.value(QStringLiteral("effectStabilized")).toBool())
-        prefix += QStringLiteral("[防抖] ");
+        marks.append(QStringLiteral("[防抖] "));
     if (entry.value(QStringLiteral("effectMotion")).toBool())
-        prefix += QStringLiteral("[运动模糊] ");
-    return prefix;
+        marks.append(QStringLiteral("[运动模糊] "));
+    return marks;
 }
 
 // The keys clip and music rows share.
@@ -128,7 +130,7 @@ const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
         facts.durationMs = asset->durationMs;
         facts.virtualCompound = virtualAsset;
         facts.missing = !facts.virtualCompound && !known.regularFile;
-        facts.effectPrefix = effectPrefix(known.entry);
+        facts.effectMarks = effectMarks(known.entry);
     }
     return m_known.insert(assetId, known)->facts;
 }
@@ -139,7 +141,8 @@ QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset,
     QVariantMap row;
     insertCommon(row, clip, asset);
     row.insert(QStringLiteral("assetId"), clip.assetId);
-    row.insert(QStringLiteral("name"), asset.present ? asset.effectPrefix + asset.name : QString());
+    row.insert(QStringLiteral("name"), asset.present ? asset.name : QString());
+    row.insert(QStringLiteral("effectMarks"), asset.effectMarks);
     row.insert(QStringLiteral("virtualCompound"), asset.virtualCompound);
     row.insert(QStringLiteral("hasAudio"), asset.hasAudio);
     row.insert(QStringLiteral("start"), start);

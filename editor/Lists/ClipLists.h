@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -35,7 +36,8 @@ struct ClipAssetFacts {
     bool virtualCompound = false;
     bool hasAudio = false;
     qint64 durationMs = 0;
-    QString effectPrefix;
+    // The marks of the effects rendered into the media (stabilised, motion-blurred), in source form.
+    QStringList effectMarks;
     bool operator==(const ClipAssetFacts&) const = default;
 };
 

@@ -37,7 +37,7 @@ void EditorController::setupProxy()
     connect(&m_proxy.media, &ProxyMedia::filesInUseChanged, this, &EditorController::protectLibraryCache);
     connect(&m_proxy.media, &ProxyMedia::previewFilesChanged, this, &EditorController::previewChanged);
     connect(&m_proxy.media, &ProxyMedia::completed, this,
-        [this] { emit taskCompleted(translated(QStringLiteral("代理媒体生成完成"))); });
+        [this] { emit taskCompleted(QStringLiteral("代理媒体生成完成")); });
 }
 
 void EditorController::cancelProxy()

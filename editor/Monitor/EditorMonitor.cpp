@@ -32,8 +32,8 @@ MonitorLayers EditorController::monitorLayers() const
         return {};
     const Project& shown = visualProject();
     MonitorLayers layers = m_monitorLayers.layersAt(shown, picturePosition());
-    vision::addLiveVisionSources(
-        layers, shown.timelineId, m_peopleWorkers.portraitPreviews(), m_peopleWorkers.trackingRevision());
+    vision::addLiveVisionSources(layers, shown.timelineId, m_peopleWorkers.portraitPreviews(), m_operations.registry,
+        m_peopleWorkers.trackingRevision());
     return layers;
 }
 

@@ -65,7 +65,7 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
 {
     const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
     if (!found.refusal.isEmpty())
-        emit error(translated(found.refusal));
+        emit error(found.refusal);
     if (found.path.isEmpty() || !autoSave())
         return false;
     const QString& source = found.path;
@@ -186,7 +186,7 @@ bool EditorController::enableBeauty(const QString& kind, bool on)
     if (on) {
         const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
         if (!found.refusal.isEmpty())
-            emit error(translated(found.refusal));
+            emit error(found.refusal);
         if (found.path.isEmpty())
             return false;
     }

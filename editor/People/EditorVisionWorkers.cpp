@@ -18,11 +18,6 @@ void EditorController::setupPeopleWorkers()
     connect(&m_peopleWorkers, &PeopleWorkers::cutoutIdentified, this, &EditorController::followIdentifiedCutout);
 }
 
-void EditorController::warmPeopleWorker()
-{
-    m_peopleWorkers.warm(false);
-}
-
 void EditorController::warmPortraitWorker()
 {
     m_peopleWorkers.warm(true);
@@ -36,16 +31,6 @@ int EditorController::beautyTrackingRevision() const
 const QMap<QString, QString>& EditorController::portraitPreviews() const
 {
     return m_peopleWorkers.portraitPreviews();
-}
-
-const QProcess* EditorController::peopleWorkerProcess() const
-{
-    return m_peopleWorkers.process(false);
-}
-
-const QProcess* EditorController::portraitWorkerProcess() const
-{
-    return m_peopleWorkers.process(true);
 }
 
 const Project& EditorController::peopleProject() const

@@ -39,11 +39,6 @@ void PeopleWorkers::stop()
     m_matteJobs.stopAll();
 }
 
-const QProcess* PeopleWorkers::process(bool portrait) const
-{
-    return worker(portrait).process.data();
-}
-
 void PeopleWorkers::warm(bool portrait)
 {
     Worker& slot = worker(portrait);

@@ -80,8 +80,6 @@ public:
     // service's interpreter (or, for portraits, its model) an exited worker stays in place and
     // nothing starts.
     void warm(bool portrait);
-    // The current worker process (an exited one stays until the next start); null before the first.
-    const QProcess* process(bool portrait) const;
     // Hands `op` to its worker, started first when needed, with the request `line`; false when
     // no worker can take it.
     bool run(const std::shared_ptr<ClipOperation>& op, bool portrait, const QByteArray& line);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <algorithm>
+#include <cmath>
 
 namespace tesk::vision {
 
@@ -197,10 +198,11 @@ QString workerStoppedMessage(bool portrait, const QByteArray& errorTail)
                     : QStringLiteral("人物识别进程已停止：%1").arg(text.right(kPeopleTailChars));
 }
 
-void addLiveVisionSources(
-    MonitorLayers& layers, const QString& timelineId, const QMap<QString, QString>& previews, int trackingRevision)
+void addLiveVisionSources(MonitorLayers& layers, const QString& timelineId, const QMap<QString, QString>& previews,
+    const ClipOperationRegistry& operations, int trackingRevision)
 {
     const QString portraitKey = QStringLiteral("portraitData");
+    const QString portraitRevisionKey = QStringLiteral("portraitCacheRevision");
     const QString revisionKey = QStringLiteral("beautyTrackingRevision");
     for (MonitorLayer& layer : layers) {
         // The evaluated settings and the stored ones both: timed settings are evaluated anew
@@ -210,9 +212,12 @@ void addLiveVisionSources(
             layer.rawVisual.insert(key, value);
         };
         if (!previews.isEmpty()) {
-            const auto preview = previews.constFind(ClipOperationRegistry::keyOf(timelineId, layer.id));
-            if (preview != previews.constEnd()) {
+            const QString key = ClipOperationRegistry::keyOf(timelineId, layer.id);
+            const auto preview = previews.constFind(key);
+            if (preview != previews.constEnd() && !preview->isEmpty()) {
                 put(portraitKey, *preview);
+                const ClipOperationRegistry::Operation op = operations.value(key);
+                put(portraitRevisionKey, op ? int(std::llround(op->progress * 100000)) : 0);
                 // The matte the effect pool draws reads the preview from the layer's look; a moving
                 // layer's look is then moved to its time again.
                 layer.look.matte = matteLook(layer.transform.visual);

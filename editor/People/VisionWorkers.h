@@ -11,6 +11,10 @@
 
 class QProcess;
 
+namespace tesk {
+class ClipOperationRegistry;
+}
+
 namespace tesk::vision {
 
 // The vision service's folder: TESK_VISION_ROOT when set, else the first of the working folder
@@ -118,10 +122,12 @@ QList<QJsonObject> takeReplyLines(QByteArray& buffer);
 QString workerStoppedMessage(bool portrait, const QByteArray& errorTail);
 
 // What the running jobs add to the monitor's layers of timeline `timelineId`: a clip with a
-// portrait preview (by operation key) shows it as its portrait matte, and a clip with a people
-// analysis carries the tracking revision as "beautyTrackingRevision", so that the landmarks the
-// renderer cached are read again as tracking grows.
-void addLiveVisionSources(
-    MonitorLayers& layers, const QString& timelineId, const QMap<QString, QString>& previews, int trackingRevision);
+// portrait preview (by operation key) shows it as its portrait matte, with the progress of the
+// operation under that key as "portraitCacheRevision" so that the matte is read again as the job
+// goes on, and a clip with a people analysis carries the tracking revision as
+// "beautyTrackingRevision", so that the landmarks the renderer cached are read again as tracking
+// grows.
+void addLiveVisionSources(MonitorLayers& layers, const QString& timelineId, const QMap<QString, QString>& previews,
+    const ClipOperationRegistry& operations, int trackingRevision);
 
 } // namespace tesk::vision

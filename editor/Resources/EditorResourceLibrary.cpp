@@ -34,9 +34,8 @@ void EditorController::setupResources()
         emit taskCompleted(name.isEmpty() ? translated(QStringLiteral("资源下载完成"))
                                           : translated(QStringLiteral("资源下载完成：%1"), {name}));
     });
-    connect(&m_resources, &ResourceClient::importsCompleted, this, [this](int count) {
-        emit taskCompleted(translated(QStringLiteral("已导入 %1 项资源"), {QString::number(count)}));
-    });
+    connect(&m_resources, &ResourceClient::importsCompleted, this,
+        [this](int count) { emit taskCompleted(QStringLiteral("已导入 %1 项资源").arg(count)); });
     connect(this, &EditorController::changed, this, &EditorController::endLibraryPreview);
     connect(this, &EditorController::selectionChanged, this, &EditorController::endLibraryPreview);
     connect(this, &EditorController::playheadChanged, this, &EditorController::endLibraryPreview);

@@ -83,12 +83,12 @@ bool EditorController::applyTransitionResource(const QJsonObject& resource, cons
     std::optional<Project> changed = withSeamTransition(
         m_doc.project, clipId, transition, [this](const QString& clip) { return clipBusy(clip); }, &recordId);
     if (!changed) {
-        emit error(translated(QStringLiteral("请将转场拖到同一视频轨道上两个相邻素材的接缝")));
+        emit error(QStringLiteral("请将转场拖到同一视频轨道上两个相邻素材的接缝"));
         return false;
     }
     // A record the project could not hold (a catalogue name far too long) would make it unsavable.
     if (!commit(std::move(*changed))) {
-        emit error(translated(QStringLiteral("该转场资源的信息过长，无法添加到接缝。")));
+        emit error(QStringLiteral("该转场资源的信息过长，无法添加到接缝。"));
         return false;
     }
     selectTransition(recordId);

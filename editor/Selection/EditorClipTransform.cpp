@@ -112,7 +112,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     }
     if (!outcome.accepted) {
         if (!outcome.error.isEmpty())
-            emit error(translated(outcome.error));
+            emit error(outcome.error);
         if (!outcome.status.isEmpty())
             setStatus(outcome.status);
         return false;
@@ -120,7 +120,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     if (candidate == m_doc.project)
         return true;
     if (!validAfter(candidate, m_doc.project)) {
-        emit error(translated(QStringLiteral("变换超出可用范围，请减小数值。")));
+        emit error(QStringLiteral("变换超出可用范围，请减小数值。"));
         return false;
     }
     rememberTransformChange();

@@ -221,7 +221,7 @@ bool SpeechServices::cloneVoice(const QUrl& file, const QString& language, bool 
             return;
         m_state.readingReference = false;
         process->deleteLater();
-        emit this->error(translated(QStringLiteral("无法启动音频解码器")));
+        emit this->error(QStringLiteral("无法启动音频解码器"));
     });
     connect(process, &QProcess::finished, this, [this, process, context] { referenceDecoded(process, context); });
     // A decoder that hangs is ended, which fails the decoding.

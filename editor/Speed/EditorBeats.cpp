@@ -182,7 +182,7 @@ void EditorController::applyBeatCurve(
     const bool applied = applySpeedSettings();
     m_canvas.transformDragActive = gesture;
     if (applied)
-        emit taskCompleted(translated(QStringLiteral("节拍识别完成")));
+        emit taskCompleted(QStringLiteral("节拍识别完成"));
     if (!sameClip)
         m_speed.pending = remembered;
     emit speedSettingsChanged();

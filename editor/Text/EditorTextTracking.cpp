@@ -152,7 +152,7 @@ void EditorController::finishTextTracking(QThread* thread, const std::shared_ptr
         }
         job.textTrackingNotice = committed ? QStringLiteral("跟踪完成") : kDiscarded;
         if (committed)
-            emit taskCompleted(translated(QStringLiteral("文字跟踪完成")));
+            emit taskCompleted(QStringLiteral("文字跟踪完成"));
     }
     job.textTrackingProgress = 1.0;
     emit textTrackingChanged();

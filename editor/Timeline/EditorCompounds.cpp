@@ -26,7 +26,7 @@ bool EditorController::createCompound(const QString& name)
     CreatedCompound created = createdCompound(m_doc.project, m_selected.lists, name);
     switch (created.outcome) {
     case CreatedCompound::Outcome::TooDeep:
-        emit error(translated(QString::fromUtf8(kCompoundTooDeep)));
+        emit error(QString::fromUtf8(kCompoundTooDeep));
         return false;
     case CreatedCompound::Outcome::Refused:
         return false;
@@ -63,7 +63,7 @@ bool EditorController::dissolveCompound()
     DissolvedCompound dissolved = dissolvedCompound(m_doc.project, m_selected.lists.clips.first());
     switch (dissolved.outcome) {
     case DissolvedCompound::Outcome::Invalid:
-        emit error(translated(QString::fromUtf8(kDissolveTooMany)));
+        emit error(QString::fromUtf8(kDissolveTooMany));
         return false;
     case DissolvedCompound::Outcome::Refused:
         return false;

@@ -326,9 +326,4 @@ QString EditorController::transportStatus() const
     return m_statusSource;
 }
 
-QVideoSink* EditorController::warmVideoSink()
-{
-    return &m_transport.warmSink();
-}
-
 } // namespace tesk

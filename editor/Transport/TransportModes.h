@@ -77,7 +77,4 @@ struct Step {
 // The mode after `event` in `mode`, and what the change asks for.
 Step step(Mode mode, Event event);
 
-const char* modeName(Mode mode);
-const char* eventName(Event event);
-
 } // namespace tesk::transport

@@ -14,12 +14,11 @@ namespace tesk {
 // longer pending until the next `keepOnly`.
 class TimelineSampleQueue {
 public:
-    // While nothing plays a batch reaches as far as its frames are dense: one decoder run then
-    // seeks once for many frames. During playback short batches keep the decoder out of the way.
-    static constexpr qsizetype batchSize = 50;
+    // During playback short batches keep the decoder out of the way.
+    static constexpr qsizetype batchSize = 16;
     static constexpr qsizetype playbackBatchSize = 8;
     // How far after the batch's first sample its thumbnails and waveform ends may reach (ms).
-    static constexpr qint64 thumbnailReach = 30000;
+    static constexpr qint64 thumbnailReach = 6000;
     static constexpr qint64 playbackThumbnailReach = 2000;
     static constexpr qint64 waveReach = 30000;
     static constexpr qint64 playbackWaveReach = 8000;

@@ -4,6 +4,7 @@
 #include "app/UiLanguage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -197,6 +198,63 @@ TEST_P(LanguageTable, IsNoCopyOfTheEnglishTable)
         same += english.value(it.key()) == it.value() ? 1 : 0;
     // Names, units and file patterns read the same in many languages; most texts do not.
     EXPECT_LT(same, table.size() / 4) << code.toStdString() << ".json repeats " << same << " English values";
+}
+
+// The glossary's terms for this table's language: term, forms it uses, forms it avoids, and
+// whether a narrower word may stand for it.
+struct GlossaryTerm {
+    QString term;
+    QStringList uses;
+    QStringList avoids;
+    bool loose = false;
+};
+
+QList<GlossaryTerm> glossaryOf(const QString& code)
+{
+    QFile file(sourceRoot + QStringLiteral("/app/i18n/glossary.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<GlossaryTerm> terms;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (line.startsWith(QLatin1Char('#')) || columns.size() < 3 || columns.at(1) != code)
+            continue;
+        GlossaryTerm term;
+        term.term = columns.at(0);
+        term.uses = columns.at(2).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        if (columns.size() > 3)
+            term.avoids = columns.at(3).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        term.loose = columns.size() > 4 && columns.at(4) == QLatin1String("loose");
+        terms.append(term);
+    }
+    return terms;
+}
+
+TEST_P(LanguageTable, SaysEachKeyTermOneWay)
+{
+    const QString code = this->code();
+    const QList<GlossaryTerm> glossary = glossaryOf(code);
+    // Every translated language has its words for the key terms.
+    ASSERT_GE(glossary.size(), 10) << code.toStdString();
+    const QJsonObject table = loadCatalog(code);
+    QStringList faults;
+    for (const GlossaryTerm& term : glossary) {
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            if (!it.key().contains(term.term))
+                continue;
+            const QString value = it.value().toString().toLower();
+            const auto holds = [&value](const QString& form) { return value.contains(form.toLower()); };
+            if (!term.loose && std::none_of(term.uses.begin(), term.uses.end(), holds))
+                faults.append(term.term + QStringLiteral(" is not said as ") + term.uses.join(QLatin1Char('|'))
+                    + QStringLiteral(": ") + shown(it.key()) + QStringLiteral(" => ") + shown(it.value().toString()));
+            for (const QString& avoided : term.avoids) {
+                if (holds(avoided))
+                    faults.append(term.term + QStringLiteral(" is said as ") + avoided + QStringLiteral(": ")
+                        + shown(it.key()) + QStringLiteral(" => ") + shown(it.value().toString()));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << code.toStdString() << ".json:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Present, LanguageTable, ::testing::ValuesIn(presentTables()),

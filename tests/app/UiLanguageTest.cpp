@@ -106,7 +106,16 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
         LookupCase{"de", "无法保存工程列表：目标是文件夹：/p/工程",
             "Projektliste nicht gespeichert: Ziel ist ein Ordner: /p/工程"},
         LookupCase{"de", "无法保存工程列表：disk full", "Projektliste nicht gespeichert: disk full"},
-        LookupCase{"de", "目标是文件夹：已生成 3 条字幕", "Ziel ist ein Ordner: 3 Untertitel erstellt"}));
+        LookupCase{"de", "目标是文件夹：已生成 3 条字幕", "Ziel ist ein Ordner: 3 Untertitel erstellt"},
+        // Paragraphs listed one after another are worded each on its own, the first with the
+        // heading before it; a paragraph no table holds stays as written.
+        LookupCase{"de", "部分素材导入失败，其余素材已保留：\n无法读取素材：/a.mp4\nbad",
+            "Einiges nicht importiert:\nMedium nicht lesbar: /a.mp4\nbad"},
+        LookupCase{"de",
+            "部分素材导入失败，其余素材已保留：\n无法读取素材：/a.mp4\nbad\n\n无法读取素材：/b.mp4\nworse\n\n"
+            "目标是文件夹：/c\n\n未知",
+            "Einiges nicht importiert:\nMedium nicht lesbar: /a.mp4\nbad\n\nMedium nicht lesbar: /b.mp4\nworse\n\n"
+            "Ziel ist ein Ordner: /c\n\n未知"}));
 
 TEST_F(UiLanguageTest, FirstStartWritesTheChosenLanguageBack)
 {

@@ -37,38 +37,40 @@ TEST(ClipLists, MarkerOffsetsKeepTheVisiblePartInAscendingOrder)
         EXPECT_EQ(markerOffsets(row.markers, 1000, 3000, row.reversed), row.expected) << row.name;
 }
 
-TEST(ClipLists, NamesComeFromTheLibraryElseTheFileAndCarryEffectPrefixes)
+// The effect marks leave beside the name in source form: the timeline words them as it shows
+// the label.
+TEST(ClipLists, NamesComeFromTheLibraryElseTheFileAndEffectMarksComeBesideThem)
 {
     struct Row {
         const char* name;
         QJsonObject entry;
         QString clipName;
-        QString musicName;
+        QStringList marks;
     };
     const Row rows[] = {
-        {"no entry: file name", {}, QStringLiteral("clip-0.mp4"), QStringLiteral("clip-0.mp4")},
-        {"empty library name stays empty", {{QStringLiteral("name"), QString()}}, QString(), QString()},
-        {"a name that is not a string", {{QStringLiteral("name"), 3}}, QStringLiteral("clip-0.mp4"),
-            QStringLiteral("clip-0.mp4")},
-        {"both prefixes in order",
+        {"no entry: file name", {}, QStringLiteral("clip-0.mp4"), {}},
+        {"empty library name stays empty", {{QStringLiteral("name"), QString()}}, QString(), {}},
+        {"a name that is not a string", {{QStringLiteral("name"), 3}}, QStringLiteral("clip-0.mp4"), {}},
+        {"both marks in order",
             {{QStringLiteral("name"), QStringLiteral("海边")}, {QStringLiteral("effectReady"), true},
                 {QStringLiteral("effectStabilized"), true}, {QStringLiteral("effectMotion"), true}},
-            QStringLiteral("[防抖] [运动模糊] 海边"), QStringLiteral("海边")},
+            QStringLiteral("海边"), {QStringLiteral("[防抖] "), QStringLiteral("[运动模糊] ")}},
         {"motion only", {{QStringLiteral("effectReady"), true}, {QStringLiteral("effectMotion"), true}},
-            QStringLiteral("[运动模糊] clip-0.mp4"), QStringLiteral("clip-0.mp4")},
-        {"flags without effectReady give no prefix",
+            QStringLiteral("clip-0.mp4"), {QStringLiteral("[运动模糊] ")}},
+        {"flags without effectReady give no mark",
             {{QStringLiteral("effectStabilized"), true}, {QStringLiteral("effectMotion"), true}},
-            QStringLiteral("clip-0.mp4"), QStringLiteral("clip-0.mp4")},
+            QStringLiteral("clip-0.mp4"), {}},
     };
     for (const Row& row : rows) {
         Project project = projectWithClips(1);
         project.music.append(musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000));
         if (!row.entry.isEmpty())
             project.library.insert(QStringLiteral("asset-0"), row.entry);
-        EXPECT_EQ(clipMaps(project, {}).at(0).toMap().value(QStringLiteral("name")).toString(), row.clipName)
-            << row.name;
-        EXPECT_EQ(musicClipMaps(project).at(0).toMap().value(QStringLiteral("name")).toString(), row.musicName)
-            << row.name;
+        const QVariantMap clip = clipMaps(project, {}).at(0).toMap();
+        EXPECT_EQ(clip.value(QStringLiteral("name")).toString(), row.clipName) << row.name;
+        EXPECT_EQ(clip.value(QStringLiteral("effectMarks")).toStringList(), row.marks) << row.name;
+        const QVariantMap music = musicClipMaps(project).at(0).toMap();
+        EXPECT_EQ(music.value(QStringLiteral("name")).toString(), row.clipName) << row.name;
     }
 }
 
@@ -96,7 +98,7 @@ TEST(ClipLists, ClipMapsCarryEveryKeyFromTheClipAndItsAsset)
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(asked, 3);
     for (const QVariant& row : list)
-        EXPECT_EQ(row.toMap().size(), 24);
+        EXPECT_EQ(row.toMap().size(), 25);
 
     const QVariantMap first = list.at(0).toMap();
     EXPECT_EQ(first.value(QStringLiteral("source")).toUrl(), QUrl::fromLocalFile(file));

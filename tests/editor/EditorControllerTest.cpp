@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "TimelineBuilder.h"
 
 #include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QResource>
 #include <QSettings>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -249,16 +251,42 @@ TEST(EditorControllerStatus, IsTranslatedAtEveryReadAfterALanguageSwitch)
     EXPECT_EQ(editor->status(), source);
 }
 
-TEST(EditorControllerStatus, CompletionNoticesAreTranslated)
+// A toast's message leaves in its source form whatever the language: the window words it while
+// it shows, so a switch made while it shows rewords it.
+TEST(EditorControllerStatus, ToastMessagesLeaveInTheirSourceForm)
 {
-    EditorFixture editor;
-    QSignalSpy completed(editor.editor.get(), &EditorController::taskCompleted);
-    emit static_cast<EditorAgent*>(editor->agentObject())->requestCompleted();
-    ASSERT_EQ(completed.count(), 1);
-    EXPECT_EQ(completed.at(0).at(0).toString(), UiLanguage::instance()->text(QStringLiteral("剪辑助手任务完成")));
-    emit editor->preferencesObject()->cacheCleared();
-    ASSERT_EQ(completed.count(), 2);
-    EXPECT_EQ(completed.at(1).at(0).toString(), UiLanguage::instance()->text(QStringLiteral("闲置缓存清理完成")));
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    OpenedEditor editor(Timeline().clip("a", 0, 0, 3000).clip("b", 0, 3000, 2000).project);
+    const QJsonObject crossfade{{QStringLiteral("id"), QStringLiteral("transition-crossfade")},
+        {QStringLiteral("kind"), QStringLiteral("transition")},
+        {QStringLiteral("definition"), QJsonObject{{QStringLiteral("type"), QStringLiteral("fx-12")}}}};
+    struct Row {
+        const char* name;
+        std::function<void(EditorController&)> act;
+        bool completion;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"an agent request ends",
+            [](EditorController& e) { emit static_cast<EditorAgent*>(e.agentObject())->requestCompleted(); }, true,
+            "剪辑助手任务完成"},
+        {"the idle cache is cleared", [](EditorController& e) { emit e.preferencesObject()->cacheCleared(); }, true,
+            "闲置缓存清理完成"},
+        {"a transition dropped where no seam is",
+            [&](EditorController& e) { e.applyTransitionResource(crossfade, QStringLiteral("a")); }, false,
+            "请将转场拖到同一视频轨道上两个相邻素材的接缝"},
+    };
+    for (const Row& row : rows) {
+        QSignalSpy completed(editor.editor.get(), &EditorController::taskCompleted);
+        QSignalSpy failed(editor.editor.get(), &EditorController::error);
+        row.act(*editor);
+        const QSignalSpy& said = row.completion ? completed : failed;
+        ASSERT_EQ(said.count(), 1) << row.name;
+        EXPECT_EQ(said.at(0).at(0).toString(), QString::fromUtf8(row.source)) << row.name;
+    }
+    language->setLanguage(QStringLiteral("zh"));
 }
 
 } // namespace

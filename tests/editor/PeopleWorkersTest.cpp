@@ -319,7 +319,7 @@ TEST(PeopleWorkers, WithoutTheServiceNoWorkerStartsAndNoJobIsTaken)
     host.operations.add(op);
 
     EXPECT_FALSE(people.run(op, false, runLine(*op, QStringLiteral("/out/a"))));
-    EXPECT_EQ(people.process(false), nullptr);
+    EXPECT_TRUE(people.findChildren<QProcess*>().isEmpty()) << "no worker started";
     EXPECT_EQ(people.job(false), nullptr);
 }
 

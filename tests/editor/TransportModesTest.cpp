@@ -198,6 +198,28 @@ QStringList actsOf(Effects effects)
     return acts;
 }
 
+// For the failure messages.
+const char* modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Idle:
+        return "Idle";
+    case Mode::PreparingAudio:
+        return "PreparingAudio";
+    case Mode::Playing:
+        return "Playing";
+    case Mode::AxisPreview:
+        return "AxisPreview";
+    case Mode::Scrubbing:
+        return "Scrubbing";
+    case Mode::AssetPreview:
+        return "AssetPreview";
+    case Mode::TrimPreview:
+        return "TrimPreview";
+    }
+    return "?";
+}
+
 } // namespace
 
 TEST(TransportModes, EveryModeChangeAndWhatItAsksFor)

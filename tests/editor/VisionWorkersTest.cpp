@@ -1,4 +1,5 @@
 #include "editor/People/VisionWorkers.h"
+#include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/People/PeopleAnalysis.h"
 #include "model/settings/Speed.h"
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 namespace tesk {
 namespace {
@@ -269,13 +271,58 @@ TEST(VisionLayers, RunningJobsShowTheirPreviewsAndTrackingRevision)
     MonitorLayers layers{plain, analysed, matting};
 
     vision::addLiveVisionSources(layers, QStringLiteral("tl"),
-        {{QStringLiteral("tl:matting"), QStringLiteral("/v/preview")}, {QStringLiteral("other:plain"), "/v/x"}}, 3);
+        {{QStringLiteral("tl:matting"), QStringLiteral("/v/preview")}, {QStringLiteral("other:plain"), "/v/x"}}, {}, 3);
     EXPECT_EQ(layers.at(0), plain) << "nothing of another timeline's previews";
     EXPECT_EQ(layers.at(1).transform.visual.value("beautyTrackingRevision").toInt(), 3);
     EXPECT_EQ(layers.at(1).rawVisual.value("beautyTrackingRevision").toInt(), 3);
     EXPECT_EQ(layers.at(2).transform.visual.value("portraitData").toString(), QStringLiteral("/v/preview"));
     EXPECT_EQ(layers.at(2).rawVisual.value("portraitData").toString(), QStringLiteral("/v/preview"));
     EXPECT_FALSE(layers.at(2).transform.visual.contains("beautyTrackingRevision"));
+}
+
+// A live portrait preview carries the progress of the operation registered under its key, times
+// 100000 and rounded half away from zero, so that the matte read from it is read again as the
+// job goes on; an empty preview writes nothing.
+TEST(VisionLayers, APortraitPreviewCarriesItsOperationsProgressAsCacheRevision)
+{
+    struct Row {
+        const char* name;
+        QString preview;
+        std::optional<double> progress;
+        std::optional<int> revision;
+    };
+    const Row rows[] = {
+        {"a third of the way", QStringLiteral("/v/p"), 0.333333, 33333},
+        {"a half rounds away from zero", QStringLiteral("/v/p"), 0.000025, 3},
+        {"below zero too", QStringLiteral("/v/p"), -0.000015, -2},
+        {"done", QStringLiteral("/v/p"), 1.0, 100000},
+        {"no operation registered", QStringLiteral("/v/p"), std::nullopt, 0},
+        {"an empty preview path", QString(), 0.5, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        MonitorLayer matting;
+        matting.id = QStringLiteral("matting");
+        matting.rawVisual = QJsonObject{{"portraitData", "/v/old"}};
+        matting.transform.visual = matting.rawVisual;
+        MonitorLayers layers{matting};
+        ClipOperationRegistry operations;
+        if (row.progress) {
+            auto op = std::make_shared<ClipOperation>();
+            op->key = ClipOperationRegistry::keyOf(QStringLiteral("tl"), QStringLiteral("matting"));
+            op->progress = *row.progress;
+            operations.add(op);
+        }
+        vision::addLiveVisionSources(
+            layers, QStringLiteral("tl"), {{QStringLiteral("tl:matting"), row.preview}}, operations, 0);
+        const MonitorLayer& shown = layers.at(0);
+        if (row.revision) {
+            EXPECT_EQ(shown.rawVisual.value("portraitCacheRevision"), QJsonValue(*row.revision)) << row.name;
+            EXPECT_EQ(shown.transform.visual.value("portraitCacheRevision"), QJsonValue(*row.revision)) << row.name;
+            EXPECT_EQ(shown.rawVisual.value("portraitData").toString(), row.preview) << row.name;
+        } else {
+            EXPECT_EQ(shown, matting) << row.name;
+        }
+    }
 }
 
 // The portrait matte the effect pool draws is read from the layer's look: a running job's preview
@@ -309,7 +356,7 @@ TEST(VisionLayers, APreviewReachesTheLayersMatteLook)
 
     vision::addLiveVisionSources(layers, QStringLiteral("tl"),
         {{QStringLiteral("tl:steady"), QStringLiteral("/v/a")}, {QStringLiteral("tl:moving"), QStringLiteral("/v/b")}},
-        0);
+        {}, 0);
     EXPECT_EQ(layers.at(0).look.matte.portraitFolder, QStringLiteral("/v/a"));
     EXPECT_EQ(layers.at(1).look.matte.portraitFolder, QStringLiteral("/v/b"));
     EXPECT_EQ(layers.at(1).look.matte.portraitFeather, 40);

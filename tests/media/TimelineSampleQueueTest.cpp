@@ -48,13 +48,13 @@ TEST(TimelineSampleQueue, BatchesStartAtTheFrontAndTakeLaterSamplesOfItsSource)
         QList<qint64> second;
     };
     const Row rows[] = {
-        {"idle: 31000 is more than 30000 after 0", false, {0, 1000, 2500, 6000, 30000}, {31000}},
-        {"playback: two seconds ahead", true, {0, 1000}, {6000}},
+        {"idle: 7000 is more than 6000 after 0", false, {0, 1000, 2500, 6000}, {7000}},
+        {"playback: two seconds ahead", true, {0, 1000}, {6000, 7000}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TimelineSampleQueue queue;
-        for (qint64 t : {0, 6000, 30000, 31000, 2500, 1000})
+        for (qint64 t : {0, 6000, 7000, 2500, 1000})
             queue.add(thumbnail(t));
         queue.add(thumbnail(500, QStringLiteral("s2")));
         EXPECT_EQ(times(queue.takeBatch(row.playback)), row.first);
@@ -88,14 +88,14 @@ TEST(TimelineSampleQueue, WaveformBatchesReachThirtySecondsOrEightDuringPlayback
     }
 }
 
-TEST(TimelineSampleQueue, BatchesHoldAtMostFiftyOrEightDuringPlayback)
+TEST(TimelineSampleQueue, BatchesHoldAtMostSixteenOrEightDuringPlayback)
 {
     for (const bool playback : {false, true}) {
         SCOPED_TRACE(playback ? "playback" : "idle");
         TimelineSampleQueue queue;
         for (qint64 t = 0; t < 60; ++t)
             queue.add(thumbnail(t * 10));
-        EXPECT_EQ(queue.takeBatch(playback).size(), playback ? 8 : 50);
+        EXPECT_EQ(queue.takeBatch(playback).size(), playback ? 8 : 16);
     }
 }
 

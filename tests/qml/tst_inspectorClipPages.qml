@@ -330,6 +330,12 @@ Item {
             editor.clipTransform = { gradeLutEnabled: true, gradeCloneEnabled: true,
                                      gradeLutPath: "/p/Media/LUT/%E6%9A%96.cube", mixed: [] }
             compare(item(made.inspector, "gradeLutChoice").text, "暖.cube ▾")
+            editor.clipTransform = { gradeLutEnabled: true, gradeCloneEnabled: true,
+                                     gradeLutPath: "/p/Media/LUT/9a09dba2e0f4-暖色 调.cube", mixed: [] }
+            compare(item(made.inspector, "gradeLutChoice").text, "暖色 调.cube ▾", "the copy shows the user's file name")
+            editor.clipTransform = { gradeLutEnabled: true, gradeCloneEnabled: true,
+                                     gradeLutPath: "/p/looks/9a09dba2e0f4-warm.cube", mixed: [] }
+            compare(item(made.inspector, "gradeLutChoice").text, "9a09dba2e0f4-warm.cube ▾", "a file elsewhere keeps its name")
             settle(made.panel)
             mouseClick(item(made.inspector, "gradeUseCurrentFrame"))
             compare(editor.callsOf("setColorReference")[0].args, [""], "the current frame is the empty URL")

@@ -469,6 +469,9 @@ TestCase {
     function test_labels() {
         compare(Clips.videoLabel("[转码 · 1] ", { name: "a.mp4", reversed: true, missing: true }, "[gone] "), "[转码 · 1] ↶ [gone] a.mp4")
         compare(Clips.videoLabel("", { name: "a.mp4" }, "[gone] "), "a.mp4")
+        compare(Clips.videoLabel("[转码 · 1] ", { name: "a.mp4", missing: true, effectMarks: ["[防抖] ", "[运动模糊] "] },
+                                 "[gone] ", function(mark) { return mark === "[防抖] " ? "[steady] " : "[blur] " }),
+                "[转码 · 1] [gone] [steady] [blur] a.mp4")
         compare(Clips.musicLabel("", { name: "s.mp3" }, "[gone] "), "♫ s.mp3")
         compare(Clips.musicLabel("", { name: "s.mp3", missing: true }, "[gone] "), "[gone] s.mp3")
     }

@@ -87,6 +87,67 @@ TEST(VisionRecords, AFrameSequenceServesTheFrameOfEachTime)
     EXPECT_TRUE(visionRecord(QString(), 1000, vision).isEmpty()) << "no folder";
 }
 
+// The range ends n · 1000 / fps after the start: without a frame rate it has no end and every
+// time from the start reads the first record; a rate below zero ends it before the start.
+TEST(VisionRecords, AFrameSequenceWithoutAPositiveRateFollowsTheSameBounds)
+{
+    VisionCaches vision;
+    const struct {
+        const char* name;
+        QJsonObject manifest;
+        qint64 ms;
+        const char* tag;
+    } rows[] = {
+        {"no rate: the start", {{"count", 3}, {"start", 1000}}, 999, "F0"},
+        {"no rate: long after", {{"count", 3}, {"start", 1000}}, 99999, "F0"},
+        {"no rate: before the start", {{"count", 3}, {"start", 1000}}, 998, ""},
+        {"a rate of 0", {{"count", 3}, {"start", 1000}, {"fps", 0}}, 5000, "F0"},
+        {"below zero: inside the short range, the last record", {{"count", 3}, {"start", 1000}, {"fps", -5000}}, 999,
+            "F2"},
+        {"below zero: at the start, past the end", {{"count", 3}, {"start", 1000}, {"fps", -5000}}, 1000, ""},
+    };
+    for (const auto& row : rows) {
+        VisionFolder folder;
+        folder.manifest(row.manifest);
+        for (int k = 0; k < 3; ++k)
+            folder.frame(k, tagged(QStringLiteral("F%1").arg(k)));
+        EXPECT_EQ(tagAt(vision, folder.path(), row.ms), QLatin1String(row.tag)) << row.name;
+    }
+}
+
+// Keys of a record other than its faces and bodies come back as the service wrote them, from a
+// frame sequence and from a blended tracking frame alike.
+TEST(VisionRecords, ARecordPassesItsOtherKeysThrough)
+{
+    VisionCaches vision;
+    const QJsonObject others{{"frameTime", 1234}, {"note", QJsonObject{{"model", "v2"}}}};
+    QJsonObject record = tagged(QStringLiteral("F0"));
+    for (auto it = others.begin(); it != others.end(); ++it)
+        record.insert(it.key(), it.value());
+    VisionFolder sequence;
+    sequence.manifest({{"count", 1}, {"start", 0}, {"fps", 10}});
+    sequence.frame(0, record);
+    EXPECT_EQ(visionRecord(sequence.path(), 0, vision).others, others);
+
+    VisionFolder tracked;
+    tracked.manifest({{"count", 1}, {"start", 0}, {"fps", 10},
+        {"tracking", QJsonObject{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 0}}}});
+    QJsonObject moving = record;
+    moving.insert("faces",
+        QJsonArray{QJsonObject{
+            {"id", "a"}, {"bbox", QJsonArray{0.1, 0.1, 0.2, 0.2}}, {"points", QJsonArray{QJsonArray{0.1, 0.1}}}}});
+    tracked.trackFrame(4, moving);
+    QJsonObject next = tagged(QStringLiteral("T5"));
+    next.insert("faces",
+        QJsonArray{QJsonObject{
+            {"id", "a"}, {"bbox", QJsonArray{0.12, 0.1, 0.2, 0.2}}, {"points", QJsonArray{QJsonArray{0.12, 0.1}}}}});
+    tracked.trackFrame(5, next);
+    const VisionFrame blended = visionRecord(tracked.path(), 440, vision);
+    ASSERT_EQ(blended.faces.size(), 1);
+    EXPECT_NEAR(blended.faces.at(0).box.x(), 0.108, 1e-9) << "blended 40 % toward frame 5";
+    EXPECT_EQ(blended.others, others);
+}
+
 TEST(VisionRecords, AStillServesEveryTimeWithItsOneRecord)
 {
     VisionCaches vision;

@@ -208,14 +208,27 @@ TEST_F(RefreshTest, FailedIdentityCallsShowTheirTextAndKeepTheSession)
     EXPECT_TRUE(server.requests().isEmpty()) << "the cooldown holds binding codes too";
 }
 
-TEST_F(RefreshTest, AServiceWithoutTheCallGetsTheAccountsOwnSentence)
+// Every failed identity call is worded alike, whatever its status: the reply's own detail when it
+// has one, else the account's sentence.
+TEST_F(RefreshTest, AServiceWithoutTheCallIsWordedLikeAnyFailure)
 {
-    server.on("POST", "/auth/profile", FakeHttpServer::Reply::json(R"({"detail":"no such path"})", 404));
-    account->updateProfile(QStringLiteral("name"), QStringLiteral("Ada"));
-    ASSERT_TRUE(waitUntil([&] { return !account->busy(); }));
-    EXPECT_EQ(account->notice(), QStringLiteral("账户操作失败，请稍后重试"));
-    EXPECT_FALSE(account->noticeSucceeded());
-    EXPECT_TRUE(account->loggedIn());
+    const struct {
+        const char* name;
+        QByteArray body;
+        int status;
+        const char* notice;
+    } rows[] = {
+        {"404 with a detail", R"({"detail":"no such path"})", 404, "no such path"},
+        {"405 without one", "{}", 405, "账户操作失败，请稍后重试"},
+    };
+    for (const auto& row : rows) {
+        server.on("POST", "/auth/profile", FakeHttpServer::Reply::json(row.body, row.status));
+        account->updateProfile(QStringLiteral("name"), QStringLiteral("Ada"));
+        ASSERT_TRUE(waitUntil([&] { return !account->busy(); })) << row.name;
+        EXPECT_EQ(account->notice(), QString::fromUtf8(row.notice)) << row.name;
+        EXPECT_FALSE(account->noticeSucceeded()) << row.name;
+        EXPECT_TRUE(account->loggedIn()) << row.name;
+    }
 }
 
 TEST_F(RefreshTest, FeedbackKeepsItsRequestIdUntilItIsAccepted)

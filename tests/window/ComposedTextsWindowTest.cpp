@@ -8,6 +8,7 @@
 #include "app/SourceText.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,27 @@ const ComposedState kStates[] = {
             return waitFor([&] { return anyContains(shownTexts(w.window->contentItem()), expected); }, 10000)
                 || anyContains(texts, expected);
         }},
+    {"the label of a stabilised, motion-blurred clip carries both marks", false, [](Window&) { return true; },
+        [](Window& w, QStringList&) {
+            QQuickItem* label = clipLabel(w, 2);
+            return label
+                && label->property("text").toString().endsWith(
+                    shown(QStringLiteral("[防抖] ")) + shown(QStringLiteral("[运动模糊] ")) + w.videoName);
+        }},
+    {"a partial import's heading and each of its failures are worded", true,
+        [](Window& w) {
+            emit w.run.editor.error(QStringLiteral("部分素材导入失败，其余素材已保留：\n%1")
+                                        .arg(QStringList{QStringLiteral("读取素材超时：") + kMissingFile,
+                                            QStringLiteral("请选择可定位的本地音视频：") + kMissingFile}
+                                                 .join(QStringLiteral("\n\n"))));
+            return true;
+        },
+        [](Window&, QStringList& texts) {
+            return anyContains(texts,
+                shown(QStringLiteral("部分素材导入失败，其余素材已保留：\n%1"))
+                    .arg(shown(QStringLiteral("读取素材超时：%1")).arg(kMissingFile) + QStringLiteral("\n\n")
+                        + shown(QStringLiteral("请选择可定位的本地音视频：%1")).arg(kMissingFile)));
+        }},
     {"a toast's reason filled into a sentence as plain text is worded with it", true,
         [](Window& w) {
             emit w.run.editor.error(QStringLiteral("无法保存工程列表：目标是文件夹：") + kListFolder);
@@ -174,6 +196,9 @@ TEST(ComposedTextsWindow, AfterASwitchToEnglishNoShownTextIsLeftInChinese)
     tesk::Asset missing = tesk::test::fixtureVideoAsset(kMissingFile);
     missing.id = QStringLiteral("gone");
     project.assets = {tesk::test::fixtureVideoAsset(video), missing};
+    project.library.insert(QStringLiteral("a"),
+        QJsonObject{{QStringLiteral("effectReady"), true}, {QStringLiteral("effectStabilized"), true},
+            {QStringLiteral("effectMotion"), true}});
     const struct {
         const char* id;
         const char* asset;

@@ -34,10 +34,13 @@ ColumnLayout {
         var parts = lutPath.split("/")
         var last = parts[parts.length - 1]
         try {
-            return decodeURIComponent(last)
+            last = decodeURIComponent(last)
         } catch (error) {
-            return last
         }
+        // The project's copy keeps the file apart by a digest before the user's file name; the
+        // user knows the file by its own name.
+        var copied = parts.length > 2 && parts[parts.length - 2] === "LUT" && parts[parts.length - 3] === "Media"
+        return copied ? last.replace(/^[0-9a-f]{12}-/, "") : last
     }
     readonly property var rgbKeys: ["gradeCurveMaster", "gradeCurveRed", "gradeCurveGreen", "gradeCurveBlue"]
     readonly property var rgbColors: ["#e1ebf2", "#ff7880", "#82d894", "#79aaff"]

@@ -82,7 +82,7 @@ Rectangle {
             color: item.audioClip ? Tone.color("#ead9ff")
                                   : item.modelData.missing === true ? Tone.color("#f2a09b") : Tone.color("#d2f7e6")
             text: item.audioClip ? Clips.musicLabel(item.prefix, item.displayData, qsTr("[媒体丢失] "))
-                                 : Clips.videoLabel(item.prefix, item.displayData, qsTr("[媒体丢失] "))
+                                 : Clips.videoLabel(item.prefix, item.displayData, qsTr("[媒体丢失] "), mark => qsTr(mark))
 
             HoverHandler {
                 id: nameHover

@@ -66,8 +66,13 @@ function shownColor(own, defaultColors, kind) {
 
 // `missingMark` is the mark of a clip whose media is gone, in the interface language: the
 // caller's binding reads it through qsTr, so the label is built again when the language changes.
-function videoLabel(prefix, clip, missingMark) {
-    return prefix + (clip.reversed ? "↶ " : "") + (clip.missing ? missingMark : "") + (clip.name || "")
+// The marks of the effects rendered into the media come in source form; `word` words each.
+function videoLabel(prefix, clip, missingMark, word) {
+    var marks = ""
+    var effects = clip.effectMarks || []
+    for (var i = 0; i < effects.length; ++i)
+        marks += word ? word(effects[i]) : effects[i]
+    return prefix + (clip.reversed ? "↶ " : "") + (clip.missing ? missingMark : "") + marks + (clip.name || "")
 }
 
 function musicLabel(prefix, clip, missingMark) {
