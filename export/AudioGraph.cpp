@@ -399,7 +399,10 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
     mix.toMs = span.toMs < 0 ? whole : std::clamp<qint64>(span.toMs, mix.fromMs, whole);
     mix.graph.windowed = true;
     const qint64 length = mix.toMs - mix.fromMs;
-    mix.graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=")
+    // The mix's first input sets the size of the frames it sums and passes on, so the silence
+    // under the clips comes in frames of 200 ms rather than the default 1024 samples: the same
+    // samples through a tenth of the frames, whose handling costs as much as the limiter.
+    mix.graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo:n=9600,atrim=duration=")
             + platform::ffmpeg::seconds(length) + QStringLiteral("[base]");
 
     for (const Clip& clip : project.clips) {

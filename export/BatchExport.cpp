@@ -1,5 +1,6 @@
 #include "export/ExportJob.h"
 #include "export/SubtitleWriters.h"
+#include "export/VideoFilterScript.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 
@@ -14,11 +15,18 @@ namespace tesk {
 
 namespace {
 
+constexpr qsizetype longestBaseName = 160;
+
 bool validBaseName(const QString& name)
 {
     static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}]"));
-    return !name.trimmed().isEmpty() && name.size() <= 160 && name != QLatin1String(".") && name != QLatin1String("..")
+    return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.endsWith(QLatin1Char('.')) && !name.endsWith(QLatin1Char(' ')) && !name.contains(forbidden);
+}
+
+QString nameTooLong()
+{
+    return QStringLiteral("导出文件名称过长，请缩短后重试。");
 }
 
 } // namespace
@@ -35,6 +43,8 @@ bool ExportJob::startBatch(
     const QDir dir(folder);
     if (!project.valid() || project.length() <= 0 || folder.isEmpty() || !dir.exists() || !validBaseName(baseName))
         return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
+    if (baseName.size() > longestBaseName)
+        return refuse(nameTooLong());
 
     QList<PendingOutput> queue;
     for (const ExportOutput& output : request.outputs) {
@@ -46,11 +56,16 @@ bool ExportJob::startBatch(
         return refuse(QStringLiteral("请选择有效的导出类型和格式"));
     if (request.chooses(ExportKind::Subtitle) && subtitleCues(project).isEmpty())
         return refuse(QStringLiteral("时间线中没有可导出的字幕"));
+    // Known now, not after the outputs before it have been written.
+    if (request.chooses(ExportKind::Gif)) {
+        if (const QString refusal = gifSizeRefusal(project, request.gif.height); !refusal.isEmpty())
+            return refuse(refusal);
+    }
     for (const PendingOutput& output : queue) {
         const QFileInfo info(output.path);
         // Checked before the encode: a name the file system refuses would fail only at the final rename.
-        if (!platform::fileNameFits(info.fileName()))
-            return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
+        if (!platform::fileNameFitsIn(dir.absolutePath(), info.fileName()))
+            return refuse(nameTooLong());
         if (info.exists() || info.isSymLink())
             return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
         for (const Asset& asset : project.assets) {

@@ -28,24 +28,28 @@ QString exportFailureMessage(const QString& errorTail, const QString& tempPath, 
         tail.replace(QFileInfo(tempPath).fileName(), QFileInfo(finalPath).fileName());
     }
     // ffmpeg words these through strerror and its own messages, in English whatever the locale.
+    // A full disk says all there is to say, in its sentence alone: ffmpeg's lines about it name
+    // only its own internals (muxer queues, packet writes), which tell the user nothing more.
     static const struct {
         const char* words;
         const char* cause;
+        bool alone;
     } causes[] = {
-        {"No space left on device", "导出位置所在磁盘空间不足，请清理后重试。"},
-        {"Disk quota exceeded", "导出位置所在磁盘空间不足，请清理后重试。"},
-        {"File too large", "导出文件超出了目标磁盘允许的大小，请换一个位置或文件系统。"},
-        {"Read-only file system", "导出位置只读，请另选一个文件夹。"},
-        {"Permission denied", "没有写入导出位置的权限，请另选一个文件夹。"},
-        {"Invalid data found when processing input", "有素材文件已损坏或无法读取。"},
-        {"moov atom not found", "有素材文件已损坏或无法读取。"},
-        {"Unknown encoder", "当前 ffmpeg 不支持所选的编码器。"},
+        {"No space left on device", "导出位置所在磁盘空间不足，请清理后重试。", true},
+        {"Disk quota exceeded", "导出位置所在磁盘空间不足，请清理后重试。", true},
+        {"File too large", "导出文件超出了目标磁盘允许的大小，请换一个位置或文件系统。", false},
+        {"Read-only file system", "导出位置只读，请另选一个文件夹。", false},
+        {"Permission denied", "没有写入导出位置的权限，请另选一个文件夹。", false},
+        {"Invalid data found when processing input", "有素材文件已损坏或无法读取。", false},
+        {"moov atom not found", "有素材文件已损坏或无法读取。", false},
+        {"Unknown encoder", "当前 ffmpeg 不支持所选的编码器。", false},
     };
-    QString message = QStringLiteral("导出失败：\n");
+    const QString message = QStringLiteral("导出失败：\n");
     for (const auto& cause : causes) {
         if (tail.contains(QLatin1String(cause.words), Qt::CaseInsensitive)) {
-            message += QString::fromUtf8(cause.cause) + QLatin1Char('\n');
-            break;
+            if (cause.alone)
+                return message + QString::fromUtf8(cause.cause);
+            return message + QString::fromUtf8(cause.cause) + QLatin1Char('\n') + tail;
         }
     }
     return message + tail;
@@ -146,6 +150,8 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
 
     m_running = false;
     m_captionDir.reset();
+    // ffmpeg has read the pre-rendered layers for the last time.
+    m_bakeJob.reset();
     removeFile(m_filterScriptPath);
     m_filterScriptPath.clear();
 
@@ -203,6 +209,7 @@ void ExportJob::startFailed(QProcess::ProcessError error)
         return;
     m_running = false;
     m_captionDir.reset();
+    m_bakeJob.reset();
     removeFile(m_tempPath);
     m_tempPath.clear();
     removeFile(m_filterScriptPath);

@@ -138,6 +138,10 @@ bool ExportJob::start(const Project& project, const QString& target, const Expor
         !refusal.isEmpty())
         return refuse(refusal);
     const QString finalPath = targetInfo.absoluteFilePath();
+    if (suffix == QLatin1String("gif")) {
+        if (const QString refusal = gifSizeRefusal(work, encoding.height); !refusal.isEmpty())
+            return refuse(refusal);
+    }
 
     if (needsPreRender(work, request.baked)) {
         preRender(work, finalPath, request);
@@ -148,9 +152,11 @@ bool ExportJob::start(const Project& project, const QString& target, const Expor
 
 void ExportJob::preRender(const Project& work, const QString& target, const ExportRequest& request)
 {
-    // Deleted later: this may run inside the previous job's own completion.
-    if (m_bakeJob)
+    // Deleted later: this may run inside the previous job's own completion. Its files go now.
+    if (m_bakeJob) {
+        m_bakeJob->discard();
         m_bakeJob.release()->deleteLater();
+    }
     m_bakeJob = std::make_unique<VisualBakeJob>();
     const quint64 generation = ++m_bakeGeneration;
     m_progress = 0;
@@ -170,14 +176,20 @@ void ExportJob::preRender(const Project& work, const QString& target, const Expo
         emit changed();
         emit failed(message);
     });
-    connect(m_bakeJob.get(), &VisualBakeJob::completed, this,
-        [this, generation, work, target, request](const BakedFiles& baked) {
-            if (m_cancelRequested || generation != m_bakeGeneration)
+    VisualBakeJob* bake = m_bakeJob.get();
+    connect(bake, &VisualBakeJob::completed, this,
+        [this, bake, generation, work, target, request](const BakedFiles& baked) {
+            // A bake that finished as it was cancelled, or that nothing waits for any more.
+            if (m_cancelRequested || generation != m_bakeGeneration) {
+                bake->discard();
                 return;
+            }
             m_running = false;
             ExportRequest next = request;
             next.baked = baked;
-            start(work, target, next);
+            // Refused after all: no ffmpeg will read the layers.
+            if (!start(work, target, next))
+                bake->discard();
         });
     m_bakeJob->start(work, m_animationFrames);
 }

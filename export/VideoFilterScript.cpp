@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -218,6 +219,28 @@ bool segmentChain(const Project& project, QStringList& arguments, QStringList& f
 
 } // namespace
 
+QSize exportedPictureSize(const Project& project, int videoHeight)
+{
+    if (videoHeight <= 0)
+        return {project.canvasWidth, project.canvasHeight};
+    const double half = double(project.canvasWidth) * videoHeight / std::max(1, project.canvasHeight) / 2.0;
+    const qint64 width = std::max<qint64>(2, 2 * qint64(std::round(half)));
+    return {int(std::min<qint64>(width, std::numeric_limits<int>::max())), videoHeight};
+}
+
+QString gifSizeRefusal(const Project& project, int videoHeight)
+{
+    constexpr qint64 longestGifSide = 65535;
+    // ffmpeg's own bound on any picture: (w + 128) × (h + 128) below INT_MAX / 8.
+    constexpr qint64 largestPicture = std::numeric_limits<int>::max() / 8;
+    const QSize size = exportedPictureSize(project, videoHeight);
+    const qint64 w = size.width();
+    const qint64 h = size.height();
+    if (w <= longestGifSide && h <= longestGifSide && (w + 128) * (h + 128) < largestPicture)
+        return {};
+    return QStringLiteral("GIF 画面过大，请降低 GIF 分辨率或改变画布比例。");
+}
+
 VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGraph, bool gif, int videoHeight,
     QStringList& arguments, const BakedFiles& baked)
 {
@@ -275,8 +298,7 @@ VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGrap
         label = QStringLiteral("[textout]");
     }
     if (videoHeight > 0) {
-        const double half = double(project.canvasWidth) * videoHeight / project.canvasHeight / 2.0;
-        const qint64 width = std::max<qint64>(2, 2 * qint64(std::round(half)));
+        const qint64 width = exportedPictureSize(project, videoHeight).width();
         script.filters << label + QStringLiteral("scale=%1:%2:flags=lanczos[scaledout]").arg(width).arg(videoHeight);
         label = QStringLiteral("[scaledout]");
     }

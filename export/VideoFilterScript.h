@@ -2,6 +2,7 @@
 
 #include "export/ExportRequest.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,14 @@ struct VideoFilterScript {
     // no caption is burnt in.
     QString captions;
 };
+
+// The size of the exported picture: the canvas, or scaled to `videoHeight` when it is above 0,
+// its width then the nearest even number of at least 2 that keeps the canvas's shape.
+QSize exportedPictureSize(const Project& project, int videoHeight);
+
+// Why a GIF of the project at `videoHeight` cannot be written, or empty when it can: the format
+// holds at most 65535 pixels a side and ffmpeg takes no picture of 2^28 pixels or more.
+QString gifSizeRefusal(const Project& project, int videoHeight);
 
 // Appends the inputs to `arguments` (every file input behind "-protocol_whitelist" "file").
 // `project` is the flattened, validated copy at the export's frame rate; `baked` names the

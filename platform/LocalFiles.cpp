@@ -1,11 +1,14 @@
 #include "platform/LocalFiles.h"
 
+#include "platform/PathIdentity.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #ifndef Q_OS_WIN
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -190,23 +193,25 @@ FileStatus fileStatus(const QString& path)
     return status;
 }
 
-bool roomFor(const QString& folder, double bytes)
+qint64 availableBytes(const QString& folder)
 {
 #ifndef Q_OS_WIN
     // Asked of the folder itself: the mount table that QStorageInfo reads is missing or lists
     // other mounts in a chroot and in some containers, where it would answer "room" for a full
     // disk. A folder not made yet is asked through its nearest existing parent.
-    QString existing = QFileInfo(folder).absoluteFilePath();
-    while (!QFileInfo(existing).isDir() && QFileInfo(existing).absolutePath() != existing)
-        existing = QFileInfo(existing).absolutePath();
     struct statvfs facts { };
-    if (statvfs(QFile::encodeName(existing).constData(), &facts) == 0)
-        return bytes <= double(facts.f_bavail) * double(facts.f_frsize);
+    if (statvfs(QFile::encodeName(nearestExistingFolder(folder)).constData(), &facts) == 0)
+        return qint64(std::min<double>(double(facts.f_bavail) * double(facts.f_frsize), 9.0e18));
 #endif
     const QStorageInfo storage(folder);
     if (!storage.isValid() || !storage.isReady())
-        return true;
-    const qint64 available = storage.bytesAvailable();
+        return -1;
+    return storage.bytesAvailable();
+}
+
+bool roomFor(const QString& folder, double bytes)
+{
+    const qint64 available = availableBytes(folder);
     return available < 0 || bytes <= double(available);
 }
 

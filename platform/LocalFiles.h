@@ -40,6 +40,10 @@ FileRead readRegularFile(const QString& path, qint64 cap);
 // its end.
 bool roomFor(const QString& folder, double bytes);
 
+// The bytes an unprivileged writer may still put on the file system holding `folder` (or its
+// nearest existing parent); -1 when the system cannot tell.
+qint64 availableBytes(const QString& folder);
+
 // What one status query tells of a local file, following links.
 struct FileStatus {
     bool exists = false;

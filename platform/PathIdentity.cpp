@@ -1,7 +1,12 @@
 #include "platform/PathIdentity.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace tesk::platform {
 
@@ -40,6 +45,27 @@ bool fileNameFits(const QString& name)
     return name.size() <= longestName;
 #else
     return name.toUtf8().size() <= longestName;
+#endif
+}
+
+QString nearestExistingFolder(const QString& path)
+{
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo(existing).isDir() && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    return existing;
+}
+
+bool fileNameFitsIn(const QString& folder, const QString& name)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return fileNameFits(name);
+#else
+    const long longest = pathconf(QFile::encodeName(nearestExistingFolder(folder)).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        return fileNameFits(name);
+    return QFile::encodeName(name).size() <= longest;
 #endif
 }
 

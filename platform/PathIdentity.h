@@ -23,6 +23,14 @@ QString fileKey(const QString& path);
 // platform's file systems: 255 bytes of UTF-8 on Linux, 255 UTF-16 units on Windows.
 bool fileNameFits(const QString& name);
 
+// `path` when it is a folder, else its nearest parent that is one (the root at last).
+QString nearestExistingFolder(const QString& path);
+
+// fileNameFits for a name in `folder`, measured against the longest name that folder's file
+// system takes (on Linux in bytes of the name's UTF-8, NAME_MAX of the file system, asked of
+// the folder or its nearest existing parent).
+bool fileNameFitsIn(const QString& folder, const QString& name);
+
 // `stem` cut at its end (never inside a character) until `stem + tail` fits as a file name; at
 // least its first character is kept.
 QString stemThatFits(QString stem, const QString& tail);

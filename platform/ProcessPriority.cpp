@@ -3,12 +3,15 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +79,76 @@ void killWhenParentEnds(pid_t parent)
         _exit(127);
 }
 
+// The read end of a pipe whose write end only the editor holds, for its whole life: when the
+// editor ends, however it ends, the kernel closes the write end and every reader sees the end of
+// the pipe. Both ends close on exec, so no program the editor starts holds either.
+int editorLifeline()
+{
+    static const int readEnd = [] {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return -1;
+        return ends[0];
+    }();
+    return readEnd;
+}
+
+void doNothing(int)
+{
+}
+
+// Closes every descriptor but `kept`; the watcher must hold neither the child's pipes (the
+// editor would wait for their end) nor the editor's end of the lifeline.
+void closeAllBut(int kept)
+{
+    const auto closeRange = [](unsigned first, unsigned last) {
+        if (first > last)
+            return;
+        if (syscall(SYS_close_range, first, last, 0) == 0)
+            return;
+        rlimit limit{};
+        const unsigned top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            ? unsigned(std::min<rlim_t>(limit.rlim_cur, 1u << 20)) - 1
+            : 65535u;
+        for (unsigned fd = first; fd <= std::min(last, top); ++fd)
+            close(int(fd));
+    };
+    closeRange(0, unsigned(kept) - 1);
+    closeRange(unsigned(kept) + 1, ~0u);
+}
+
+// Forked from a new group leader before it runs its program: stays in the leader's group and
+// kills the whole group once the editor has ended (the lifeline closed) or the leader has (its
+// parent changed), so nothing the leader started outlives either. The death signal alone
+// reaches only the leader; what the leader started would run on under init. Only
+// async-signal-safe calls: this is a fork of a threaded process.
+void watchGroup(pid_t leader, int lifeline)
+{
+    closeAllBut(lifeline);
+    // The leader's end arrives as SIGTERM; blocked but while waiting, so it cannot slip in
+    // between the look at the parent and the wait.
+    struct sigaction wake { };
+    wake.sa_handler = doNothing;
+    sigaction(SIGTERM, &wake, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t waiting;
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    while (getppid() == leader) {
+        pollfd watched{lifeline, POLLIN, 0};
+        if (ppoll(&watched, 1, nullptr, &waiting) > 0) {
+            char byte = 0;
+            if (read(lifeline, &byte, 1) <= 0)
+                break;
+        }
+    }
+    kill(0, SIGKILL);
+    _exit(0);
+}
+
 } // namespace
 
 void applyProcessPriority(QProcess& process, ProcessPriority priority)
@@ -116,9 +189,16 @@ bool processRunning(qint64 pid)
 
 void endWithEditorAsGroup(QProcess& process)
 {
-    process.setChildProcessModifier([parent = getpid()] {
+    process.setChildProcessModifier([parent = getpid(), lifeline = editorLifeline()] {
         killWhenParentEnds(parent);
-        setpgid(0, 0);
+        // Without a group of its own or a lifeline the child still ends with the editor, alone.
+        if (setpgid(0, 0) != 0 || lifeline < 0)
+            return;
+        const pid_t leader = getpid();
+        // The bare system call: no fork handlers of the library or a sanitizer run in this copy
+        // of a threaded process, whose locks another thread may have held.
+        if (syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0) == 0)
+            watchGroup(leader, lifeline);
     });
 }
 

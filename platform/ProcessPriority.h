@@ -29,7 +29,9 @@ void endWithEditorFedFrames(QProcess& process);
 bool processRunning(qint64 pid);
 
 // endWithEditor for a child that starts children of its own (an agent CLI and the tools it
-// runs): the child also leads a process group of its own, which endProcessGroup ends whole.
+// runs): the child also leads a process group of its own, which endProcessGroup ends whole. On
+// Linux a small watcher in that group ends the group when the editor ends, however it ends (the
+// kernel's death signal reaches only the child), or when the child does.
 void endWithEditorAsGroup(QProcess& process);
 
 // Kills every process of the group that the child `leader` (a process id answered while it ran)

@@ -4,6 +4,7 @@
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
+#include "platform/TempFolders.h"
 #include "services/Account.h"
 
 #include <QDir>
@@ -145,13 +146,12 @@ void SeparationClient::start(const QString& source, qint64 startMs, qint64 durat
     m_jobId.clear();
 
     // A fresh folder that only its owner may enter: nobody else can plant or read a file there.
-    const QDir temp(QDir::tempPath());
-    const QString folderName = QStringLiteral("tesk-separation-") + speech::newRequestId();
-    if (!temp.mkdir(folderName, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+    const QString folder = platform::ownedTempFolderStem(kSeparationFolderPrefix) + speech::newRequestId();
+    if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         fail(QStringLiteral("无法创建音频临时目录。"));
         return;
     }
-    m_inputPath = temp.filePath(folderName) + QStringLiteral("/input.wav");
+    m_inputPath = folder + QStringLiteral("/input.wav");
 
     // The source is outside input: only a regular local file reaches ffmpeg, by its absolute path.
     const QString local = platform::regularLocalFile(source);

@@ -37,6 +37,10 @@ QStringList extractionArguments(const QString& source, qint64 startMs, qint64 du
 
 } // namespace separation
 
+// A job's private temporary folder: this prefix, the editor's process id and a UUID
+// (platform::ownedTempFolderStem), so a killed editor's are known at the next start.
+inline constexpr char kSeparationFolderPrefix[] = "tesk-separation-";
+
 // One job on the speech service that starts from a stretch of media audio: the separation of
 // one stem, a transcription, or a voice conversion. The stretch is cut out with ffmpeg into a
 // private temporary folder, uploaded, polled until the service reports an outcome, and the

@@ -141,10 +141,13 @@ bool EditorController::exportSubtitles(const QUrl& url)
 {
     if (!m_doc.editing)
         return false;
-    const std::optional<QByteArray> bytes = subtitleExportBytes(m_doc.project, url);
-    if (!bytes)
+    const SubtitleExportPlan plan = subtitleExportBytes(m_doc.project, url);
+    if (!plan.bytes) {
+        if (!plan.refusal.isEmpty())
+            emit error(translated(plan.refusal));
         return false;
-    return authorizeExport([this, path = url.toLocalFile(), document = *bytes] {
+    }
+    return authorizeExport([this, path = url.toLocalFile(), document = *plan.bytes] {
         if (!saveSubtitleFile(path, document)) {
             emit error(QStringLiteral("字幕导出失败。"));
             return;

@@ -9,25 +9,23 @@
 
 namespace tesk {
 
-std::optional<QByteArray> subtitleExportBytes(const Project& project, const QUrl& target)
+SubtitleExportPlan subtitleExportBytes(const Project& project, const QUrl& target)
 {
     if (!target.isLocalFile())
-        return std::nullopt;
+        return {};
     const QFileInfo info(target.toLocalFile());
     if (info.suffix().compare(QLatin1String("srt"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
+        return {};
     if (subtitleCues(project).isEmpty())
-        return std::nullopt;
-    const QByteArray bytes = srtSubtitles(project).toUtf8();
+        return {};
     // A link at the target counts as the file it reaches: a media file is never replaced.
     const QString targetKey = platform::fileKey(info.absoluteFilePath());
     for (const Asset& asset : project.assets) {
-        if (platform::samePath(info.absoluteFilePath(), QFileInfo(asset.path).absoluteFilePath()))
-            return std::nullopt;
-        if (!targetKey.isEmpty() && targetKey == platform::fileKey(asset.path))
-            return std::nullopt;
+        if (platform::samePath(info.absoluteFilePath(), QFileInfo(asset.path).absoluteFilePath())
+            || (!targetKey.isEmpty() && targetKey == platform::fileKey(asset.path)))
+            return {std::nullopt, QStringLiteral("导出文件不能覆盖原素材。")};
     }
-    return bytes;
+    return {srtSubtitles(project).toUtf8(), {}};
 }
 
 bool saveSubtitleFile(const QString& path, const QByteArray& bytes)

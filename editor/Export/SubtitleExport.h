@@ -9,10 +9,17 @@ namespace tesk {
 
 struct Project;
 
-// The SRT document of the project's cues, to be saved at `target`; nothing when the save is
-// refused: a target that is no local .srt file, a timeline without cues, or one of the
-// project's media files.
-std::optional<QByteArray> subtitleExportBytes(const Project& project, const QUrl& target);
+// The SRT document of the project's cues to be saved at `target`, or why not.
+struct SubtitleExportPlan {
+    // Nothing when the save is refused.
+    std::optional<QByteArray> bytes;
+    // What the user is told of a refusal, in source form: a target that is one of the project's
+    // media files (also through a link) is named; a target that is no local .srt file or a
+    // timeline without cues is refused without a word, as the dialog never offers those.
+    QString refusal;
+};
+
+SubtitleExportPlan subtitleExportBytes(const Project& project, const QUrl& target);
 
 // Saves `bytes` at `path` atomically, replacing a file there; false (and the old file kept)
 // when it cannot be written whole.

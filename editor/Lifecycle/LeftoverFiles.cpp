@@ -5,8 +5,11 @@
 #include "app/UserLibraries.h"
 #include "codeanimation/SharedFrameReader.h"
 #include "editor/Export/ExportDetails.h"
+#include "export/VisualBakeJob.h"
 #include "media/audio/AudioPreview.h"
 #include "platform/ProcessPriority.h"
+#include "platform/TempFolders.h"
+#include "services/SeparationClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,25 +35,37 @@ int removeMatching(const QString& folder, const QStringList& patterns, const QDa
     return removed;
 }
 
-// The folders "<prefix><pid>-XXXXXX" whose editor has ended (its mixes, a CLI's MCP
-// configuration), with what they hold.
-int removeOrphanFolders(const QString& tempRoot, const QString& prefix, const QDateTime& quietSince)
+// The work folders each editor makes in the system temporary folder, named by its kind and the
+// editor's process id (platform::ownedTempFolderStem): mixes of the timeline, pre-rendered
+// layers of an export, the sound a separation or a recognition sends, a WorkBuddy CLI's MCP
+// configuration.
+constexpr const char* kOwnedTempFolders[] = {
+    kMixFolderPrefix,
+    kBakeFolderPrefix,
+    kSeparationFolderPrefix,
+    kSubtitleMixFolderPrefix,
+    workbuddyprotocol::kMcpConfigFolderPrefix,
+};
+
+// The owned work folders whose editor has ended, whole.
+int removeOrphanWorkFolders(const QString& tempRoot, const QDateTime& quietSince)
 {
     const QFileInfo root(tempRoot);
     if (tempRoot.isEmpty() || root.isSymLink() || !root.isDir())
         return 0;
     int removed = 0;
     const QFileInfoList folders
-        = QDir(tempRoot).entryInfoList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        = QDir(tempRoot).entryInfoList({QStringLiteral("tesk-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& folder : folders) {
-        const QString name = folder.fileName();
-        const qsizetype dash = name.indexOf(u'-', prefix.size());
-        bool numbered = false;
-        const qint64 owner = name.mid(prefix.size(), dash - prefix.size()).toLongLong(&numbered);
-        if (dash < 0 || !numbered || folder.isSymLink() || folder.lastModified() > quietSince
-            || platform::processRunning(owner))
+        if (folder.isSymLink() || folder.lastModified() > quietSince)
             continue;
-        removed += QDir(folder.absoluteFilePath()).removeRecursively() ? 1 : 0;
+        for (const char* prefix : kOwnedTempFolders) {
+            const qint64 owner = platform::tempFolderOwner(folder.fileName(), prefix);
+            if (owner > 0 && !platform::processRunning(owner)) {
+                removed += QDir(folder.absoluteFilePath()).removeRecursively() ? 1 : 0;
+                break;
+            }
+        }
     }
     return removed;
 }
@@ -71,9 +86,7 @@ int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now)
         for (const QString& name : subfolders)
             removed += removeMatching(QDir(folders.cacheRoot).filePath(name), partial, quietSince);
     }
-    removed += removeOrphanFolders(folders.tempRoot, QLatin1String(kMixFolderPrefix), quietSince);
-    removed
-        += removeOrphanFolders(folders.tempRoot, QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix), quietSince);
+    removed += removeOrphanWorkFolders(folders.tempRoot, quietSince);
     return removed;
 }
 

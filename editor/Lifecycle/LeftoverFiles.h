@@ -11,8 +11,9 @@ namespace tesk {
 struct LeftoverFolders {
     QStringList exportFolders;
     QString cacheRoot;
-    // The system's temporary folder, where each editor keeps its mixes, and each WorkBuddy CLI it
-    // starts its MCP configuration, in folders of their own.
+    // The system's temporary folder, where each editor keeps its work folders (mixes, pre-rendered
+    // layers, the sound a separation or recognition sends, a CLI's MCP configuration), named by
+    // its process id.
     QString tempRoot;
 };
 
@@ -22,10 +23,14 @@ constexpr qint64 kLeftoverQuietSeconds = 5 * 60;
 
 // Removes the leftovers not written to since `now` − kLeftoverQuietSeconds: regular files only,
 // never through a link, never outside the named folders (the cache also one level down); and
-// in the temporary folder the mix and MCP configuration folders of editors no longer running,
-// whole. Answers how
+// in the temporary folder the work folders of editors no longer running, whole. Answers how
 // many files and folders were removed.
 int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now);
+
+// A recognition's mix folder in the system temporary folder: this prefix, the editor's process id
+// and six random characters (platform::ownedTempFolderStem), so that the sweep knows a killed
+// editor's.
+inline constexpr char kSubtitleMixFolderPrefix[] = "tesk-subtitles-";
 
 // The suffix of a media copy that closing in copy mode has not finished yet.
 inline constexpr char kUnfinishedCopySuffix[] = ".tesk-copy";

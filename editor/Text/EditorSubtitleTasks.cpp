@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
 #include "editor/Lists/ClipLists.h"
 #include "editor/Text/SubtitleTasks.h"
 #include "export/AudioGraph.h"
@@ -9,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
+#include "platform/TempFolders.h"
 #include "services/Account.h"
 #include "services/SeparationClient.h"
 
@@ -179,7 +181,7 @@ void EditorController::startSubtitle(const std::shared_ptr<SubtitleTask>& task)
 void EditorController::startSubtitleMix(const std::shared_ptr<SubtitleTask>& task, const ClipOperation& op)
 {
     // A fresh folder only its owner may enter, removed when the task ends.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tesk-subtitles-XXXXXX"));
+    QTemporaryDir folder(platform::ownedTempFolderStem(kSubtitleMixFolderPrefix) + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         finishSubtitle(task, QStringLiteral("无法创建混音缓存。"), false);
         return;

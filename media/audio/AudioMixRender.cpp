@@ -5,12 +5,15 @@
 #include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFile.h"
 #include "media/audio/PcmFormat.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <cmath>
 
 namespace tesk {
 
@@ -29,6 +32,8 @@ QString codecOf(const QAudioFormat& format)
 constexpr int graphRate = 48000;
 constexpr qint64 framesPerMs = graphRate / 1000;
 constexpr qint64 wavHeaderBytes = 44;
+// The room on the temporary disk a mix that fits whole leaves free (at most a tenth of it).
+constexpr qint64 kMixRoomReserveBytes = 64ll << 20;
 // A new wish this far ahead of what the running stretch wrote is reached by going on (frames).
 constexpr qint64 keepGoingFrames = 10 * graphRate;
 
@@ -54,6 +59,20 @@ QStringList mixArgumentsTo(const MixRenderJob& job, const QStringList& inputs, c
     return arguments;
 }
 
+// Why a run failed: ffmpeg's last error output, or, when it said nothing (it never started, it
+// crashed, it wrote no mix), a sentence of ours.
+QString failureDetail(QProcess& ffmpeg)
+{
+    const QString said = QString::fromUtf8(ffmpeg.readAllStandardError().right(detailBytes));
+    if (!said.trimmed().isEmpty())
+        return said;
+    if (ffmpeg.error() == QProcess::FailedToStart)
+        return QStringLiteral("无法启动 FFmpeg：%1").arg(ffmpeg.errorString());
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QStringLiteral("处理失败（退出码 %1）").arg(ffmpeg.exitCode());
+    return QStringLiteral("FFmpeg 没有写出可用的混音。");
+}
+
 MixRenderResult cancelledResult(const MixRenderJob& job)
 {
     QFile::remove(job.wavPath);
@@ -71,16 +90,34 @@ QStringList mixArguments(const MixRenderJob& job, const QStringList& inputs)
 
 namespace {
 
-// The room check shared by both renders: a timeline of absurd length would fill the disk long
-// before its mix ends. Empty when there is room.
-QString roomRefusal(const MixRenderJob& job)
+// How much of the mix the temporary disk holds, shared by both renders: a long timeline on a
+// small disk plays what fits from its start rather than nothing, as the disk would fill long
+// before the mix ends. A mix that fits whole leaves a little of the room to the system and the
+// other programs; one that does not takes at most half of the room, and no more than a RIFF
+// file holds.
+struct MixRoom {
+    // Frames of the mix to render, all of them when the disk holds the whole mix.
+    qint64 frames = 0;
+    bool whole = true;
+    // Not even the first seconds fit: what the user is told.
+    QString refusal;
+};
+
+MixRoom mixRoom(const MixRenderJob& job)
 {
-    const double pcmBytes
-        = double(job.project.length()) / 1000.0 * job.format.sampleRate() * job.format.bytesPerFrame();
-    if (platform::roomFor(QFileInfo(job.wavPath).absolutePath(), pcmBytes))
-        return {};
-    return QStringLiteral("临时文件夹所在磁盘空间不足：混音需要约 %1 GB。")
-        .arg(pcmBytes / 1e9, 0, 'f', pcmBytes < 1e11 ? 1 : 0);
+    const qint64 bytesPerFrame = std::max<qint64>(1, pcmBytesPerFrame(job.format));
+    const qint64 frames = qint64(std::ceil(double(job.project.length()) * job.format.sampleRate() / 1000.0));
+    const double pcmBytes = double(frames) * double(bytesPerFrame);
+    const qint64 available = platform::availableBytes(QFileInfo(job.wavPath).absolutePath());
+    if (available < 0 || pcmBytes + double(std::min(kMixRoomReserveBytes, available / 10)) <= double(available))
+        return {frames, true, {}};
+    const qint64 room = std::min<qint64>(available / 2, qint64(0xFFFFFFFFu) - wavHeaderBytes);
+    const qint64 fitting = std::max<qint64>(0, room - wavHeaderBytes) / bytesPerFrame;
+    if (fitting >= kMixHeadMs * job.format.sampleRate() / 1000)
+        return {fitting, false, {}};
+    return {0, false,
+        QStringLiteral("临时文件夹所在磁盘空间不足：混音需要约 %1 GB。")
+            .arg(pcmBytes / 1e9, 0, 'f', pcmBytes < 1e11 ? 1 : 0)};
 }
 
 bool writeScript(const QString& path, const QStringList& filters)
@@ -156,9 +193,9 @@ struct StretchRun {
             *detail = QStringLiteral("无法写入混音缓存。");
             return End::Failed;
         }
-        *detail = QString::fromUtf8(ffmpeg.readAllStandardError().right(detailBytes));
         const bool ok = ffmpeg.error() != QProcess::FailedToStart && ffmpeg.exitStatus() == QProcess::NormalExit
             && ffmpeg.exitCode() == 0 && written == wantedBytes;
+        *detail = ok ? QString() : failureDetail(ffmpeg);
         return ok ? End::Done : End::Failed;
     }
 };
@@ -178,14 +215,18 @@ qint64 streamedMixFrames(const MixRenderJob& job)
 MixRenderResult renderMixStreamed(
     const MixRenderJob& job, const std::shared_ptr<MixCoverage>& coverage, const MixPlayable& playable)
 {
-    const qint64 total = coverage ? coverage->totalFrames() : 0;
+    const qint64 whole = coverage ? coverage->totalFrames() : 0;
+    const bool streamable = whole == streamedMixFrames(job) && whole > 0;
+    const MixRoom room = streamable ? mixRoom(job) : MixRoom{};
+    // What fits of the mix; the output plays up to there, where its mix ends.
+    const qint64 total = std::min(whole, room.frames);
+    const auto wanted = [&] { return std::min(coverage->wanted(), total - 1); };
     const auto stretchGraph = [&](const MixFrames& stretch) {
         const AudioSpan span{stretch.from / framesPerMs, (stretch.to + framesPerMs - 1) / framesPerMs};
         return job.graphs ? job.graphs->audioGraph(job.project, span) : AudioMixGraph{};
     };
-    std::optional<MixFrames> stretch = total == streamedMixFrames(job) && total > 0
-        ? nextMixWindow(coverage->rendered(), total, coverage->wanted(), kMixHeadMs * framesPerMs)
-        : std::nullopt;
+    std::optional<MixFrames> stretch
+        = total > 0 ? nextMixWindow(coverage->rendered(), total, wanted(), kMixHeadMs * framesPerMs) : std::nullopt;
     AudioMixGraph graph = stretch ? stretchGraph(*stretch) : AudioMixGraph{};
     if (!stretch || !graph.audible || !graph.windowed) {
         MixRenderResult result = renderMix(job);
@@ -198,9 +239,6 @@ MixRenderResult renderMixStreamed(
     result.streamed = true;
     if (cancelled(job))
         return cancelledResult(job);
-    result.detail = roomRefusal(job);
-    if (!result.detail.isEmpty())
-        return result;
     result.hasFile = true;
     const qint64 bytesPerFrame = pcmBytesPerFrame(job.format);
     result.dataOffset = wavHeaderBytes;
@@ -230,10 +268,10 @@ MixRenderResult renderMixStreamed(
         const QStringList arguments = mixArgumentsTo(
             job, graph.inputs, {QStringLiteral("-f"), rawPcmFormat(job.format), QStringLiteral("pipe:1")});
         if (arguments.join(QLatin1Char(' ')).size() > kMixCommandLimit) {
-            result.detail.clear();
+            result.detail = QStringLiteral("路径过长，请缩短素材路径。");
             break;
         }
-        const bool awaited = rendered.from <= coverage->wanted() && coverage->wanted() < rendered.to;
+        const bool awaited = rendered.from <= wanted() && wanted() < rendered.to;
         const StretchRun::End end = runner.run(rendered, awaited, arguments, &result.detail);
         if (end == StretchRun::End::Failed || end == StretchRun::End::Cancelled)
             break;
@@ -242,11 +280,11 @@ MixRenderResult renderMixStreamed(
             if (playable)
                 playable(result.dataOffset, result.dataSize, coverage->complete());
         }
-        stretch = nextMixWindow(coverage->rendered(), total, coverage->wanted(), kMixHeadMs * framesPerMs);
+        stretch = nextMixWindow(coverage->rendered(), total, wanted(), kMixHeadMs * framesPerMs);
         if (stretch) {
             graph = stretchGraph(*stretch);
             if (!graph.audible || !graph.windowed) {
-                result.detail.clear();
+                result.detail = QStringLiteral("无法写入混音缓存。");
                 break;
             }
         }
@@ -280,15 +318,24 @@ MixRenderResult renderMix(const MixRenderJob& job)
     }
     if (cancelled(job))
         return cancelledResult(job);
-    result.detail = roomRefusal(job);
-    if (!result.detail.isEmpty())
+    const MixRoom room = mixRoom(job);
+    if (!room.refusal.isEmpty()) {
+        result.detail = room.refusal;
         return result;
+    }
     result.hasFile = true;
 
     if (!writeScript(job.scriptPath, graph.filters)) {
         result.detail = job.live ? QStringLiteral("无法写入实时混音缓存。") : QStringLiteral("无法写入混音缓存。");
     } else {
-        const QStringList arguments = mixArguments(job, graph.inputs);
+        QStringList output{QStringLiteral("-rf64"), QStringLiteral("auto"), job.wavPath};
+        // A mix the disk cannot hold whole ends where the room does.
+        if (!room.whole) {
+            output = QStringList{QStringLiteral("-t"),
+                         platform::ffmpeg::seconds(room.frames * 1000 / std::max(1, job.format.sampleRate()))}
+                + output;
+        }
+        const QStringList arguments = mixArgumentsTo(job, graph.inputs, output);
         if ((job.live || arguments.join(QLatin1Char(' ')).size() <= kMixCommandLimit) && !cancelled(job)) {
             QProcess ffmpeg;
             platform::applyProcessPriority(
@@ -304,10 +351,12 @@ MixRenderResult renderMix(const MixRenderJob& job)
                 }
                 ffmpeg.waitForFinished(pollMs);
             }
-            result.detail = QString::fromUtf8(ffmpeg.readAllStandardError().right(detailBytes));
-            result.success = !wasCancelled && ffmpeg.error() != QProcess::FailedToStart
-                && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0
-                && readPcm(job.wavPath, job.format, &result.dataOffset, &result.dataSize);
+            const bool ran = !wasCancelled && ffmpeg.error() != QProcess::FailedToStart
+                && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+            result.success = ran && readPcm(job.wavPath, job.format, &result.dataOffset, &result.dataSize);
+            result.detail = result.success ? QString() : failureDetail(ffmpeg);
+        } else if (!cancelled(job)) {
+            result.detail = QStringLiteral("路径过长，请缩短素材路径。");
         }
     }
     QFile::remove(job.scriptPath);

@@ -7,9 +7,8 @@
 #include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFormat.h"
 #include "platform/FfmpegLocator.h"
+#include "platform/TempFolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,8 +54,7 @@ void removeFiles(const QStringList& paths)
 
 QString mixFolderTemplate()
 {
-    return QDir::temp().filePath(QLatin1String(kMixFolderPrefix) + QString::number(QCoreApplication::applicationPid())
-        + QStringLiteral("-XXXXXX"));
+    return platform::ownedTempFolderStem(kMixFolderPrefix) + QStringLiteral("XXXXXX");
 }
 
 AudioPreview::AudioPreview(QObject* parent)

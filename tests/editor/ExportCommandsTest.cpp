@@ -288,6 +288,18 @@ TEST_F(ExportCommands, SubtitlesReplaceAnExistingFileOnlyAfterTheCheck)
     EXPECT_EQ(errors.count(), 0);
 }
 
+TEST_F(ExportCommands, SubtitlesOntoALinkToTheProjectsMediaAreRefusedWithTheReason)
+{
+    openProjectWithCue();
+    const QString link = exports.filePath(QStringLiteral("cues.srt"));
+    ASSERT_TRUE(QFile::link(MediaFixtures::videoWithSound(), link));
+    QSignalSpy errors(editor.get(), &EditorController::error);
+    EXPECT_FALSE(editor->exportSubtitles(QUrl::fromLocalFile(link)));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("导出文件不能覆盖原素材。"));
+    EXPECT_FALSE(editor->isExportVerifying());
+}
+
 TEST_F(ExportCommands, ThePlainVideoExportWritesAnMp4OfTheProjectAsAsked)
 {
     openProjectWithCue();

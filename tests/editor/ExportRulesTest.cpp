@@ -184,18 +184,22 @@ TEST(SubtitleExport, RefusesWhatIsNoLocalSrtOrAMediaFileAndBuildsTheDocument)
         const Project* project;
         QUrl target;
         bool accepted;
+        QString refusal;
     };
     const Row rows[] = {
-        {"srt", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.srt")), true},
-        {"capitalSuffix", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.SRT")), true},
-        {"otherSuffix", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.txt")), false},
-        {"notLocal", &project, QUrl(QStringLiteral("https://example.com/a.srt")), false},
-        {"noCues", &noCues, QUrl::fromLocalFile(QStringLiteral("/out/a.srt")), false},
-        {"aMediaFileOfTheProject", &project, QUrl::fromLocalFile(QStringLiteral("/media/../media/Clip.mp4")), false},
+        {"srt", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.srt")), true, {}},
+        {"capitalSuffix", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.SRT")), true, {}},
+        {"otherSuffix", &project, QUrl::fromLocalFile(QStringLiteral("/out/a.txt")), false, {}},
+        {"notLocal", &project, QUrl(QStringLiteral("https://example.com/a.srt")), false, {}},
+        {"noCues", &noCues, QUrl::fromLocalFile(QStringLiteral("/out/a.srt")), false, {}},
+        {"aMediaFileOfTheProject", &project, QUrl::fromLocalFile(QStringLiteral("/media/../media/Clip.mp4")), false,
+            {}},
     };
     for (const Row& row : rows) {
-        const std::optional<QByteArray> bytes = subtitleExportBytes(*row.project, row.target);
+        const SubtitleExportPlan plan = subtitleExportBytes(*row.project, row.target);
+        const std::optional<QByteArray>& bytes = plan.bytes;
         EXPECT_EQ(bytes.has_value(), row.accepted) << row.reason;
+        EXPECT_EQ(plan.refusal, row.refusal) << row.reason;
         if (bytes) {
             EXPECT_EQ(*bytes, QByteArray("1\n00:00:00,500 --> 00:00:01,500\n你好\n\n")) << row.reason;
         }
@@ -231,8 +235,10 @@ TEST(SubtitleExport, ALinkAtTheTargetIsNeverWrittenThrough)
     ASSERT_TRUE(QFile::link(video, toVideo));
     ASSERT_TRUE(QFile::link(other, toOther));
 
-    EXPECT_FALSE(subtitleExportBytes(project, QUrl::fromLocalFile(toVideo))) << "a link to the project's media";
-    const std::optional<QByteArray> bytes = subtitleExportBytes(project, QUrl::fromLocalFile(toOther));
+    const SubtitleExportPlan ontoMedia = subtitleExportBytes(project, QUrl::fromLocalFile(toVideo));
+    EXPECT_FALSE(ontoMedia.bytes) << "a link to the project's media";
+    EXPECT_EQ(ontoMedia.refusal, QStringLiteral("导出文件不能覆盖原素材。")) << "and the user is told why";
+    const std::optional<QByteArray> bytes = subtitleExportBytes(project, QUrl::fromLocalFile(toOther)).bytes;
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(saveSubtitleFile(toOther, *bytes));
     EXPECT_FALSE(QFileInfo(toOther).isSymLink()) << "the link became the subtitle file";

@@ -70,7 +70,7 @@ TEST(LeftoverFiles, StartUpRemovesWhatAKilledEditorLeftAndNothingElse)
     EXPECT_EQ(test::readFile(outside), QByteArray("precious"));
 }
 
-TEST(LeftoverFiles, MixFoldersOfEditorsThatAreGoneAreRemovedWhole)
+TEST(LeftoverFiles, WorkFoldersOfEditorsThatAreGoneAreRemovedWhole)
 {
     QTemporaryDir scratch;
     const QString temp = scratch.filePath(QStringLiteral("tmp"));
@@ -88,6 +88,18 @@ TEST(LeftoverFiles, MixFoldersOfEditorsThatAreGoneAreRemovedWhole)
         {"mixes written a moment ago", prefix + gone + QStringLiteral("-g7H8i9"), false, false},
         {"a name without an owner", prefix + QStringLiteral("x-a1B2c3"), true, false},
         {"another program's folder", QStringLiteral("Tesk-a1B2c3"), true, false},
+        {"a killed export's pre-rendered layers", QStringLiteral("tesk-bake-") + gone + QStringLiteral("-j1K2l3"), true,
+            true},
+        {"a running export's layers", QStringLiteral("tesk-bake-") + running + QStringLiteral("-m4N5o6"), true, false},
+        {"a killed separation's sound", QStringLiteral("tesk-separation-") + gone + QStringLiteral("-0e6f-4a1b"), true,
+            true},
+        {"a running separation's sound", QStringLiteral("tesk-separation-") + running + QStringLiteral("-9c2d"), true,
+            false},
+        {"a killed recognition's mix", QStringLiteral("tesk-subtitles-") + gone + QStringLiteral("-p7Q8r9"), true,
+            true},
+        {"a running recognition's mix", QStringLiteral("tesk-subtitles-") + running + QStringLiteral("-s1T2u3"), true,
+            false},
+        {"a folder of a kind not ours", QStringLiteral("tesk-other-") + gone + QStringLiteral("-v4W5x6"), true, false},
     };
     for (const Row& row : rows) {
         const QString folder = QDir(temp).filePath(row.path);
@@ -101,7 +113,10 @@ TEST(LeftoverFiles, MixFoldersOfEditorsThatAreGoneAreRemovedWhole)
     test::writeFile(elsewhere + QStringLiteral("/keep.wav"), "keep");
     ASSERT_TRUE(QFile::link(elsewhere, QDir(temp).filePath(prefix + gone + QStringLiteral("-link00"))));
 
-    EXPECT_EQ(removeLeftoverFiles({{}, {}, temp}, now), 1);
+    int expected = 0;
+    for (const Row& row : rows)
+        expected += row.removed ? 1 : 0;
+    EXPECT_EQ(removeLeftoverFiles({{}, {}, temp}, now), expected);
     for (const Row& row : rows)
         EXPECT_EQ(QFileInfo::exists(QDir(temp).filePath(row.path)), !row.removed) << row.reason;
     EXPECT_EQ(test::readFile(elsewhere + QStringLiteral("/keep.wav")), QByteArray("keep"));

@@ -205,6 +205,11 @@ TEST_F(SubtitleRecognition, ACompoundClipIsHeardThroughAMonoMixOfItsLength)
     ASSERT_TRUE(editor().recognizeSubtitles(false, id, false));
     ASSERT_TRUE(requested("POST", QStringLiteral("/v1/transcriptions")));
     ASSERT_EQ(mixFolders().size(), 1);
+    // Named by the editor's process id, so that a later start-up sweep knows it when the editor
+    // was killed.
+    EXPECT_TRUE(
+        mixFolders().at(0).startsWith(QStringLiteral("tesk-subtitles-%1-").arg(QCoreApplication::applicationPid())))
+        << mixFolders().at(0).toStdString();
     const QString wav = temp.filePath(mixFolders().at(0) + QStringLiteral("/mix.wav"));
     const test::ToolRun probe = test::runFfprobe({QStringLiteral("-v"), QStringLiteral("error"),
         QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,sample_rate,channels"),

@@ -1,5 +1,6 @@
 #include "../media/AudioPreviewTestSupport.h"
 #include "../media/MediaFixtures.h"
+#include "SmallDisk.h"
 #include "TestProject.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/audio/AudioMixRender.h"
@@ -170,6 +171,47 @@ TEST(TimelineAudioMix, AMixRenderedFromAPlayPositionEqualsTheWholeRender)
     for (size_t i = 0; i < want.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "frame " << i / 2;
     EXPECT_NE(*std::max_element(want.begin(), want.end()), 0) << "the mix sounds";
+}
+
+// An hour of timeline on a temporary disk that holds a minute of its mix: the start plays, as far
+// as the room goes, rather than nothing.
+TEST(TimelineAudioMix, ALongTimelineOnASmallTemporaryDiskPlaysWhatFits)
+{
+    constexpr qint64 diskBytes = 16ll << 20;
+    SmallDisk disk(diskBytes);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    using tesk::testing::MediaFixtures;
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("voice-300.m4a"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=300:duration=10,aformat=channel_layouts=stereo"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")}));
+    Project project;
+    project.positioned = true;
+    project.assets << sourceAsset(QStringLiteral("voice"), MediaFixtures::folder() + QStringLiteral("/voice-300.m4a"));
+    project.assets[0].durationMs = 10000;
+    Clip first = makeClip(QStringLiteral("voice"), 0, 10000);
+    first.startMs = 0;
+    Clip last = makeClip(QStringLiteral("voice"), 0, 10000);
+    last.startMs = 3590000;
+    project.clips << first << last;
+    ASSERT_EQ(project.length(), 3600000);
+
+    const ScopedEnvironment temp("TMPDIR", QFile::encodeName(disk.path()));
+    AudioPreview preview(nullAudioRoute(std::make_shared<platform::NullAudioRecord>()));
+    preview.setGraphSource(std::make_shared<TimelineAudioGraph>());
+    ASSERT_TRUE(preview.workFolder().startsWith(disk.path()));
+    PreviewSpy spy(preview);
+    preview.prepare(project, 0);
+    ASSERT_TRUE(spy.waitPrepared()) << spy.failures.join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.mixComplete() || !spy.failures.isEmpty(); }, 120000));
+    ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.join(' ').toStdString();
+    const QByteArray samples = mixSamples(preview.mixFile(), preview.mixFormat());
+    const qint64 secondBytes = 48000 * 4;
+    EXPECT_GE(samples.size(), 20 * secondBytes) << "the start and more";
+    EXPECT_LT(samples.size(), diskBytes);
+    const std::vector<qint16> start = int16Samples(samples.left(secondBytes));
+    EXPECT_GT(*std::max_element(start.begin(), start.end()), 1000) << "the first clip sounds";
 }
 
 } // namespace

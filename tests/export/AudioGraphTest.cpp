@@ -178,7 +178,7 @@ TEST_F(AudioGraphTest, MutedMusicAloneStillBuildsTheBase)
     EXPECT_TRUE(graph.audible);
     EXPECT_TRUE(graph.inputs.isEmpty());
     EXPECT_EQ(graph.filters,
-        (QStringList{"anullsrc=r=48000:cl=stereo,atrim=duration=1.000[base]",
+        (QStringList{"anullsrc=r=48000:cl=stereo:n=9600,atrim=duration=1.000[base]",
             "[base]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,atrim=duration=1.000,asetpts=PTS-"
             "STARTPTS[aout]"}));
 }
@@ -195,7 +195,7 @@ TEST_F(AudioGraphTest, PositionedClipsSkipMissingFilesAndCountFromTheFirstInput)
     const AudioGraph graph = buildAudioGraph(project, false, 4);
     EXPECT_EQ(graph.inputs, inputFor(1000, 2000, tone));
     EXPECT_EQ(graph.filters,
-        (QStringList{"anullsrc=r=48000:cl=stereo,atrim=duration=2.500[base]",
+        (QStringList{"anullsrc=r=48000:cl=stereo:n=9600,atrim=duration=2.500[base]",
             "[4:a:0]aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim="
             "duration=2.000,asetpts=PTS-STARTPTS,volume=0.250000,afade=t=in:st=0:d=0.500,afade=t=out:st=1.500:d=0."
             "500,adelay=500:all=1[mix1]",

@@ -43,6 +43,7 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
 {
     const QString place = QStringLiteral("请检查导出文件名称和保存位置");
     const QString kind = QStringLiteral("请选择有效的导出类型和格式");
+    const QString tooLong = QStringLiteral("导出文件名称过长，请缩短后重试。");
     const QVariantMap video{{QStringLiteral("video"), true}};
     struct Row {
         const char* reason;
@@ -56,9 +57,11 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
         {"dot", QStringLiteral("."), video, place},
         {"dotDot", QStringLiteral(".."), video, place},
         {"blank", QStringLiteral("   "), video, place},
-        {"tooLong", QString(161, QLatin1Char('a')), video, place},
-        // 84 characters of three bytes each and ".mp4" pass 255 bytes though not 160 characters.
-        {"tooLongInBytes", QString(84, QChar(0x4E2D)), video, place},
+        {"tooLong", QString(161, QLatin1Char('a')), video, tooLong},
+        // 84 characters of three bytes each and ".mp4" pass the file system's 255 bytes though
+        // not 160 characters.
+        {"tooLongInBytes", QString(84, QChar(0x4E2D)), video, tooLong},
+        {"aHundredChineseCharacters", QString(100, QChar(0x4E2D)), video, tooLong},
         {"colon", QStringLiteral("a:b"), video, place},
         {"controlCharacter", QStringLiteral("a\tb"), video, place},
         {"formatsAreCaseSensitive", QStringLiteral("clip"),
@@ -164,6 +167,33 @@ TEST_F(BatchExportTest, AGifTakesItsOwnHeightAndRate)
                                     .at(0)
                                     .toObject();
     EXPECT_EQ(counted.value(QLatin1String("nb_read_frames")).toString(), QStringLiteral("15"));
+}
+
+// A strip of a canvas scaled to the GIF's height is wider than a GIF may be: said before the
+// video before it is written, and by a GIF export of its own before it starts.
+TEST_F(BatchExportTest, AGifLargerThanTheFormatHoldsIsRefusedBeforeAnythingIsWritten)
+{
+    project.canvasWidth = 8192;
+    project.canvasHeight = 2;
+    ASSERT_TRUE(project.valid());
+    const QString refusal = QStringLiteral("GIF 画面过大，请降低 GIF 分辨率或改变画布比例。");
+    {
+        ExportJob job;
+        ExportJobSpy spy(job);
+        EXPECT_FALSE(job.startBatch(project, out.path(), QStringLiteral("strip"),
+            exportRequestOf({{QStringLiteral("video"), true}, {QStringLiteral("gif"), true}})));
+        EXPECT_EQ(spy.failures, QStringList{refusal});
+        EXPECT_FALSE(job.batchActive());
+    }
+    {
+        ExportJob job;
+        ExportJobSpy spy(job);
+        ExportRequest request;
+        request.video.height = 480;
+        EXPECT_FALSE(job.start(project, in(QStringLiteral("strip.gif")), request));
+        EXPECT_EQ(spy.failures, QStringList{refusal});
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
 }
 
 TEST_F(BatchExportTest, ACancelBeforeThePostedSubtitleWriterLeavesNothing)

@@ -68,10 +68,11 @@ TEST(ExportFailureMessage, ACauseTheUserCanMendLeadsAndTheTargetReplacesTheHidde
         QString expected;
     };
     const Row rows[] = {
-        {"a full disk", "[out#0/mp4] Error opening output /films/.tesk-1a2b.mp4: No space left on device",
-            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。\n[out#0/mp4] Error opening output /films/trip.mp4: "
-            "No "
-            "space left on device"},
+        {"a full disk is its sentence alone",
+            "[out#0/mp4] Error opening output /films/.tesk-1a2b.mp4: No space left on device",
+            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。"},
+        {"so is a full quota", "[mp4 @ 0x1] Error writing packet: Disk quota exceeded\nConversion failed!",
+            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。"},
         {"a read-only place", "/films/.tesk-1a2b.mp4: Read-only file system",
             "导出失败：\n导出位置只读，请另选一个文件夹。\n/films/trip.mp4: Read-only file system"},
         {"no right to write", "Could not open '.tesk-1a2b.mp4': Permission denied",
@@ -135,18 +136,16 @@ TEST_F(ExportRunnerTest, AnEmptyOutputIsAFailureWithTheErrorTail)
     EXPECT_LT(job.progress(), 1.0);
 }
 
-TEST_F(ExportRunnerTest, AFullDiskSaysSoAndNamesTheTarget)
+TEST_F(ExportRunnerTest, AFullDiskSaysSoInItsOwnSentenceAlone)
 {
-    FakeFfmpeg ffmpeg("printf 'Error writing %s: No space left on device' \"$out\" >&2; exit 1");
+    FakeFfmpeg ffmpeg("printf 'Error writing %s: No space left on device\\n[aost#0:0/pcm_s16le] Error submitting a "
+                      "packet to the muxer: No space left on device' \"$out\" >&2; exit 1");
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.startAudio(project, target, {}));
     ASSERT_TRUE(spy.waitForEnd());
     ASSERT_EQ(spy.failures.size(), 1);
-    EXPECT_EQ(spy.failures.first(),
-        QStringLiteral(
-            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。\nError writing %1: No space left on device")
-            .arg(target));
+    EXPECT_EQ(spy.failures.first(), QStringLiteral("导出失败：\n导出位置所在磁盘空间不足，请清理后重试。"));
 }
 
 TEST_F(ExportRunnerTest, AFailedRunReportsOnlyTheLast4096BytesOfErrors)

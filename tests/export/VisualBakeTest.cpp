@@ -1,4 +1,6 @@
 #include "ExportJobSpy.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "VideoTestSupport.h"
 #include "export/BakeClipFrames.h"
 #include "export/BakeSteps.h"
@@ -9,6 +11,7 @@
 #include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QSignalSpy>
@@ -212,6 +215,76 @@ TEST_F(VisualBakeTest, ACancelDuringThePreRenderEndsItAndALateCompletionIsIgnore
     EXPECT_TRUE(spy.failures.isEmpty());
     EXPECT_FALSE(job.running());
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+// Whatever way a pre-rendered export ends, its layer files leave the system temporary folder
+// with it; while it runs they sit in a folder named by this editor's process id.
+TEST_F(VisualBakeTest, NoLayerFileOutlivesAPreRenderedExport)
+{
+    const QString broken = in(QStringLiteral("broken.mp4"));
+    test::writeFile(broken, QByteArray(4096, 'x'));
+    Project unreadable = project;
+    unreadable.assets[0].path = broken;
+    // The stroked clip bakes; ffmpeg then meets the unreadable media of the plain one after it.
+    Project unreadableAfter = project;
+    Asset second = project.assets[0];
+    second.id = QStringLiteral("broken");
+    second.path = broken;
+    unreadableAfter.assets << second;
+    Clip plain = project.clips[0];
+    plain.id = QStringLiteral("plain");
+    plain.assetId = second.id;
+    plain.transform = {};
+    unreadableAfter.clips << plain;
+    ASSERT_TRUE(unreadableAfter.valid());
+
+    enum class End { Completed, Failed, Cancelled };
+    enum class Cancel { Never, InThePreRender, OnceFfmpegRuns };
+    struct Row {
+        const char* name;
+        Project project;
+        Cancel cancel;
+        End end;
+    };
+    const Row rows[] = {
+        {"a finished export", project, Cancel::Never, End::Completed},
+        {"a pre-render that fails", unreadable, Cancel::Never, End::Failed},
+        {"an ffmpeg run that fails after the pre-render", unreadableAfter, Cancel::Never, End::Failed},
+        {"a cancel during the pre-render", project, Cancel::InThePreRender, End::Cancelled},
+        {"a cancel once ffmpeg runs", project, Cancel::OnceFfmpegRuns, End::Cancelled},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir temp;
+        const ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+        const auto left
+            = [&temp] { return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        ExportJob job;
+        ExportJobSpy spy(job);
+        if (row.cancel == Cancel::OnceFfmpegRuns) {
+            // The launch shows 0.4 the moment ffmpeg has been started.
+            QObject::connect(&job, &ExportJob::changed, [&job] {
+                if (job.running() && job.progress() == 0.4)
+                    job.cancel();
+            });
+        }
+        ASSERT_TRUE(job.start(row.project, in(QStringLiteral("out-%1.mp4").arg(++n)), {}));
+        const QStringList baking = left();
+        ASSERT_EQ(baking.size(), 1);
+        EXPECT_TRUE(baking.first().startsWith(QStringLiteral("tesk-bake-%1-").arg(QCoreApplication::applicationPid())))
+            << baking.first().toStdString();
+        if (row.cancel == Cancel::InThePreRender)
+            job.cancel();
+        ASSERT_TRUE(spy.waitForEnd(120000));
+        EXPECT_EQ(spy.completedPaths.size(), row.end == End::Completed ? 1 : 0);
+        EXPECT_EQ(spy.failures.size(), row.end == End::Failed ? 1 : 0) << spy.failures.join(u'|').toStdString();
+        EXPECT_EQ(spy.cancellations, row.end == End::Cancelled ? 1 : 0);
+        // A stopped worker takes its files with it as it ends, which a cancel does not wait for.
+        if (row.cancel == Cancel::InThePreRender)
+            (void)QTest::qWaitFor([&] { return left().isEmpty(); }, 60000);
+        EXPECT_EQ(left(), QStringList()) << "the job is still alive";
+    }
 }
 
 TEST_F(VisualBakeTest, ACompletionOfAnOlderBakeNeverRestartsTheExport)

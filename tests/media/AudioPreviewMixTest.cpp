@@ -1,4 +1,5 @@
 #include "AudioPreviewTestSupport.h"
+#include "SmallDisk.h"
 #include "media/audio/PcmFile.h"
 
 #include <QFileInfo>
@@ -169,6 +170,34 @@ TEST_F(AudioPreviewMix, KeptMixesStayUnder256MiB)
     EXPECT_TRUE(QFileInfo::exists(mixes.at(3)));
 }
 
+// An hour of mix on a temporary disk that holds less than a minute of it, rendered whole (the
+// graph cannot be cut): its start is rendered, as far as the room goes.
+TEST(AudioPreviewRoom, AWholeRenderOnASmallTemporaryDiskRendersWhatFits)
+{
+    constexpr qint64 diskBytes = 8ll << 20;
+    SmallDisk disk(diskBytes);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const ScopedEnvironment temp("TMPDIR", QFile::encodeName(disk.path()));
+    AudioPreview preview(nullAudioRoute(std::make_shared<platform::NullAudioRecord>()));
+    preview.setGraphSource(std::make_shared<LevelGraph>());
+    PreviewSpy spy(preview);
+    preview.prepare(levelProject(0.25, 3600000));
+    ASSERT_TRUE(spy.waitPrepared()) << spy.failures.join(' ').toStdString();
+    qint64 offset = 0;
+    qint64 size = 0;
+    ASSERT_TRUE(readPcm(preview.mixFile(), preview.mixFormat(), &offset, &size));
+    EXPECT_GE(size, 10 * 48000 * 4) << "the start and more";
+    EXPECT_LT(offset + size, diskBytes);
+    QFile file(preview.mixFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(offset);
+    const std::vector<qint16> samples = int16Samples(file.read(48000 * 4));
+    ASSERT_FALSE(samples.empty());
+    for (qint16 sample : samples)
+        ASSERT_NEAR(sample, 8192, 1);
+}
+
 TEST_F(AudioPreviewMix, FailuresCarryTheirDetail)
 {
     {
@@ -183,28 +212,46 @@ TEST_F(AudioPreviewMix, FailuresCarryTheirDetail)
         CountingFfmpeg ffmpeg("printf 'not a wave' > \"$out\"");
         preview.prepare(levelProject(0.3, 500));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
-        EXPECT_EQ(spy.failures.takeFirst(), QStringLiteral("混音缓存生成失败："));
+        EXPECT_EQ(spy.failures.takeFirst(), QStringLiteral("混音缓存生成失败：FFmpeg 没有写出可用的混音。"));
+    }
+    {
+        // It dies without a word.
+        CountingFfmpeg ffmpeg("exit 3");
+        preview.prepare(levelProject(0.32, 500));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
+        EXPECT_EQ(spy.failures.takeFirst(), QStringLiteral("混音缓存生成失败：处理失败（退出码 3）"));
+    }
+    {
+        // The ffmpeg named is not there.
+        QTemporaryDir empty;
+        ScopedEnvironment missing("TESK_FFMPEG", QFile::encodeName(empty.filePath(QStringLiteral("ffmpeg"))));
+        preview.prepare(levelProject(0.33, 500));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
+        EXPECT_TRUE(spy.failures.first().startsWith(QStringLiteral("混音缓存生成失败：无法启动 FFmpeg：")))
+            << spy.failures.first().toStdString();
+        EXPECT_GT(spy.failures.takeFirst().size(), QStringLiteral("混音缓存生成失败：无法启动 FFmpeg：").size());
     }
     {
         CountingFfmpeg ffmpeg;
         graphs->m_inputs = QStringList(3000, QStringLiteral("-threads 2"));
         preview.prepare(levelProject(0.35, 500));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
-        EXPECT_EQ(spy.failures.takeFirst(), QStringLiteral("混音缓存生成失败："));
+        EXPECT_EQ(spy.failures.takeFirst(), QStringLiteral("混音缓存生成失败：路径过长，请缩短素材路径。"));
         EXPECT_EQ(ffmpeg.runs(), 0);
         graphs->m_inputs.clear();
     }
-    {
-        // A clip near the time limit: the mix would fill any disk, so nothing is written.
+    if (SmallDisk disk(256 << 10); disk.mounted()) {
+        // Not even the first seconds of the mix fit the temporary disk, so nothing is written.
         CountingFfmpeg ffmpeg;
-        Project endless = levelProject(0.45, 1000);
-        endless.clips[0].startMs = kMaxProjectTimeMs - 5000;
-        ASSERT_TRUE(endless.valid());
-        preview.prepare(endless);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
-        EXPECT_TRUE(spy.failures.first().startsWith(QStringLiteral("混音缓存生成失败：临时文件夹所在磁盘空间不足")))
-            << spy.failures.first().toStdString();
-        spy.failures.clear();
+        const ScopedEnvironment temp("TMPDIR", QFile::encodeName(disk.path()));
+        AudioPreview small(nullAudioRoute(record));
+        small.setGraphSource(graphs);
+        PreviewSpy smallSpy(small);
+        small.prepare(levelProject(0.45, 600000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !smallSpy.failures.isEmpty(); }, 30000));
+        EXPECT_TRUE(
+            smallSpy.failures.first().startsWith(QStringLiteral("混音缓存生成失败：临时文件夹所在磁盘空间不足")))
+            << smallSpy.failures.first().toStdString();
         EXPECT_EQ(ffmpeg.runs(), 0);
     }
     {

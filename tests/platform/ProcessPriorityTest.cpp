@@ -1,9 +1,15 @@
 #include "platform/ProcessPriority.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -34,7 +40,71 @@ QStringList childStatFields(ProcessPriority priority)
 
 constexpr int schedIdlePolicy = 5;
 
+// The processes of process group `group` that have not ended: a zombie has, only its parent has
+// not collected it yet.
+QStringList liveMembers(qint64 group)
+{
+    QStringList members;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString stat = QString::fromLatin1(file.readAll());
+        // After the parenthesised name: state, parent, group.
+        const QStringList fields = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
+        if (fields.size() > 2 && fields.at(0) != QLatin1String("Z") && fields.at(2).toLongLong() == group)
+            members << pid;
+    }
+    return members;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 } // namespace
+
+TEST(ProcessPriority, NothingAGroupChildStartedOutlivesTheEditorOrTheChild)
+{
+    struct Row {
+        const char* name;
+        bool killEditor;
+    };
+    const Row rows[] = {
+        {"the editor is killed: the child by its death signal, what it started with it", true},
+        {"the child is killed while the editor runs on", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The stand-in CLI: a shell that starts two children of its own and waits for them.
+        QProcess editor;
+        editor.start(QStringLiteral(TESK_GROUP_LEADER_HOST),
+            {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("sleep 300 & sleep 300 & wait")});
+        ASSERT_TRUE(editor.waitForReadyRead(30000));
+        const qint64 leader = editor.readLine().trimmed().toLongLong();
+        ASSERT_GT(leader, 0);
+        const bool treeUp = waitFor([leader] { return liveMembers(leader).size() >= 3; }, 30000);
+        if (row.killEditor)
+            kill(pid_t(editor.processId()), SIGKILL);
+        else
+            kill(pid_t(leader), SIGKILL);
+        const bool ended = waitFor([leader] { return liveMembers(leader).isEmpty(); }, 5000);
+        const QStringList left = liveMembers(leader);
+        kill(-pid_t(leader), SIGKILL);
+        editor.kill();
+        editor.waitForFinished(10000);
+        EXPECT_TRUE(treeUp) << "the shell and its two children ran";
+        EXPECT_TRUE(ended) << "left running: " << left.join(u' ').toStdString();
+    }
+}
 
 TEST(ProcessPriority, ChildStartsWithTheAskedNicenessAndPolicy)
 {

@@ -185,9 +185,13 @@ TEST_P(SeparationModes, TheStretchIsExtractedAndUploadedAsTheModeAsks)
         client->start(source, 1500, 2250, false, QString::fromLatin1(row.mode), output);
     ASSERT_TRUE(waitForRequest("POST", row.submitPath));
 
-    // The extraction folder is private to the user while the job runs.
+    // The extraction folder is private to the user while the job runs, and named by the editor's
+    // process id, so that a later start-up sweep knows it when the editor was killed.
     const QStringList folders = extractionFolders();
     ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(
+        folders.first().startsWith(QStringLiteral("tesk-separation-%1-").arg(QCoreApplication::applicationPid())))
+        << folders.first().toStdString();
     const QFileInfo folder(QDir(temp.path()).filePath(folders.first()));
     EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
