@@ -11,11 +11,15 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace tesk {
 namespace {
@@ -80,9 +84,11 @@ Stripped stripClosedTags(QStringView text)
     }
 }
 
-// `raw` without its closed tags, trimmed: every cue of a document passes through here, so it is
-// one pass without branches on the text. A '<' after the last '>' is never closed and stays,
-// with all after it; before that point every '<' opens a tag that the next '>' closes.
+// `raw` without its closed tags, trimmed: every cue of a document passes through here. A '<'
+// after the last '>' is never closed and stays, with all after it; before that point every '<'
+// opens a tag that the next '>' closes. Eight units at a time: a block with neither '<' nor '>'
+// is copied (or, inside a tag, passed) whole, else the units up to the first of them are, and
+// that one changes the state.
 QString markupFree(QStringView raw)
 {
     const qsizetype size = raw.size();
@@ -95,27 +101,39 @@ QString markupFree(QStringView raw)
     qsizetype count = 0;
     bool inTag = false;
     qsizetype i = 0;
-    while (i < cut) {
-        // Four units at a time while none of them is the '<' or '>' that would change the state.
-        if (i + 4 <= cut) {
-            quint64 units;
-            std::memcpy(&units, in + i, sizeof units);
-            const quint64 x = units ^ (inTag ? 0x003E003E003E003Eull : 0x003C003C003C003Cull);
-            if (((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) == 0) {
-                if (!inTag)
-                    std::memcpy(out + count, &units, sizeof units);
-                count += inTag ? 0 : 4;
-                i += 4;
-                continue;
-            }
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i opens = _mm_set1_epi16(short(u'<'));
+    const __m128i closes = _mm_set1_epi16(short(u'>'));
+    // The output never runs ahead of the input, so a whole block always fits where it goes.
+    while (i + 8 <= cut) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const int marks
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, opens), _mm_cmpeq_epi16(units, closes)));
+        if (!inTag)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), units);
+        if (marks == 0) {
+            count += inTag ? 0 : 8;
+            i += 8;
+            continue;
         }
-        for (const qsizetype end = std::min(i + 4, cut); i < end; ++i) {
-            const char16_t c = in[i];
-            const bool open = c == u'<';
-            out[count] = c;
-            count += qsizetype(!inTag & !open);
-            inTag = inTag ? c != u'>' : open;
+        const qsizetype first = qsizetype(std::countr_zero(unsigned(marks)) / 2);
+        const char16_t mark = in[i + first];
+        if (!inTag) {
+            count += first;
+            // A '>' outside a tag is text.
+            out[count] = mark;
+            count += qsizetype(mark == u'>');
         }
+        inTag = inTag ? mark != u'>' : mark == u'<';
+        i += first + 1;
+    }
+#endif
+    for (; i < cut; ++i) {
+        const char16_t c = in[i];
+        const bool open = c == u'<';
+        out[count] = c;
+        count += qsizetype(!inTag & !open);
+        inTag = inTag ? c != u'>' : open;
     }
     std::copy(in + cut, in + size, out + count);
     kept.truncate(count + size - cut);
@@ -434,6 +452,84 @@ void readAss(const QString& text, CueList& cues)
     }
 }
 
+// Whether the bytes past ASCII pair up as Chinese GBK text does: there nearly every character is
+// two bytes past ASCII (the GB2312 range and most of the rest), while Windows-1252 text read as
+// GBK pairs an accented letter mostly with the plain letter, space or digit after it.
+bool looksLikeGbChinese(QByteArrayView bytes)
+{
+    qsizetype chinese = 0;
+    qsizetype latin = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = quint8(bytes[i]);
+        if (lead < 0x81 || lead == 0xFF || i + 1 == bytes.size())
+            continue;
+        const auto trail = quint8(bytes[i + 1]);
+        const auto digit = [](quint8 byte) { return byte >= 0x30 && byte <= 0x39; };
+        if (digit(trail) && i + 3 < bytes.size() && quint8(bytes[i + 2]) >= 0x81 && digit(quint8(bytes[i + 3]))) {
+            // A four-byte sequence (rare characters and emoji): Chinese text only.
+            ++chinese;
+            i += 3;
+        } else {
+            ++(trail >= 0x80 ? chinese : latin);
+            ++i;
+        }
+    }
+    return chinese > latin;
+}
+
+// Windows-1252 text; none when a byte is one of the five that it leaves undefined.
+std::optional<QString> windows1252Text(QByteArrayView bytes)
+{
+    // 0x80..0x9F; 0 marks the undefined bytes. The rest of the code page is Latin-1.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = quint8(bytes[i]);
+        const char16_t unit = byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+        if (unit == 0 && byte != 0)
+            return std::nullopt;
+        out[i] = unit;
+    }
+    return text;
+}
+
+// Which of the units that the preparation removes or replaces a text holds: a look at every unit
+// of a document of megabytes, so one pass for both, eight units at a time.
+struct Strays {
+    bool marks = false;
+    bool returns = false;
+};
+
+Strays straysIn(QStringView text)
+{
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    bool marks = false;
+    bool returns = false;
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i mark = _mm_set1_epi16(short(0xFEFF));
+    const __m128i ret = _mm_set1_epi16(short(u'\r'));
+    __m128i seenMarks = _mm_setzero_si128();
+    __m128i seenReturns = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        seenMarks = _mm_or_si128(seenMarks, _mm_cmpeq_epi16(units, mark));
+        seenReturns = _mm_or_si128(seenReturns, _mm_cmpeq_epi16(units, ret));
+    }
+    marks = _mm_movemask_epi8(seenMarks) != 0;
+    returns = _mm_movemask_epi8(seenReturns) != 0;
+#endif
+    for (; i < size; ++i) {
+        marks = marks || in[i] == 0xFEFF;
+        returns = returns || in[i] == u'\r';
+    }
+    return {marks, returns};
+}
+
 } // namespace
 
 QString srtCuePattern()
@@ -450,9 +546,10 @@ QString subtitleDocumentError()
 QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error)
 {
     QString prepared = text;
-    if (prepared.contains(QChar(0xFEFF)))
+    const Strays strays = straysIn(text);
+    if (strays.marks)
         prepared.remove(QChar(0xFEFF));
-    if (prepared.contains(u'\r'))
+    if (strays.returns)
         prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 
     CueList cues(format);
@@ -499,17 +596,18 @@ std::optional<QString> decodeSubtitleText(const QByteArray& bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    // Chinese subtitles often come in GB18030 (or its subset GBK). Taken only when the bytes go
-    // there and back unchanged; anything else (Windows-1252, damaged text) is refused rather than
-    // imported as replacement characters.
+    // Chinese subtitles often come in GB18030 (or its subset GBK), Western-European ones in
+    // Windows-1252. Many 1252 lines also go through GB18030 and back unchanged (an accented
+    // letter followed by a plain one is a valid pair there), so GB18030 is taken only when the
+    // bytes look like Chinese text as well.
     QStringDecoder gb(QByteArrayLiteral("GB18030"));
-    if (gb.isValid()) {
+    if (gb.isValid() && looksLikeGbChinese(bytes)) {
         text = gb.decode(bytes);
         QStringEncoder back(QByteArrayLiteral("GB18030"));
         if (!gb.hasError() && back.isValid() && QByteArray(back.encode(text)) == bytes)
             return text;
     }
-    return std::nullopt;
+    return windows1252Text(bytes);
 }
 
 bool placeSubtitleCues(Project& target, const QList<TextClip>& cues)
