@@ -336,8 +336,9 @@ TEST(SubtitleDocument, TextWithoutAMarkIsUtf8ElseChineseGb18030ElseWindows1252)
     };
     for (const auto& row : rows) {
         EXPECT_EQ(decodeSubtitleText(row.bytes), row.text) << row.name;
-        if (row.alsoGb)
+        if (row.alsoGb) {
             EXPECT_TRUE(readsAsGb(row.bytes)) << row.name << ": the row does not show what it claims";
+        }
     }
 }
 

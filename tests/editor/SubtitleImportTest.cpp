@@ -166,10 +166,10 @@ TEST(SubtitleImport, CuesThatWouldMakeTheProjectUnsavableAreRefusedAndNothingIsC
     QByteArray bytes;
     const QByteArray text(1800, 'x');
     for (int i = 0; i < kMaxSubtitleCues; ++i) {
-        const QByteArray minutes = QByteArray::number(i / 60).rightJustified(2, '0');
-        const QByteArray seconds = QByteArray::number(i % 60).rightJustified(2, '0');
-        bytes += QByteArray::number(i + 1) + "\n00:" + minutes + ":" + seconds + ",000 --> 00:" + minutes + ":"
-            + seconds + ",900\n" + text + "\n\n";
+        const QByteArray time = "0" + QByteArray::number(i / 3600) + ":"
+            + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0');
+        bytes += QByteArray::number(i + 1) + "\n" + time + ",000 --> " + time + ",900\n" + text + "\n\n";
     }
     ASSERT_LT(bytes.size(), kSubtitleFileCap) << "a file the import reads";
     const Project before = editor.current();

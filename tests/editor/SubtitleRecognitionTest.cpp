@@ -414,7 +414,7 @@ QJsonArray bulkyCues(const QString& text, const QString& key, const QJsonValue& 
 TEST_F(SubtitleRecognition, WordTimingsOfEveryCueAreNotKeptSoTheProjectStillSaves)
 {
     QJsonArray words;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 70; ++i)
         words.append(QJsonObject{{QStringLiteral("word"), QStringLiteral("字")}, {QStringLiteral("startMs"), i},
             {QStringLiteral("endMs"), i + 1}, {QStringLiteral("probability"), 0.987654321}});
     const QJsonArray cues = bulkyCues(QStringLiteral("字幕"), QStringLiteral("words"), words);

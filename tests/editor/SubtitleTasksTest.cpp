@@ -407,8 +407,9 @@ TEST(TranscriptCues, OnlyTheTextsTheProjectReadsBackAreKept)
         ASSERT_EQ(read.cues.size(), 1) << row.name;
         const QJsonObject subtitle = read.cues.first().subtitle;
         EXPECT_EQ(subtitle.contains(row.key), row.kept) << row.name;
-        if (row.kept)
+        if (row.kept) {
             EXPECT_EQ(subtitle.value(row.key), row.value) << row.name;
+        }
     }
 }
 
