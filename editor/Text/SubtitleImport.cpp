@@ -11,15 +11,11 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace tesk {
 namespace {
@@ -84,11 +80,9 @@ Stripped stripClosedTags(QStringView text)
     }
 }
 
-// `raw` without its closed tags, trimmed: every cue of a document passes through here. A '<'
-// after the last '>' is never closed and stays, with all after it; before that point every '<'
-// opens a tag that the next '>' closes. Eight units at a time: a block with neither '<' nor '>'
-// is copied (or, inside a tag, passed) whole, else the units up to the first of them are, and
-// that one changes the state.
+// `raw` without its closed tags, trimmed: every cue of a document passes through here, so it is
+// one pass without branches on the text. A '<' after the last '>' is never closed and stays,
+// with all after it; before that point every '<' opens a tag that the next '>' closes.
 QString markupFree(QStringView raw)
 {
     const qsizetype size = raw.size();
@@ -101,39 +95,27 @@ QString markupFree(QStringView raw)
     qsizetype count = 0;
     bool inTag = false;
     qsizetype i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i opens = _mm_set1_epi16(short(u'<'));
-    const __m128i closes = _mm_set1_epi16(short(u'>'));
-    // The output never runs ahead of the input, so a whole block always fits where it goes.
-    while (i + 8 <= cut) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const int marks
-            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, opens), _mm_cmpeq_epi16(units, closes)));
-        if (!inTag)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), units);
-        if (marks == 0) {
-            count += inTag ? 0 : 8;
-            i += 8;
-            continue;
+    while (i < cut) {
+        // Four units at a time while none of them is the '<' or '>' that would change the state.
+        if (i + 4 <= cut) {
+            quint64 units;
+            std::memcpy(&units, in + i, sizeof units);
+            const quint64 x = units ^ (inTag ? 0x003E003E003E003Eull : 0x003C003C003C003Cull);
+            if (((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) == 0) {
+                if (!inTag)
+                    std::memcpy(out + count, &units, sizeof units);
+                count += inTag ? 0 : 4;
+                i += 4;
+                continue;
+            }
         }
-        const qsizetype first = qsizetype(std::countr_zero(unsigned(marks)) / 2);
-        const char16_t mark = in[i + first];
-        if (!inTag) {
-            count += first;
-            // A '>' outside a tag is text.
-            out[count] = mark;
-            count += qsizetype(mark == u'>');
+        for (const qsizetype end = std::min(i + 4, cut); i < end; ++i) {
+            const char16_t c = in[i];
+            const bool open = c == u'<';
+            out[count] = c;
+            count += qsizetype(!inTag & !open);
+            inTag = inTag ? c != u'>' : open;
         }
-        inTag = inTag ? mark != u'>' : mark == u'<';
-        i += first + 1;
-    }
-#endif
-    for (; i < cut; ++i) {
-        const char16_t c = in[i];
-        const bool open = c == u'<';
-        out[count] = c;
-        count += qsizetype(!inTag & !open);
-        inTag = inTag ? c != u'>' : open;
     }
     std::copy(in + cut, in + size, out + count);
     kept.truncate(count + size - cut);
@@ -496,40 +478,6 @@ std::optional<QString> windows1252Text(QByteArrayView bytes)
     return text;
 }
 
-// Which of the units that the preparation removes or replaces a text holds: a look at every unit
-// of a document of megabytes, so one pass for both, eight units at a time.
-struct Strays {
-    bool marks = false;
-    bool returns = false;
-};
-
-Strays straysIn(QStringView text)
-{
-    const char16_t* in = text.utf16();
-    const qsizetype size = text.size();
-    bool marks = false;
-    bool returns = false;
-    qsizetype i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i mark = _mm_set1_epi16(short(0xFEFF));
-    const __m128i ret = _mm_set1_epi16(short(u'\r'));
-    __m128i seenMarks = _mm_setzero_si128();
-    __m128i seenReturns = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        seenMarks = _mm_or_si128(seenMarks, _mm_cmpeq_epi16(units, mark));
-        seenReturns = _mm_or_si128(seenReturns, _mm_cmpeq_epi16(units, ret));
-    }
-    marks = _mm_movemask_epi8(seenMarks) != 0;
-    returns = _mm_movemask_epi8(seenReturns) != 0;
-#endif
-    for (; i < size; ++i) {
-        marks = marks || in[i] == 0xFEFF;
-        returns = returns || in[i] == u'\r';
-    }
-    return {marks, returns};
-}
-
 } // namespace
 
 QString srtCuePattern()
@@ -546,10 +494,9 @@ QString subtitleDocumentError()
 QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error)
 {
     QString prepared = text;
-    const Strays strays = straysIn(text);
-    if (strays.marks)
+    if (prepared.contains(QChar(0xFEFF)))
         prepared.remove(QChar(0xFEFF));
-    if (strays.returns)
+    if (prepared.contains(u'\r'))
         prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 
     CueList cues(format);
