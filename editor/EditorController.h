@@ -1573,9 +1573,13 @@ private:
     void pushHistory(const HistoryEntry& entry);
     void restoreHistory(const HistoryEntry& entry);
     // The one edit commit: refuses a candidate that is not valid or that changes a busy clip
-    // (false, nothing recorded); else records the undo point, makes it the project, refreshes as
+    // (false, nothing recorded), and one that would make the project unsavable (false, the
+    // reason through `error`); else records the undo point, makes it the project, refreshes as
     // `how` says and announces: the status line when `status` is given, else `changed`.
     bool commit(Project candidate, const QString& status = {}, const EditCommit& how = {});
+    // Why `candidate` may not become the project, in the interface's words: its file would be
+    // larger than a project file may be, and larger than the current project's. Empty when it may.
+    QString unsavableEdit(const Project& candidate);
 
     // ---- Resource library ----
     void setupResources();

@@ -1,6 +1,10 @@
 #include "editor/EditorController.h"
 #include "editor/History/HistorySelection.h"
+#include "model/ProjectFile.h"
 #include "model/ProjectValidAfter.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace tesk {
 
@@ -24,6 +28,10 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
 {
     if (!validAfter(candidate, m_doc.project) || !preservesBusyClips(candidate, {}))
         return false;
+    if (const QString refusal = unsavableEdit(candidate); !refusal.isEmpty()) {
+        emit error(refusal);
+        return false;
+    }
     if (!how.recorded) {
         if (how.playback == EditCommit::Playback::Stop)
             stopPlayback();
@@ -58,6 +66,16 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
         setStatus(status);
     }
     return true;
+}
+
+QString EditorController::unsavableEdit(const Project& candidate)
+{
+    const QDir folder(QFileInfo(m_doc.path).absolutePath());
+    const qint64 bytes = m_doc.fileSize.bytes(candidate, folder);
+    // A project already past the limit (made so before this check) may still shrink.
+    if (bytes <= kMaxProjectFileBytes || bytes <= m_doc.fileSize.bytes(m_doc.project, folder))
+        return {};
+    return QStringLiteral("这项修改会使工程数据超过 8 MB 而无法保存，已取消。");
 }
 
 bool EditorController::canUndo() const

@@ -1,8 +1,10 @@
 #include "model/ProjectFile.h"
+#include "model/ProjectFileSize.h"
 #include "model/ProjectPaths.h"
 #include "model/ProjectTime.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
@@ -276,6 +278,106 @@ QJsonObject projectJson(const Project& project, const QDir& projectFolder)
     json.insert(QStringLiteral("clips"), clips);
     json.insert(QStringLiteral("canvas"), canvas);
     return json;
+}
+
+} // namespace tesk
+
+namespace tesk {
+namespace {
+
+qint64 compactBytes(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).size();
+}
+
+// The bytes of `records` inside their array: each record, and a comma between two. A record
+// equal to the one at its place in the list measured last, or to the one of its id measured
+// before, with the same start, keeps its count; the ledger drops what no list holds once it holds
+// far more than the list.
+template <typename Record, typename Start, typename Measure>
+qint64 listBytes(ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& records, Start start, Measure measure)
+{
+    if (records.constData() == ledger.last.constData() && records.size() == ledger.last.size())
+        return ledger.lastTotal;
+    qint64 total = records.isEmpty() ? 0 : records.size() - 1;
+    QList<ProjectFileSize::Written> written;
+    written.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Record& record = records.at(i);
+        const qint64 from = start(record);
+        if (i < ledger.last.size() && ledger.lastWritten.at(i).start == from && ledger.last.at(i) == record) {
+            written.append(ledger.lastWritten.at(i));
+        } else {
+            auto found = ledger.byId.find(record.id);
+            if (found == ledger.byId.end() || found->written.start != from || !(found->record == record))
+                found = ledger.byId.insert(record.id, {record, {from, measure(record, from)}});
+            written.append(found->written);
+        }
+        total += written.constLast().bytes;
+    }
+    if (ledger.byId.size() > 2 * records.size() + 64) {
+        QHash<QString, typename ProjectFileSize::Ledger<Record>::Entry> kept;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            kept.insert(records.at(i).id, {records.at(i), written.at(i)});
+        ledger.byId = std::move(kept);
+    }
+    ledger.last = records;
+    ledger.lastWritten = std::move(written);
+    ledger.lastTotal = total;
+    return total;
+}
+
+} // namespace
+
+qint64 ProjectFileSize::bytes(const Project& project, const QDir& projectFolder)
+{
+    if (projectFolder.absolutePath() != m_folder) {
+        // Paths are written relative to the folder: every count changes with it.
+        *this = ProjectFileSize();
+        m_folder = projectFolder.absolutePath();
+    }
+    const auto noStart = [](const auto&) { return qint64(0); };
+    qint64 total = listBytes(m_assets, project.assets, noStart,
+        [&](const Asset& asset, qint64) { return compactBytes(assetJson(asset, projectFolder)); });
+    // A sequential project writes each main clip's start from the clips before it.
+    if (project.positioned != m_positioned)
+        m_clips = {};
+    m_positioned = project.positioned;
+    qint64 sequential = 0;
+    total += listBytes(
+        m_clips, project.clips,
+        [&](const Clip& clip) {
+            const qint64 start = project.positioned ? clip.startMs : sequential;
+            sequential = addTime(sequential, clip.length());
+            return start;
+        },
+        [&](const Clip& clip, qint64 start) { return compactBytes(clipJson(clip, start, projectFolder)); });
+    total += listBytes(
+        m_music, project.music, noStart, [](const MusicClip& clip, qint64) { return compactBytes(musicJson(clip)); });
+    total += listBytes(m_texts, project.texts, noStart,
+        [&](const TextClip& clip, qint64) { return compactBytes(textJson(clip, projectFolder)); });
+
+    QList<qint64> timelineBytes;
+    for (qsizetype i = 0; i < project.otherTimelines.size(); ++i) {
+        const QJsonObject& snapshot = project.otherTimelines.at(i);
+        const bool known = i < m_timelines.size() && m_timelines.at(i) == snapshot;
+        timelineBytes.append(
+            known ? m_timelineBytes.at(i) : compactBytes(timelineVisionPaths(snapshot, projectFolder, true)));
+        total += timelineBytes.constLast() + (i > 0 ? 1 : 0);
+    }
+    m_timelines = project.otherTimelines;
+    m_timelineBytes = timelineBytes;
+
+    // The rest, with the measured lists left empty. Without clips the main track is written as
+    // lane 0: the lane the clips give it differs from that only in its digits.
+    Project rest = project;
+    rest.assets.clear();
+    rest.clips.clear();
+    rest.music.clear();
+    rest.texts.clear();
+    rest.otherTimelines.clear();
+    const qint64 laneDigits = QByteArray::number(project.primaryLane()).size() - 1;
+    return total + laneDigits + compactBytes(projectJson(rest, projectFolder));
 }
 
 } // namespace tesk

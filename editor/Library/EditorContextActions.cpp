@@ -268,7 +268,8 @@ bool EditorController::addTimelineFromAssets(const QList<int>& indices)
     QVariantList assets;
     for (int index : indices)
         assets.append(index);
-    if (planPlacement(&candidate, assets, false, 0, 0, true).valid && candidate.valid()) {
+    if (planPlacement(&candidate, assets, false, 0, 0, true).valid && candidate.valid()
+        && unsavableEdit(candidate).isEmpty()) {
         m_doc.project = std::move(candidate);
         refreshPlayhead();
         emit changed();

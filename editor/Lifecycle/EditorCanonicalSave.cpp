@@ -68,13 +68,7 @@ bool EditorController::autoSave()
 {
     if (m_codeAnimation.controller != nullptr)
         m_codeAnimation.controller->flushDraft();
-    const bool ok = saveCanonical(true, false);
-    // The bar's save time is that of the file's last write, whichever save wrote it.
-    if (ok && m_doc.editing) {
-        m_autosave.last = QDateTime::currentDateTime();
-        emit changed();
-    }
-    return ok;
+    return saveCanonical(true, false);
 }
 
 // The periodic save writes only when the project changed since the last save.
@@ -86,12 +80,7 @@ bool EditorController::autoSaveIfChanged()
         return false;
     if (m_doc.hasSavedState && m_doc.project == m_doc.saved)
         return false;
-    const bool ok = saveCanonical(false, false);
-    if (ok) {
-        m_autosave.last = QDateTime::currentDateTime();
-        emit changed();
-    }
-    return ok;
+    return saveCanonical(false, false);
 }
 
 } // namespace tesk

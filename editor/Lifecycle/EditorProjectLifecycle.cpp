@@ -64,6 +64,9 @@ bool EditorController::saveTo(const QString& path, bool announce)
     m_doc.path = path;
     m_doc.saved = m_doc.project;
     m_doc.hasSavedState = true;
+    // The bar's save time is that of the file's last write, whichever save wrote it; the one
+    // `changed` below announces it with the rest, since each costs every listener's walk.
+    m_autosave.last = QDateTime::currentDateTime();
     if (announce)
         m_statusSource = QStringLiteral("工程已自动保存");
     emit changed();

@@ -2,6 +2,7 @@
 
 #include "editor/History/UndoHistory.h"
 #include "model/Project.h"
+#include "model/ProjectFileSize.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ struct ProjectState {
     // The selection copied by the last copy, with what it uses.
     Project clipboard;
     UndoHistory history;
+    // The file length of the projects the commit was last asked about, kept record by record so
+    // that a small edit of a large project is measured in what it changed.
+    ProjectFileSize fileSize;
     // `saved` holds a written state of this project.
     bool hasSavedState = false;
     // Set only while closeWithoutSaving runs: the close writes nothing.

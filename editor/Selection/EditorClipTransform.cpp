@@ -123,6 +123,10 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         emit error(QStringLiteral("变换超出可用范围，请减小数值。"));
         return false;
     }
+    if (const QString refusal = unsavableEdit(candidate); !refusal.isEmpty()) {
+        emit error(refusal);
+        return false;
+    }
     rememberTransformChange();
     m_doc.project = candidate;
     for (const std::shared_ptr<ClipOperation>& op : ending)

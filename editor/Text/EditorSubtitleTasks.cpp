@@ -331,6 +331,11 @@ void EditorController::applySubtitle(const std::shared_ptr<SubtitleTask>& task, 
         finishSubtitle(task, QStringLiteral("工程容量或源片段状态发生变化，无法写入字幕。"), false);
         return;
     }
+    // Said as the task's end, before anything is reported done.
+    if (const QString refusal = unsavableEdit(outcome.project); !refusal.isEmpty()) {
+        finishSubtitle(task, refusal, false);
+        return;
+    }
     task->cueCount = outcome.cueCount;
     finishSubtitle(task, {}, false);
     // Writing cues changes nothing that is heard: playback goes on.

@@ -48,6 +48,10 @@ bool EditorController::setTextProperties(const QVariantMap& values)
         return false;
     if (!different)
         return true;
+    if (const QString refusal = unsavableEdit(candidate); !refusal.isEmpty()) {
+        emit error(refusal);
+        return false;
+    }
     if (isPlaying())
         stopPlayback();
     rememberTransformChange();

@@ -434,6 +434,50 @@ void readAss(const QString& text, CueList& cues)
     }
 }
 
+// Whether the bytes past ASCII pair up as Chinese GBK text does: there nearly every character is
+// two bytes past ASCII (the GB2312 range and most of the rest), while Windows-1252 text read as
+// GBK pairs an accented letter mostly with the plain letter, space or digit after it.
+bool looksLikeGbChinese(QByteArrayView bytes)
+{
+    qsizetype chinese = 0;
+    qsizetype latin = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = quint8(bytes[i]);
+        if (lead < 0x81 || lead == 0xFF || i + 1 == bytes.size())
+            continue;
+        const auto trail = quint8(bytes[i + 1]);
+        const auto digit = [](quint8 byte) { return byte >= 0x30 && byte <= 0x39; };
+        if (digit(trail) && i + 3 < bytes.size() && quint8(bytes[i + 2]) >= 0x81 && digit(quint8(bytes[i + 3]))) {
+            // A four-byte sequence (rare characters and emoji): Chinese text only.
+            ++chinese;
+            i += 3;
+        } else {
+            ++(trail >= 0x80 ? chinese : latin);
+            ++i;
+        }
+    }
+    return chinese > latin;
+}
+
+// Windows-1252 text; none when a byte is one of the five that it leaves undefined.
+std::optional<QString> windows1252Text(QByteArrayView bytes)
+{
+    // 0x80..0x9F; 0 marks the undefined bytes. The rest of the code page is Latin-1.
+    static constexpr char16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = quint8(bytes[i]);
+        const char16_t unit = byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+        if (unit == 0 && byte != 0)
+            return std::nullopt;
+        out[i] = unit;
+    }
+    return text;
+}
+
 } // namespace
 
 QString srtCuePattern()
@@ -499,17 +543,18 @@ std::optional<QString> decodeSubtitleText(const QByteArray& bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    // Chinese subtitles often come in GB18030 (or its subset GBK). Taken only when the bytes go
-    // there and back unchanged; anything else (Windows-1252, damaged text) is refused rather than
-    // imported as replacement characters.
+    // Chinese subtitles often come in GB18030 (or its subset GBK), Western-European ones in
+    // Windows-1252. Many 1252 lines also go through GB18030 and back unchanged (an accented
+    // letter followed by a plain one is a valid pair there), so GB18030 is taken only when the
+    // bytes look like Chinese text as well.
     QStringDecoder gb(QByteArrayLiteral("GB18030"));
-    if (gb.isValid()) {
+    if (gb.isValid() && looksLikeGbChinese(bytes)) {
         text = gb.decode(bytes);
         QStringEncoder back(QByteArrayLiteral("GB18030"));
         if (!gb.hasError() && back.isValid() && QByteArray(back.encode(text)) == bytes)
             return text;
     }
-    return std::nullopt;
+    return windows1252Text(bytes);
 }
 
 bool placeSubtitleCues(Project& target, const QList<TextClip>& cues)

@@ -29,8 +29,9 @@ QString srtCuePattern();
 QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error = nullptr);
 
 // The text of a subtitle file: decoded as its byte-order mark says (UTF-8, UTF-16 or UTF-32, either
-// byte order), else as UTF-8, else as GB18030 when the bytes are that cleanly; the mark itself is
-// left out. None when the bytes are no text of these.
+// byte order), else as UTF-8, else as GB18030 when the bytes are that cleanly and look like Chinese
+// text, else as Windows-1252; the mark itself is left out. None when the bytes are no text of these
+// (a byte that Windows-1252 leaves undefined).
 std::optional<QString> decodeSubtitleText(const QByteArray& bytes);
 
 // Puts each cue, in list order, on the first text lane from 0 that is not locked, holds no graphic

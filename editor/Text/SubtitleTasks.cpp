@@ -57,13 +57,18 @@ double cueTime(const QJsonObject& cue, QLatin1String key)
     return value.isDouble() ? value.toDouble() : -1.0;
 }
 
-// Copies `key` of `from` into `to` when `from` holds it.
-void copyPresent(QJsonObject& to, const QJsonObject& from, const QString& key)
+// Copies `key` of `from` into `to` when `from` holds a text there of at most `limit` units.
+// Only texts are read back (the second line of a cue); anything else the service sends
+// (timings of every word, scores) would only weigh on the project file, once per cue.
+void copyText(QJsonObject& to, const QJsonObject& from, const QString& key, qsizetype limit)
 {
-    const auto it = from.constFind(key);
-    if (it != from.constEnd())
-        to.insert(key, it.value());
+    const QJsonValue value = from.value(key);
+    if (value.isString() && value.toString().size() <= limit)
+        to.insert(key, value);
 }
+
+// A job id or a language code.
+constexpr qsizetype kMaxTranscriptTag = 64;
 
 QStringList stringsOf(const QJsonValue& value)
 {
@@ -265,7 +270,7 @@ TranscriptCues readTranscriptCues(
         return {kBadList, {}};
     QJsonObject shared{{kAuto, true}, {kSourceClipId, sourceId}};
     for (const QString& key : {QStringLiteral("jobId"), QStringLiteral("language"), QStringLiteral("targetLanguage")})
-        copyPresent(shared, transcript, key);
+        copyText(shared, transcript, key, kMaxTranscriptTag);
 
     TranscriptCues read;
     double previousEnd = 0;
@@ -291,8 +296,7 @@ TranscriptCues readTranscriptCues(
         clip.enabled = true;
         clip.fontSize = 56;
         clip.subtitle = shared;
-        for (const QString& key : {QStringLiteral("sourceText"), QStringLiteral("confidence"), QStringLiteral("words")})
-            copyPresent(clip.subtitle, cue, key);
+        copyText(clip.subtitle, cue, QStringLiteral("sourceText"), kMaxSubtitleCueUnits);
         clip.highlights = stringsOf(cue.value(QLatin1String("highlights")));
         read.cues.append(clip);
     }

@@ -10,8 +10,18 @@ TEST(CommandOutcome, SaveShowsItsTimeAndPasteSaysWhatItDid)
 {
     OpenedEditor f(Timeline().clip(QStringLiteral("a"), 0, 0, 1000).clip(QStringLiteral("b"), 0, 1000, 1000).project);
     ASSERT_TRUE(f->autoSaveTime().isEmpty());
-    ASSERT_TRUE(f->autoSave());
+    {
+        SignalRecorder recorder(f.editor.get());
+        ASSERT_TRUE(f->autoSave());
+        EXPECT_EQ(recorder.count("changed"), 1) << "one announcement per save: each runs every listener";
+    }
     EXPECT_FALSE(f->autoSaveTime().isEmpty()) << "the bar shows when the file was written";
+    f->toggleTrackControl(false, QStringLiteral("locked"));
+    {
+        SignalRecorder recorder(f.editor.get());
+        ASSERT_TRUE(f->autoSaveIfChanged());
+        EXPECT_EQ(recorder.count("changed"), 1) << "the timed save as well";
+    }
 
     f->selectIndices({0}, {}, {});
     ASSERT_TRUE(f->selectionAction(QStringLiteral("copy")));

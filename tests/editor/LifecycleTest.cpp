@@ -501,8 +501,8 @@ TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
     const QString path = projectOn(disk);
     const QByteArray stored = contents(path);
     ASSERT_TRUE(disk.setReadOnly(true));
-    const QString readOnly = QStringLiteral(
-        "工程所在位置是只读的，修改无法保存到这里。请用“另存为”把工程保存到其他位置，或不保存直接关闭。");
+    const QString readOnly = QStringLiteral("工程所在位置是只读的，修改无法保存到这里。请让该位置可写后按 Ctrl+S "
+                                            "保存；或用“导出”把成片存到其他位置，再不保存直接关闭。");
 
     LifecycleFixture editor;
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
@@ -591,8 +591,8 @@ TEST(LifecycleFinalise, AProjectOnAFullDiskSaysSoAndCanStillBeClosed)
         GTEST_SKIP() << "no right to mount a disk of our own here";
     const QString path = projectOn(disk);
     const QByteArray stored = contents(path);
-    const QString full
-        = QStringLiteral("工程所在磁盘空间不足，修改无法保存。请清理磁盘，或用“另存为”把工程保存到其他位置。");
+    const QString full = QStringLiteral("工程所在磁盘空间不足，修改无法保存。请清理磁盘后按 Ctrl+S "
+                                        "保存；或用“导出”把成片存到其他磁盘，再不保存直接关闭。");
 
     LifecycleFixture editor;
     QSignalSpy errors(editor.editor.get(), &EditorController::error);

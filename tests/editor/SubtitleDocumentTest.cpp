@@ -289,25 +289,57 @@ TEST(SubtitleDocument, EveryByteOrderMarkDecodesTheSameCues)
         QStringLiteral("a"));
 }
 
-TEST(SubtitleDocument, TextWithoutAMarkIsUtf8ElseCleanGb18030ElseRefused)
+TEST(SubtitleDocument, TextWithoutAMarkIsUtf8ElseChineseGb18030ElseWindows1252)
 {
-    const QString chinese = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n你好，字幕\n");
+    const QString simplified = QStringLiteral(
+        "1\n00:00:01,000 --> 00:00:02,500\n大家好，欢迎收看今天的节目。\n\n2\n00:00:03,000 --> 00:00:05,000\n"
+        "我们先来看一下明天的天气。\n");
+    // Many of these lie outside GB2312, in the part of GBK whose second byte may be a letter.
+    const QString traditional = QStringLiteral("這是繁體中文字幕，請大家多多關照。謝謝們");
     QStringEncoder gb(QByteArrayLiteral("GB18030"));
     ASSERT_TRUE(gb.isValid());
-    const QByteArray gbBytes = gb.encode(chinese);
+    const auto gbBytes = [&gb](const QString& text) { return QByteArray(gb.encode(text)); };
+    const auto readsAsGb = [](const QByteArray& bytes) {
+        QStringDecoder decoder(QByteArrayLiteral("GB18030"));
+        const QString text = decoder.decode(bytes);
+        QStringEncoder back(QByteArrayLiteral("GB18030"));
+        return !decoder.hasError() && QByteArray(back.encode(text)) == bytes;
+    };
     const struct {
         const char* name;
         QByteArray bytes;
         std::optional<QString> text;
+        // The bytes are also clean GB18030: the case the choice has to get right.
+        bool alsoGb = false;
     } rows[] = {
-        {"UTF-8", chinese.toUtf8(), chinese},
-        {"GB18030", gbBytes, chinese},
-        {"GBK (the two-byte part of GB18030)", QByteArray("\xC4\xE3\xBA\xC3"), QStringLiteral("你好")},
-        {"Windows-1252", QByteArray("caf\xE9 cr\xE8me\n"), std::nullopt},
-        {"a lone byte past ASCII at the end", QByteArray("abc\x81"), std::nullopt},
+        {"UTF-8", simplified.toUtf8(), simplified},
+        {"GBK, simplified", gbBytes(simplified), simplified, true},
+        {"GBK, traditional", gbBytes(traditional), traditional, true},
+        {"GB18030, a four-byte character", gbBytes(QStringLiteral("字幕 𝄞 完")), QStringLiteral("字幕 𝄞 完"), true},
+        {"GBK, two characters alone", QByteArray("\xC4\xE3\xBA\xC3"), QStringLiteral("你好"), true},
+        {"French in Windows-1252",
+            QByteArray("1\n00:00:01,000 --> 00:00:02,500\nL\x92\xE9t\xE9 dernier, nous sommes all\xE9s \xE0 la mer.\n"),
+            QStringLiteral("1\n00:00:01,000 --> 00:00:02,500\nL’été dernier, nous sommes allés à la mer.\n")},
+        {"German in Windows-1252, clean GB18030 too",
+            QByteArray("Gr\xFC\xDF"
+                       "e aus M\xFC"
+                       "nchen"),
+            QStringLiteral("Grüße aus München"), true},
+        {"Spanish in Windows-1252, clean GB18030 too",
+            QByteArray("Ma\xF1"
+                       "ana, se\xF1"
+                       "or"),
+            QStringLiteral("Mañana, señor"), true},
+        {"Windows-1252 punctuation", QByteArray("\x93Oui\x94 \x96 5 \x80\x85"), QStringLiteral("“Oui” – 5 €…")},
+        {"a byte Windows-1252 leaves undefined", QByteArray("caf\xE9 \x8D\n"), std::nullopt},
+        {"a lone such byte at the end", QByteArray("abc\x81"), std::nullopt},
     };
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(decodeSubtitleText(row.bytes), row.text) << row.name;
+        if (row.alsoGb) {
+            EXPECT_TRUE(readsAsGb(row.bytes)) << row.name << ": the row does not show what it claims";
+        }
+    }
 }
 
 } // namespace

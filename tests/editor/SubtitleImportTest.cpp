@@ -127,7 +127,8 @@ TEST(SubtitleImport, RefusalsChangeNothingAndSayWhy)
             QStringLiteral("无法读取字幕文件，请选择一个 SRT、LRC 或 ASS 文件")},
         {"a missing file", editor.folder.filePath(QStringLiteral("missing.srt")),
             QStringLiteral("无法读取字幕文件，请选择一个 SRT、LRC 或 ASS 文件")},
-        {"Windows-1252 text", editor.write(QStringLiteral("latin.srt"), "1\n00:00:01,000 --> 00:00:02,000\ncaf\xE9 \n"),
+        {"a byte no encoding of these reads",
+            editor.write(QStringLiteral("latin.srt"), "1\n00:00:01,000 --> 00:00:02,000\ncaf\xE9 \x8D\n"),
             QStringLiteral("字幕文件的文字编码无法识别，请另存为 UTF-8 后重试")},
         {"more cues than a document may hold", tooManyCues, QStringLiteral("字幕条目超过 4096 条，无法导入")},
         {"a bad time", bad, QStringLiteral("字幕格式或时间信息无效，请检查 SRT、LRC 或 ASS 文件")},
@@ -157,6 +158,47 @@ TEST(SubtitleImport, TheFileMayHoldEightMebibytesAndNoMore)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.first().first().toString(), QStringLiteral("字幕文件超过 8 MB，无法导入"));
     EXPECT_EQ(editor.cues().size(), 2u);
+}
+
+TEST(SubtitleImport, CuesThatWouldMakeTheProjectUnsavableAreRefusedAndNothingIsCommitted)
+{
+    SubtitleEditor editor;
+    QByteArray bytes;
+    const QByteArray text(1800, 'x');
+    for (int i = 0; i < kMaxSubtitleCues; ++i) {
+        const QByteArray time = "0" + QByteArray::number(i / 3600) + ":"
+            + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0');
+        bytes += QByteArray::number(i + 1) + "\n" + time + ",000 --> " + time + ",900\n" + text + "\n\n";
+    }
+    ASSERT_LT(bytes.size(), kSubtitleFileCap) << "a file the import reads";
+    const Project before = editor.current();
+    const int undo = editor.undoDepth();
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    EXPECT_FALSE(editor.import(editor.write(QStringLiteral("long.srt"), bytes)));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("这项修改会使工程数据超过 8 MB 而无法保存，已取消。"));
+    EXPECT_TRUE(editor.current() == before);
+    EXPECT_EQ(editor.undoDepth(), undo);
+    EXPECT_TRUE(editor->autoSave());
+}
+
+TEST(SubtitleImport, AWindows1252FileKeepsItsAccentsAsWritten)
+{
+    SubtitleEditor editor;
+    QByteArray bytes;
+    for (int i = 0; i < 1332; ++i) {
+        bytes += QByteArray::number(i + 1) + "\n00:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0')
+            + ",000 --> 00:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0')
+            + ",500\nC\x92\xE9tait l\x92\xE9t\xE9 \xFC"
+              "ber Espa\xF1"
+              "a\r\n\r\n";
+    }
+    ASSERT_TRUE(editor.import(editor.write(QStringLiteral("film.srt"), bytes)));
+    ASSERT_EQ(editor.cues().size(), 1332u);
+    EXPECT_EQ(editor.cues().back().second, QStringLiteral("C’était l’été über España"));
 }
 
 TEST(SubtitleImport, TheSuffixPicksTheReaderAndAUtf16FileReadsLikeItsUtf8Copy)

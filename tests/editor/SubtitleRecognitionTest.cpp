@@ -430,6 +430,58 @@ TEST_F(SubtitleRecognition, AFailedRecognitionSaysThatItFailedAndWhy)
     language->setLanguage(QStringLiteral("zh"));
 }
 
+// 1,999 cues of 1 ms over the 2 s of clip "c", each with `extra` inserted.
+QJsonArray bulkyCues(const QString& text, const QString& key, const QJsonValue& extra)
+{
+    QJsonArray cues;
+    for (int i = 0; i < 1999; ++i) {
+        QJsonObject one = cue(i, i + 1, text);
+        one.insert(key, extra);
+        cues.append(one);
+    }
+    return cues;
+}
+
+TEST_F(SubtitleRecognition, WordTimingsOfEveryCueAreNotKeptSoTheProjectStillSaves)
+{
+    QJsonArray words;
+    for (int i = 0; i < 70; ++i)
+        words.append(QJsonObject{{QStringLiteral("word"), QStringLiteral("字")}, {QStringLiteral("startMs"), i},
+            {QStringLiteral("endMs"), i + 1}, {QStringLiteral("probability"), 0.987654321}});
+    const QJsonArray cues = bulkyCues(QStringLiteral("字幕"), QStringLiteral("words"), words);
+    ASSERT_GT(transcriptBytes(cues).size(), 8 * 1024 * 1024) << "the answer alone is past a project file's limit";
+    scriptTranscripts(cues);
+    open(recognitionProject(video, tone));
+    ASSERT_TRUE(editor().recognizeSubtitles(false, QStringLiteral("c"), false));
+    ASSERT_TRUE(idle(QStringLiteral("c"), 120000));
+    EXPECT_EQ(taskRow(0).value(QStringLiteral("stage")).toString(), QStringLiteral("已生成 1999 条字幕"))
+        << taskRow(0).value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(automaticCues(current(), QStringLiteral("c")).size(), 1999);
+    QSignalSpy errors(&editor(), &EditorController::error);
+    EXPECT_TRUE(editor().autoSave());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SubtitleRecognition, CuesThatWouldMakeTheProjectUnsavableAreRefusedAndNothingIsWritten)
+{
+    // Second texts are kept: 1,999 cues of two 2,100-unit texts pass the limit.
+    scriptTranscripts(bulkyCues(QString(2100, QLatin1Char('a')), QStringLiteral("sourceText"), QString(2100, u'b')));
+    open(recognitionProject(video, tone));
+    QSignalSpy completed(&editor(), &EditorController::taskCompleted);
+    const Project before = current();
+    const int undo = undoDepth(editor());
+    ASSERT_TRUE(editor().recognizeSubtitles(false, QStringLiteral("c"), false));
+    ASSERT_TRUE(idle(QStringLiteral("c"), 120000));
+    const QString refusal = QStringLiteral("这项修改会使工程数据超过 8 MB 而无法保存，已取消。");
+    EXPECT_EQ(taskRow(0).value(QStringLiteral("stage")).toString(), QStringLiteral("失败"));
+    EXPECT_EQ(taskRow(0).value(QStringLiteral("error")).toString(), refusal);
+    EXPECT_EQ(taskRow(0).value(QStringLiteral("cueCount")).toInt(), 0);
+    EXPECT_TRUE(current() == before);
+    EXPECT_EQ(undoDepth(editor()), undo);
+    EXPECT_EQ(completed.count(), 0);
+    EXPECT_TRUE(editor().autoSave());
+}
+
 TEST_F(SubtitleRecognition, CuesForAnotherTimelineGoIntoItsSnapshotAsOneUndoStep)
 {
     released = false;

@@ -367,10 +367,50 @@ TEST(TranscriptCues, ACueBecomesAnAutomaticSubtitleOfItsSource)
     EXPECT_EQ(clip.subtitle,
         (QJsonObject{{QStringLiteral("auto"), true}, {QStringLiteral("sourceClipId"), QStringLiteral("src")},
             {QStringLiteral("jobId"), QStringLiteral("job-1")}, {QStringLiteral("language"), QStringLiteral("zh")},
-            {QStringLiteral("sourceText"), QStringLiteral("hello")}, {QStringLiteral("confidence"), 0.9}}))
-        << "what the transcript lacks is left out";
+            {QStringLiteral("sourceText"), QStringLiteral("hello")}}))
+        << "what the transcript lacks is left out, and so is the score no one reads";
     EXPECT_NE(clip.id, read.cues.at(1).id);
     EXPECT_FALSE(clip.id.isEmpty());
+}
+
+TEST(TranscriptCues, OnlyTheTextsTheProjectReadsBackAreKept)
+{
+    QJsonArray words;
+    for (int i = 0; i < 50; ++i)
+        words.append(QJsonObject{{QStringLiteral("word"), QStringLiteral("字")}, {QStringLiteral("startMs"), i},
+            {QStringLiteral("endMs"), i + 1}, {QStringLiteral("probability"), 0.5}});
+    const QString longest(4000, QLatin1Char('s'));
+    const struct {
+        const char* name;
+        QString key;
+        QJsonValue value;
+        bool inCue;
+        bool kept;
+    } rows[] = {
+        {"the second text of a cue", QStringLiteral("sourceText"), QStringLiteral("hello"), true, true},
+        {"a second text as long as a cue text may be", QStringLiteral("sourceText"), longest, true, true},
+        {"a second text longer than that", QStringLiteral("sourceText"), longest + QLatin1Char('s'), true, false},
+        {"a second text that is no text", QStringLiteral("sourceText"), QJsonObject{{QStringLiteral("a"), 1}}, true,
+            false},
+        {"the timings of every word", QStringLiteral("words"), words, true, false},
+        {"a score", QStringLiteral("confidence"), 0.9, true, false},
+        {"a language code", QStringLiteral("language"), QStringLiteral("zh"), false, true},
+        {"a language that is a long text", QStringLiteral("language"), QString(65, QLatin1Char('z')), false, false},
+        {"a job id that is no text", QStringLiteral("jobId"), QJsonArray{words}, false, false},
+    };
+    for (const auto& row : rows) {
+        QJsonObject one = cue(0, 1000, QStringLiteral("字"));
+        QJsonObject transcript{{QStringLiteral("cues"), QJsonArray{}}};
+        (row.inCue ? one : transcript).insert(row.key, row.value);
+        transcript.insert(QStringLiteral("cues"), QJsonArray{one});
+        const TranscriptCues read = readTranscriptCues(transcript, QStringLiteral("s"), 4000, false);
+        ASSERT_EQ(read.cues.size(), 1) << row.name;
+        const QJsonObject subtitle = read.cues.first().subtitle;
+        EXPECT_EQ(subtitle.contains(row.key), row.kept) << row.name;
+        if (row.kept) {
+            EXPECT_EQ(subtitle.value(row.key), row.value) << row.name;
+        }
+    }
 }
 
 TEST(TranscriptCues, APunctuationOnlyCueIsSkippedButItsEndStillCounts)
