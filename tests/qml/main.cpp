@@ -8,7 +8,7 @@
 #include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
-#include "app/program/ImageProviders.h"
+#include "program/ImageProviders.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "editor/EditorItemTypes.h"

@@ -1,4 +1,4 @@
-#include "app/program/ImageProviders.h"
+#include "program/ImageProviders.h"
 #include "editor/Text/TextImageUrl.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"

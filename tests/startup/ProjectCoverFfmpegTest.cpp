@@ -1,5 +1,5 @@
-#include "app/program/ProjectCover.h"
-#include "app/program/ProjectCoverProvider.h"
+#include "program/ProjectCover.h"
+#include "program/ProjectCoverProvider.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLibrary.h"
 

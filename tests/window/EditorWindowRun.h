@@ -2,7 +2,7 @@
 
 #include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
-#include "app/program/Startup.h"
+#include "program/Startup.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 

@@ -1,4 +1,4 @@
-#include "app/program/ProjectCover.h"
+#include "program/ProjectCover.h"
 
 #include "model/ProjectFile.h"
 #include "model/settings/Keyframes.h"

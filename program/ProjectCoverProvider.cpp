@@ -1,6 +1,6 @@
-#include "app/program/ProjectCoverProvider.h"
+#include "program/ProjectCoverProvider.h"
 
-#include "app/program/ProjectCover.h"
+#include "program/ProjectCover.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "app/program/StartupOptions.h"
+#include "program/StartupOptions.h"
 
 namespace tesk {
 

@@ -1,4 +1,4 @@
-#include "app/program/Startup.h"
+#include "program/Startup.h"
 #include "platform/HeapRelease.h"
 #include "platform/LoggingRules.h"
 #include "platform/MediaDecoderThreads.h"

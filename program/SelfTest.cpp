@@ -1,7 +1,7 @@
-#include "app/program/SelfTest.h"
+#include "program/SelfTest.h"
 
 #include "agent/EditorAgent.h"
-#include "app/program/StartupOptions.h"
+#include "program/StartupOptions.h"
 #include "editor/EditorController.h"
 #include "media/strip/TimelineClipVisual.h"
 
