@@ -1,9 +1,9 @@
 #include "program/SelfTest.h"
 
 #include "agent/EditorAgent.h"
-#include "program/StartupOptions.h"
 #include "editor/EditorController.h"
 #include "media/strip/TimelineClipVisual.h"
+#include "program/StartupOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 #include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/VisionRoot.h"
+#include "editor/EditorController.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
+#include "platform/HeapRelease.h"
 #include "program/ImageProviders.h"
 #include "program/ProjectCoverProvider.h"
 #include "program/SelfTest.h"
 #include "program/StartupOptions.h"
-#include "editor/EditorController.h"
-#include "editor/Lifecycle/LeftoverFiles.h"
-#include "platform/HeapRelease.h"
 #include "services/StartupUpdater.h"
 
 #include <QDir>

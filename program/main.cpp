@@ -1,8 +1,8 @@
-#include "program/Startup.h"
 #include "platform/HeapRelease.h"
 #include "platform/LoggingRules.h"
 #include "platform/MediaDecoderThreads.h"
 #include "platform/SoftwareRasterThreads.h"
+#include "program/Startup.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>

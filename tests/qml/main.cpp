@@ -8,7 +8,6 @@
 #include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
-#include "program/ImageProviders.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "editor/EditorItemTypes.h"
@@ -16,6 +15,7 @@
 #include "media/strip/TimelineMedia.h"
 #include "model/settings/Schema.h"
 #include "platform/LoggingRules.h"
+#include "program/ImageProviders.h"
 #include "services/Account.h"
 #include "services/ResourceClient.h"
 

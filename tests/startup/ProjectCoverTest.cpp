@@ -1,7 +1,7 @@
 #include "program/ProjectCover.h"
-#include "program/ProjectCoverProvider.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLibrary.h"
+#include "program/ProjectCoverProvider.h"
 
 #include "FakeHttpServer.h"
 #include "TestProject.h"

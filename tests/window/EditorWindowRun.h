@@ -2,9 +2,9 @@
 
 #include "app/ProgramObjects.h"
 #include "app/UiLanguage.h"
-#include "program/Startup.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
+#include "program/Startup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
