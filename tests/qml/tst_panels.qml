@@ -43,6 +43,27 @@ Item {
         width: 400
     }
 
+    // As a right-to-left window lays them out.
+    Column {
+        x: 350
+        y: 600
+        width: 300
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        FoldPanel {
+            id: mirroredPanel
+            objectName: "mirroredPanel"
+            width: 300
+            title: "LUT"
+        }
+
+        HeaderNavigation {
+            id: mirroredNavigation
+            width: 160
+        }
+    }
+
     Row {
         id: tabs
         x: 350
@@ -231,6 +252,25 @@ Item {
             fuzzyCompare(deleteButton.x + deleteButton.width, deleteButton.parent.width, 0.5)
             fuzzyCompare(deleteButton.parent.width, header.width - 12, 0.5)
             namedPanel.modified = false
+        }
+
+        // The closed arrow points the way the line reads; right to left it stands at the title's
+        // right end whatever script the title is in.
+        function test_foldArrowFollowsTheReadingDirection_data() {
+            return [
+                { tag: "left to right, closed", panel: plainPanel, expanded: false, text: "▸  导出视频" },
+                { tag: "left to right, open", panel: plainPanel, expanded: true, text: "▾  导出视频" },
+                { tag: "right to left, closed", panel: mirroredPanel, expanded: false, text: "\u200f◂  LUT" },
+                { tag: "right to left, open", panel: mirroredPanel, expanded: true, text: "\u200f▾  LUT" },
+            ]
+        }
+
+        function test_foldArrowFollowsTheReadingDirection(data) {
+            data.panel.expanded = data.expanded
+            var header = Find.child(data.panel, data.panel.objectName + "Header")
+            var titles = Find.children(header, function(object) { return object.text === data.text })
+            compare(titles.length, 1, "the title reads " + data.text)
+            data.panel.expanded = false
         }
 
         function test_longTitleIsElided() {
