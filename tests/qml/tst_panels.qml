@@ -412,6 +412,27 @@ Item {
             navigation.width = 400
         }
 
+        // Each arrow points to its own side of the screen, in a mirrored header too, where an
+        // angle alone would be drawn turned round.
+        function test_scrollArrowsPointToTheirSides_data() {
+            return [
+                { tag: "left to right", header: navigation },
+                { tag: "right to left", header: mirroredNavigation },
+            ]
+        }
+
+        function test_scrollArrowsPointToTheirSides(data) {
+            data.header.width = 160
+            data.header.labels = ["媒体素材", "音频", "文本模板", "贴纸", "特效", "转场", "滤镜", "调节", "字幕识别"]
+            var left = Find.child(data.header, "headerScrollLeft")
+            tryVerify(function() { return left.visible })
+            compare(Find.child(data.header, "headerScrollLeftGlyph").text, "\u200e‹")
+            compare(Find.child(data.header, "headerScrollRightGlyph").text, "\u200e›")
+            verify(left.x < data.header.width / 2, "the left arrow at the left")
+            data.header.labels = []
+            data.header.width = data.header === navigation ? 400 : 160
+        }
+
         function test_tabCorners_data() {
             return [
                 { tag: "both ends rounded", tab: "onlyTab", radius: 6, coverLeft: false, coverRight: false },
