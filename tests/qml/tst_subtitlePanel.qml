@@ -253,6 +253,8 @@ Item {
                 compare(source.x, 12)
                 verify(titleBox.x < panel.width / 2)
             }
+            verify(!overlaps(rectOf(panel, item(panel, "subtitleClearExisting")),
+                             rectOf(panel, item(panel, "startSubtitleRecognition"))), "the start button beside the switch")
             var rows = [["subtitleTranslate", "translate"], ["subtitleHighlight", "highlight"],
                         ["subtitleRemoveFillers", "removeFillers"], ["subtitleClearExisting", "clearExisting"]]
             for (var i = 0; i < rows.length; ++i) {

@@ -534,7 +534,8 @@ Item {
                     RecognitionSwitch {
                         objectName: "subtitleClearExisting"
                         optionKey: "clearExisting"
-                        x: 10
+                        // At the reading side, the start button at the other.
+                        x: LayoutMirroring.enabled ? parent.width - width - 10 : 10
                         y: panel.wide ? 6 : 1
                         width: Math.max(120, panel.width - 110)
                         text: qsTr("清空已有字幕")
