@@ -125,18 +125,17 @@ TestCase {
 
     function test_nameFieldWidth_data() {
         return [
-            { tag: "text fits", advance: 100, bar: 1360, rowX: 18, menusX: 200, menusWidth: 250, controlsX: 1000, width: 124 },
-            { tag: "short text keeps 60", advance: 10, bar: 1360, rowX: 18, menusX: 200, menusWidth: 250, controlsX: 1000, width: 60 },
-            { tag: "long text stops at 320", advance: 800, bar: 1360, rowX: 18, menusX: 200, menusWidth: 250, controlsX: 1000, width: 320 },
-            { tag: "menus close in from the left", advance: 300, bar: 1000, rowX: 18, menusX: 200, menusWidth: 200, controlsX: 900, width: 140 },
-            { tag: "controls close in from the right", advance: 300, bar: 1000, rowX: 18, menusX: 100, menusWidth: 100, controlsX: 600, width: 212 },
-            { tag: "no room at all", advance: 300, bar: 600, rowX: 18, menusX: 200, menusWidth: 200, controlsX: 300, width: 0 },
+            { tag: "text fits", advance: 100, bar: 1360, leftEnd: 468, rightStart: 1018, width: 124 },
+            { tag: "short text keeps 60", advance: 10, bar: 1360, leftEnd: 468, rightStart: 1018, width: 60 },
+            { tag: "long text stops at 320", advance: 800, bar: 1360, leftEnd: 468, rightStart: 1018, width: 320 },
+            { tag: "menus close in from the left", advance: 300, bar: 1000, leftEnd: 418, rightStart: 918, width: 140 },
+            { tag: "controls close in from the right", advance: 300, bar: 1000, leftEnd: 218, rightStart: 618, width: 212 },
+            { tag: "no room at all", advance: 300, bar: 600, leftEnd: 418, rightStart: 318, width: 0 },
         ]
     }
 
     function test_nameFieldWidth(data) {
-        compare(EditorLayout.nameFieldWidth(data.advance, data.bar, data.rowX, data.menusX, data.menusWidth, data.controlsX),
-                data.width)
+        compare(EditorLayout.nameFieldWidth(data.advance, data.bar, data.leftEnd, data.rightStart), data.width)
     }
 
     function test_exportButtonWidth() {

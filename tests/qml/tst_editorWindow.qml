@@ -30,6 +30,8 @@ Item {
                 window = null
                 wait(0)
             }
+            if (i18n.language !== "zh")
+                i18n.language = "zh"
         }
 
         function openWindow(width, height) {
@@ -581,20 +583,41 @@ Item {
         }
 
         // The frame layer takes the caption's double-click itself where it is active; either
-        // way the window toggles once.
+        // way the window toggles once. Right to left the control group stands at the left and
+        // the caption is the free span from it to the right edge.
         function test_titleDoubleClickToggles_data() {
             return [
-                { tag: "without the frame layer", native: false },
-                { tag: "with the frame layer", native: true },
+                { tag: "without the frame layer", native: false, language: "zh" },
+                { tag: "with the frame layer", native: true, language: "zh" },
+                { tag: "right to left, without the frame layer", native: false, language: "ar" },
+                { tag: "right to left, with the frame layer", native: true, language: "ar" },
             ]
         }
 
         function test_titleDoubleClickToggles(data) {
             if (data.native)
                 editor.windowAppearance = nativeWindowAppearance
+            i18n.language = data.language
             openWindow()
+            var bar = named("editorTitleBar")
             var drag = named("titleDragArea")
-            mouseDoubleClickSequence(drag, 450, 20)
+            var group = named("titleControls")
+            var groupLeft = group.mapToItem(bar, 0, 0).x
+            var groupRight = groupLeft + group.width
+            if (data.language === "ar") {
+                verify(groupRight < bar.width / 2, "the control group at the left: " + groupRight)
+                compare(drag.x, groupRight + 6)
+                compare(drag.x + drag.width, bar.width)
+            } else {
+                compare(drag.x, 0)
+                compare(drag.width, groupLeft - 6)
+            }
+            var name = named("projectNameField")
+            verify(name.visible, "the project name shows: " + name.width)
+            var nameLeft = name.mapToItem(bar, 0, 0).x
+            // A double click between the name field and the control group.
+            var gap = data.language === "ar" ? (groupRight + nameLeft) / 2 : (nameLeft + name.width + groupLeft) / 2
+            mouseDoubleClickSequence(drag, gap - drag.x, 20)
             tryCompare(named("maximizeWindowButton"), "maximized", true)
             wait(50)
             verify(named("maximizeWindowButton").maximized)

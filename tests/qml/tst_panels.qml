@@ -43,6 +43,27 @@ Item {
         width: 400
     }
 
+    // As a right-to-left window lays them out.
+    Column {
+        x: 350
+        y: 600
+        width: 300
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        FoldPanel {
+            id: mirroredPanel
+            objectName: "mirroredPanel"
+            width: 300
+            title: "LUT"
+        }
+
+        HeaderNavigation {
+            id: mirroredNavigation
+            width: 160
+        }
+    }
+
     Row {
         id: tabs
         x: 350
@@ -233,6 +254,25 @@ Item {
             namedPanel.modified = false
         }
 
+        // The closed arrow points the way the line reads; right to left it stands at the title's
+        // right end whatever script the title is in.
+        function test_foldArrowFollowsTheReadingDirection_data() {
+            return [
+                { tag: "left to right, closed", panel: plainPanel, expanded: false, text: "▸  导出视频" },
+                { tag: "left to right, open", panel: plainPanel, expanded: true, text: "▾  导出视频" },
+                { tag: "right to left, closed", panel: mirroredPanel, expanded: false, text: "\u200f◂  LUT" },
+                { tag: "right to left, open", panel: mirroredPanel, expanded: true, text: "\u200f▾  LUT" },
+            ]
+        }
+
+        function test_foldArrowFollowsTheReadingDirection(data) {
+            data.panel.expanded = data.expanded
+            var header = Find.child(data.panel, data.panel.objectName + "Header")
+            var titles = Find.children(header, function(object) { return object.text === data.text })
+            compare(titles.length, 1, "the title reads " + data.text)
+            data.panel.expanded = false
+        }
+
         function test_longTitleIsElided() {
             namedPanel.title = "一个非常非常非常非常非常非常非常非常非常非常非常非常非常非常长的标题"
             var header = Find.child(namedPanel, "exportVideoHeader")
@@ -370,6 +410,27 @@ Item {
             fuzzyCompare(strip.contentX, 0, 0.5)
             navigation.fitLabels = false
             navigation.width = 400
+        }
+
+        // Each arrow points to its own side of the screen, in a mirrored header too, where an
+        // angle alone would be drawn turned round.
+        function test_scrollArrowsPointToTheirSides_data() {
+            return [
+                { tag: "left to right", header: navigation },
+                { tag: "right to left", header: mirroredNavigation },
+            ]
+        }
+
+        function test_scrollArrowsPointToTheirSides(data) {
+            data.header.width = 160
+            data.header.labels = ["媒体素材", "音频", "文本模板", "贴纸", "特效", "转场", "滤镜", "调节", "字幕识别"]
+            var left = Find.child(data.header, "headerScrollLeft")
+            tryVerify(function() { return left.visible })
+            compare(Find.child(data.header, "headerScrollLeftGlyph").text, "\u200e‹")
+            compare(Find.child(data.header, "headerScrollRightGlyph").text, "\u200e›")
+            verify(left.x < data.header.width / 2, "the left arrow at the left")
+            data.header.labels = []
+            data.header.width = data.header === navigation ? 400 : 160
         }
 
         function test_tabCorners_data() {

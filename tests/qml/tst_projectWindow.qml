@@ -138,6 +138,39 @@ Item {
             compare(named("projectLoginButton").targetWindow, window)
         }
 
+        // The caption is the free span beside the control group, which stands at the right left to
+        // right and at the left right to left.
+        function test_titleDragAreaIsTheSpanBesideTheControls_data() {
+            return [
+                { tag: "left to right", language: "zh" },
+                { tag: "right to left", language: "ar" },
+            ]
+        }
+
+        function test_titleDragAreaIsTheSpanBesideTheControls(data) {
+            i18n.language = data.language
+            openWindow()
+            var bar = named("projectTitleBar")
+            var drag = named("projectTitleDragArea")
+            var group = named("projectTitleControls")
+            var groupLeft = group.mapToItem(bar, 0, 0).x
+            var groupRight = groupLeft + group.width
+            if (data.language === "ar") {
+                verify(groupRight < bar.width / 2, "the control group at the left: " + groupRight)
+                compare(drag.x, groupRight + 6)
+                compare(drag.x + drag.width, bar.width)
+            } else {
+                compare(drag.x, 0)
+                compare(drag.width, groupLeft - 6)
+            }
+            // Between the control group and the middle of the bar nothing else takes the press.
+            mouseDoubleClickSequence(drag, (data.language === "ar" ? (groupRight + bar.width / 2) / 2
+                                                                  : (groupLeft + bar.width / 2) / 2) - drag.x, 20)
+            tryCompare(named("projectMaximizeButton"), "maximized", true)
+            window.toggleMaximized()
+            tryCompare(named("projectMaximizeButton"), "maximized", false)
+        }
+
         function test_emptyList() {
             openWindow()
             verify(named("emptyProjectsLabel").visible)

@@ -17,6 +17,15 @@ Item {
         }
     }
 
+    // Where a panel is laid out as the window lays it out in a right-to-left language.
+    Item {
+        id: mirroredHolder
+        width: 300
+        height: 860
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+    }
+
     TestCase {
         id: test
         name: "SubtitlePanel"
@@ -206,6 +215,59 @@ Item {
             verify(item(panel, "subtitleHighlight").checked)
             verify(Find.child(panel, "help-sourceLanguage") !== null)
             verify(Find.child(panel, "help-vocabulary") !== null)
+        }
+
+        function rectOf(panel, control) {
+            return control.mapToItem(panel, 0, 0, control.width, control.height)
+        }
+
+        function overlaps(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+
+        // Right to left each title starts at the right, its hint beside it, and nothing covers
+        // another: the switches' tracks stand at the right and their hints at the left end.
+        function test_rightToLeftTitlesHintsAndButtonsKeepApart_data() {
+            return [
+                { tag: "left to right", language: "zh", mirrored: false },
+                { tag: "right to left", language: "ar", mirrored: true }
+            ]
+        }
+
+        function test_rightToLeftTitlesHintsAndButtonsKeepApart(data) {
+            i18n.language = data.language
+            var panel = createTemporaryObject(panelComponent, data.mirrored ? mirroredHolder : root, { page: 1 })
+            verify(panel !== null)
+            waitForRendering(panel)
+            var title = item(panel, "subtitleVocabularyTitle")
+            var add = item(panel, "addSubtitleVocabulary")
+            var titleBox = rectOf(panel, title)
+            verify(!overlaps(titleBox, rectOf(panel, add)), "the add button leaves the title free")
+            verify(!title.truncated, "the title shows whole: " + title.text)
+            verify(!overlaps(rectOf(panel, item(panel, "help-vocabulary")), rectOf(panel, add)))
+            var source = rectOf(panel, item(panel, "subtitleSourceLanguageTitle"))
+            if (data.mirrored) {
+                compare(source.x + source.width, panel.width - 12)
+                verify(titleBox.x > panel.width / 2, "the vocabulary title at the right")
+            } else {
+                compare(source.x, 12)
+                verify(titleBox.x < panel.width / 2)
+            }
+            verify(!overlaps(rectOf(panel, item(panel, "subtitleClearExisting")),
+                             rectOf(panel, item(panel, "startSubtitleRecognition"))), "the start button beside the switch")
+            var rows = [["subtitleTranslate", "translate"], ["subtitleHighlight", "highlight"],
+                        ["subtitleRemoveFillers", "removeFillers"], ["subtitleClearExisting", "clearExisting"]]
+            for (var i = 0; i < rows.length; ++i) {
+                var control = item(panel, rows[i][0])
+                var track = rectOf(panel, control.indicator)
+                var hint = rectOf(panel, item(control, "help-" + rows[i][1]))
+                verify(!overlaps(track, hint), rows[i][0] + ": the hint beside the track")
+                verify(data.mirrored ? hint.x < track.x : hint.x > track.x, rows[i][0])
+                var label = rectOf(panel, control.contentItem)
+                var ink = data.mirrored ? label.x + label.width - control.contentItem.rightPadding
+                                        : label.x + control.contentItem.leftPadding
+                verify(data.mirrored ? ink <= track.x : ink >= track.x + track.width, rows[i][0] + ": the text beside the track")
+            }
         }
 
         function test_startRecognisesTheWholeTimeline() {

@@ -115,10 +115,20 @@ const ComposedState kStates[] = {
             QQuickItem* label = clipLabel(w, 0);
             if (!label)
                 return false;
-            QTest::mouseMove(w.window, centreOf(label));
             const QString expected
                 = shown(QStringLiteral("替换音轨失败：%1")).arg(shown(QStringLiteral("素材文件不存在")));
-            return waitFor([&] { return anyContains(shownTexts(w.window->contentItem()), expected); }, 10000)
+            // The timeline may still be laying itself out again after the switch: the pointer
+            // follows the label, as a user's does, until the hint shows.
+            QPoint hovered;
+            return waitFor(
+                       [&] {
+                           if (centreOf(label) != hovered) {
+                               hovered = centreOf(label);
+                               QTest::mouseMove(w.window, hovered);
+                           }
+                           return anyContains(shownTexts(w.window->contentItem()), expected);
+                       },
+                       10000)
                 || anyContains(texts, expected);
         }},
     {"the label of a stabilised, motion-blurred clip carries both marks", false, [](Window&) { return true; },

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -21,6 +23,19 @@ namespace {
 QQuickItem* overlayOf(QQuickWindow* window)
 {
     return window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+}
+
+// The contrast of two colours as the web's accessibility guidelines measure it: 1 to 21, and 4.5
+// or more for text that reads easily.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 } // namespace
@@ -56,10 +71,18 @@ TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
     EditorWindowRun run;
     QQuickWindow* window = run.newProjectWindow();
     ASSERT_NE(window, nullptr);
+    // A folder with a folder and a file in it, for the dialogs to list.
+    QTemporaryDir listed;
+    ASSERT_TRUE(QDir(listed.path()).mkdir(QStringLiteral("folder")));
+    QFile file(listed.filePath(QStringLiteral("picture.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    int dialogsWithRows = 0;
     for (const char* name : {"openDialog", "clipLinkDialog", "clipLutDialog"}) {
         SCOPED_TRACE(name);
         QObject* dialog = window->findChild<QObject*>(QString::fromLatin1(name));
         ASSERT_NE(dialog, nullptr);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(listed.path()));
         QMetaObject::invokeMethod(dialog, "open");
         QQuickItem* title = nullptr;
         ASSERT_TRUE(waitFor(
@@ -83,9 +106,49 @@ TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
         }
         ASSERT_NE(bar, nullptr) << "the path bar beside the title";
         EXPECT_LT(bar->property("color").value<QColor>().lightnessF(), 0.3);
+        // A chosen row of the list reads: its name against the row's fill.
+        QList<QQuickItem*> rows;
+        waitFor(
+            [&] {
+                rows.clear();
+                tesk::test::collectItems(
+                    overlayOf(window),
+                    [](QQuickItem* item) {
+                        return item->isVisible()
+                            && (item->inherits("QQuickFileDialogDelegate")
+                                || item->inherits("QQuickFolderDialogDelegate"));
+                    },
+                    &rows);
+                return !rows.isEmpty();
+            },
+            10000);
+        if (!rows.isEmpty()) {
+            QQuickItem* row = rows.first();
+            row->setProperty("highlighted", true);
+            QCoreApplication::processEvents();
+            QList<QQuickItem*> names;
+            tesk::test::collectItems(
+                row,
+                [row](QQuickItem* item) {
+                    return item->inherits("QQuickText")
+                        && item->property("text").toString() == row->property("fileName").toString();
+                },
+                &names);
+            auto* fill = row->property("background").value<QQuickItem*>();
+            ASSERT_FALSE(names.isEmpty());
+            ASSERT_NE(fill, nullptr);
+            EXPECT_TRUE(fill->isVisible());
+            const QColor ink = names.first()->property("color").value<QColor>();
+            const QColor under = fill->property("color").value<QColor>();
+            EXPECT_GE(contrast(ink, under), 4.5) << ink.name().toStdString() << " on " << under.name().toStdString();
+            row->setProperty("highlighted", false);
+        }
+        ++dialogsWithRows;
+        dialogsWithRows -= rows.isEmpty() ? 1 : 0;
         QMetaObject::invokeMethod(dialog, "close");
         ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 60000));
     }
+    EXPECT_GT(dialogsWithRows, 0) << "some dialog lists a file or folder";
 }
 
 // The project window the user returns to comes back centred on its screen, wherever it was.

@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -360,6 +362,90 @@ TEST(LanguageWindowMirror, ArabicMirrorsThePanelsWhileThePlayerAndTheRulerKeepTh
     // window's mirrored margins).
     EXPECT_EQ(rtl.ruler.translated(-rtl.timeline.topLeft()), ltr.ruler.translated(-ltr.timeline.topLeft()));
     EXPECT_EQ(rtl.ruler.size(), ltr.ruler.size());
+}
+
+// The Latin runs of a right-to-left text that come out in another order than they are written:
+// a run such as ".tesk" or "21.2 MB" whose characters, laid out in the text's font, do not
+// stand from left to right in the order they are written.
+QStringList turnedLatinRuns(const QString& text, const QFont& font)
+{
+    QStringList turned;
+    if (!text.isRightToLeft() || text.contains(QLatin1Char('<')))
+        return turned;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    static const QRegularExpression run(QStringLiteral("\\.?[A-Za-z0-9]+(?:[ .:/][A-Za-z0-9]+)*"));
+    // A character's leading edge lies left of its trailing edge when it reads left to right.
+    // Where two runs meet, the layout gives both edges the same place; such a character tells
+    // nothing and is passed over.
+    for (auto match = run.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        qreal previous = -1;
+        for (qsizetype at = found.capturedStart(); at < found.capturedEnd(); ++at) {
+            const qreal leading = line.cursorToX(int(at), QTextLine::Leading);
+            const qreal trailing = line.cursorToX(int(at), QTextLine::Trailing);
+            if (qFuzzyCompare(leading, trailing))
+                continue;
+            if (trailing < leading || leading < previous) {
+                turned.append(found.captured() + QStringLiteral(" in ") + text);
+                break;
+            }
+            previous = leading;
+        }
+    }
+    return turned;
+}
+
+// In Arabic, a file ending, a size with its unit and the like read as written, wherever a
+// window shows them inside an Arabic sentence.
+TEST(LanguageWindowBidi, ArabicShowsEveryLatinRunInTheOrderItIsWritten)
+{
+    LanguageScope scope(QStringLiteral("ar"));
+    EditorWindowRun run;
+    ASSERT_TRUE(run.load());
+    QQuickWindow* projects = run.projectWindow();
+    ASSERT_NE(projects, nullptr);
+    ASSERT_TRUE(waitFor(
+        [projects] {
+            QQuickItem* card = tesk::test::findItem(projects->contentItem(), QStringLiteral("openProjectCard"));
+            return projects->isVisible() && card && card->isVisible() && card->width() > 0;
+        },
+        60000));
+    QStringList turned;
+    int checked = 0;
+    const auto check = [&](QQuickItem* root) {
+        for (QQuickItem* text : visibleTexts(root)) {
+            const QString value = text->property("text").toString();
+            checked += value.isRightToLeft() ? 1 : 0;
+            turned += turnedLatinRuns(value, text->property("font").value<QFont>());
+        }
+    };
+    check(projects->contentItem());
+    run.editor.newProject();
+    QQuickWindow* editor = run.editorWindow();
+    ASSERT_TRUE(waitFor([editor] { return editor && editor->isVisible(); }, 60000));
+    check(editor->contentItem());
+    QObject* dialog = openedPopup(editor, QStringLiteral("timelineExportDialog"));
+    ASSERT_NE(dialog, nullptr);
+    check(dialog->property("contentItem").value<QQuickItem*>());
+    QMetaObject::invokeMethod(dialog, "close");
+    // The global settings' cache page, which tells the space the cache takes.
+    QQuickItem* settings = run.shownItem(QStringLiteral("globalSettingsButton"));
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf(settings));
+    QQuickItem* cacheTab = run.shownItem(QStringLiteral("globalSettingsTab-2"));
+    ASSERT_NE(cacheTab, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, centreOf(cacheTab));
+    ASSERT_TRUE(waitFor([cacheTab] { return cacheTab->property("checked").toBool(); }, 60000));
+    check(run.item(QStringLiteral("inspectorPanel")));
+    EXPECT_GT(checked, 20);
+    EXPECT_TRUE(turned.isEmpty()) << turned.join(QLatin1String(" | ")).toStdString();
 }
 
 // A switch renames a transition on the timeline where it stands: the seam's item stays the same

@@ -11,7 +11,8 @@ FileDialog {
     onVisibleChanged: {
         if (visible) {
             dialog.currentFolder = FileFolders.start()
-            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.backdrop)
+            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.backdrop,
+                                        { highlight: Tone.accentDeep, text: Tone.textBright })
         }
     }
     onAccepted: FileFolders.rememberFile(dialog.fileMode === FileDialog.OpenFiles ? dialog.selectedFiles[0] : dialog.selectedFile)

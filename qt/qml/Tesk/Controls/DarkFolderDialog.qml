@@ -10,6 +10,7 @@ FolderDialog {
 
     onVisibleChanged: {
         if (visible)
-            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.backdrop)
+            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.backdrop,
+                                        { highlight: Tone.accentDeep, text: Tone.textBright })
     }
 }

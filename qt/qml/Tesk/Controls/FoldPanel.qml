@@ -73,7 +73,7 @@ Rectangle {
 
             Text {
                 id: titleText
-                text: (panel.expanded ? "▾  " : "▸  ") + panel.title
+                text: FoldLayout.arrowTitle(panel.expanded, panel.LayoutMirroring.enabled, panel.title)
                 textFormat: Text.PlainText
                 color: Tone.textSoft
                 elide: Text.ElideRight

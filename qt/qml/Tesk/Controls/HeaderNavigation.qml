@@ -181,9 +181,12 @@ PanelHeader {
         enabled: canMove
         opacity: canMove ? 1 : 0.35
 
+        // A left-to-right mark first: alone in a mirrored window, the angle would be drawn
+        // turned round and point back over the strip.
         Text {
+            objectName: arrow.objectName + "Glyph"
             anchors.centerIn: parent
-            text: arrow.direction < 0 ? "‹" : "›"
+            text: "\u200e" + (arrow.direction < 0 ? "‹" : "›")
             textFormat: Text.PlainText
             color: arrowArea.containsMouse ? Tone.color("#a3efce") : Tone.color("#bac4cf")
             font.pixelSize: Tone.px(18)

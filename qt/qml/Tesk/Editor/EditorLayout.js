@@ -87,11 +87,12 @@ function rememberedTimelineFraction(rowHeight, timelineHeight) {
 
 // The name field as wide as its text needs (60..320), kept 12 px clear of the menus on the
 // left and of the controls on the right so that it stays centred on the title bar.
-function nameFieldWidth(textAdvance, titleBarWidth, titleRowX, menusX, menusWidth, controlsX) {
+// The field is centred on the bar between what stands at its left (the menus, or the control
+// group right to left) and what stands at its right, given by their edges in the bar.
+function nameFieldWidth(textAdvance, titleBarWidth, leftEnd, rightStart) {
     var half = titleBarWidth / 2
-    return Math.max(0, Math.min(320, Math.max(60, textAdvance + 24),
-                                (half - titleRowX - menusX - menusWidth - 12) * 2,
-                                (titleRowX + controlsX - half - 12) * 2))
+    return Math.max(0, Math.min(320, Math.max(60, textAdvance + 24), (half - leftEnd - 12) * 2,
+                                (rightStart - half - 12) * 2))
 }
 
 function exportButtonWidth(textWidth, windowWidth) {

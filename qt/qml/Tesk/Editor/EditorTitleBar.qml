@@ -40,10 +40,8 @@ Rectangle {
         id: titleDrag
         objectName: "titleDragArea"
         targetWindow: titleBar.window
-        x: 0
-        y: 0
-        height: parent.height
-        width: Math.max(0, titleRow.x + titleControls.x - 6)
+        controlsLeft: titleRow.x + titleControls.x
+        controlsRight: titleRow.x + titleControls.x + titleControls.width
     }
 
     RowLayout {
@@ -90,6 +88,7 @@ Rectangle {
 
         RowLayout {
             id: titleControls
+            objectName: "titleControls"
             spacing: titleBar.rowSpacing
 
             Button {
@@ -201,8 +200,11 @@ Rectangle {
         objectName: "projectNameField"
         anchors.centerIn: parent
         height: 30
-        width: EditorLayout.nameFieldWidth(nameMetrics.advanceWidth, titleBar.width, titleRow.x, editorMenus.x,
-                                           editorMenus.width, titleControls.x)
+        width: LayoutMirroring.enabled
+               ? EditorLayout.nameFieldWidth(nameMetrics.advanceWidth, titleBar.width, titleDrag.controlsRight,
+                                             titleRow.x + editorMenus.x)
+               : EditorLayout.nameFieldWidth(nameMetrics.advanceWidth, titleBar.width,
+                                             titleRow.x + editorMenus.x + editorMenus.width, titleDrag.controlsLeft)
         visible: titleBar.window.width >= 900 && width >= 60
         enabled: !Program.editor.busy
         text: Program.editor.projectName

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "../Controls/FoldLayout.js" as FoldLayout
 import "SectionRoutes.js" as SectionRoutes
 
 // One titled section of an inspector page. Its group decides where its open state is kept (the
@@ -117,7 +118,9 @@ Rectangle {
             Text {
                 objectName: section.group + "SectionTitle"
                 // A hidden section's words wait until it shows, so a change of language leaves it be.
-                text: visible ? (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title : ""
+                text: !visible ? "" : section.foldable
+                                        ? FoldLayout.arrowTitle(section.expanded, section.LayoutMirroring.enabled, section.title)
+                                        : section.title
                 textFormat: Text.PlainText
                 color: Tone.textSoft
                 font.pixelSize: Tone.px(12)

@@ -72,7 +72,7 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            text: parts.open ? "▾" : "▸"
+            text: FoldLayout.arrow(parts.open, arrow.LayoutMirroring.enabled)
             textFormat: Text.PlainText
             color: Tone.textSoft
         }

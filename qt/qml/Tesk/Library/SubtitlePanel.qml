@@ -89,7 +89,8 @@ Item {
         }
     }
 
-    // One recognition option: a switch over the row with its help hint at the right end.
+    // One recognition option: a switch over the row with its help hint at the row's far end
+    // from the switch (the right end, the left right to left).
     component RecognitionSwitch: PanelSwitch {
         id: check
 
@@ -98,7 +99,8 @@ Item {
 
         x: 12
         width: parent.width - 24
-        rightPadding: 24
+        leftPadding: mirrored ? 24 : 0
+        rightPadding: mirrored ? 0 : 24
         checked: (Program.editor.subtitleOptions || {})[optionKey] === true
         onToggled: {
             Program.editor.setSubtitleOption(optionKey, checked)
@@ -256,8 +258,10 @@ Item {
                         width: scroll.availableWidth
                         spacing: 10
 
+                        // Starts 12 px in from the reading side.
                         Row {
-                            x: 12
+                            objectName: "subtitleSourceLanguageTitle"
+                            x: LayoutMirroring.enabled ? parent.width - width - 12 : 12
                             spacing: 4
 
                             Text {
@@ -287,17 +291,25 @@ Item {
                             width: parent.width - 24
                             height: 25
 
+                            // The title at the row's start, the button at its end: anchored,
+                            // they trade sides right to left, and the title gives way to the button.
                             Row {
+                                anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 4
 
                                 Text {
+                                    objectName: "subtitleVocabularyTitle"
                                     anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, Math.max(0, parent.parent.width - addVocabulary.width
+                                                                                - vocabularyHint.width - 12))
                                     text: qsTr("自定义词汇识别")
+                                    elide: Text.ElideRight
                                     color: Tone.mutedLight
                                     font.pixelSize: Tone.px(11)
                                 }
                                 HelpHint {
+                                    id: vocabularyHint
                                     anchors.verticalCenter: parent.verticalCenter
                                     helpKey: "vocabulary"
                                     label: qsTr("自定义词汇识别")
@@ -305,6 +317,7 @@ Item {
                             }
 
                             PageButton {
+                                id: addVocabulary
                                 objectName: "addSubtitleVocabulary"
                                 anchors.right: parent.right
                                 width: Math.max(44, implicitWidth)
@@ -541,7 +554,8 @@ Item {
                     RecognitionSwitch {
                         objectName: "subtitleClearExisting"
                         optionKey: "clearExisting"
-                        x: 10
+                        // At the reading side, the start button at the other.
+                        x: LayoutMirroring.enabled ? parent.width - width - 10 : 10
                         y: panel.wide ? 6 : 1
                         width: Math.max(120, panel.width - 110)
                         text: qsTr("清空已有字幕")

@@ -124,10 +124,8 @@ ApplicationWindow {
             id: titleDrag
             objectName: "projectTitleDragArea"
             targetWindow: window
-            x: 0
-            y: 0
-            height: parent.height
-            width: Math.max(0, titleRow.x + titleControls.x - 6)
+            controlsLeft: titleRow.x + titleControls.x
+            controlsRight: titleRow.x + titleControls.x + titleControls.width
         }
 
         RowLayout {
@@ -171,6 +169,7 @@ ApplicationWindow {
 
             RowLayout {
                 id: titleControls
+                objectName: "projectTitleControls"
                 spacing: 10
 
                 AccountButton {
