@@ -27,8 +27,9 @@ TEST(ToolModes, NamesAreExactAndCaseSensitive)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(toolModeNamed(row.mode), row.known);
-        if (row.known)
+        if (row.known) {
             EXPECT_EQ(toolModeName(*row.known), row.mode) << "the name a tool is shown by is the one it is asked by";
+        }
     }
 }
 
