@@ -99,6 +99,11 @@ TEST(LeftoverFiles, WorkFoldersOfEditorsThatAreGoneAreRemovedWhole)
             true},
         {"a running recognition's mix", QStringLiteral("tesk-subtitles-") + running + QStringLiteral("-s1T2u3"), true,
             false},
+        {"a dead editor's CLI configuration",
+            QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix) + gone + QStringLiteral("-y7Z8a9"), true, true},
+        {"this editor's own CLI configuration",
+            QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix) + running + QStringLiteral("-b1C2d3"), true,
+            false},
         {"a folder of a kind not ours", QStringLiteral("tesk-other-") + gone + QStringLiteral("-v4W5x6"), true, false},
     };
     for (const Row& row : rows) {
@@ -158,26 +163,3 @@ TEST(LeftoverFiles, TheRememberedExportFoldersAreListedOnce)
 }
 
 } // namespace
-
-TEST(LeftoverFiles, TheMcpConfigurationFoldersOfEditorsThatAreGoneAreRemoved)
-{
-    QTemporaryDir scratch;
-    const QString temp = scratch.filePath(QStringLiteral("tmp"));
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForFinished(10000));
-    const QString prefix = QLatin1String(workbuddyprotocol::kMcpConfigFolderPrefix);
-    const QString gone = prefix + QString::number(ended.processId()) + QStringLiteral("-a1B2c3");
-    const QString running = prefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-d4E5f6");
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const qint64 stale = now.addSecs(-kLeftoverQuietSeconds - 60).toSecsSinceEpoch();
-    for (const QString& name : {gone, running}) {
-        const QString folder = QDir(temp).filePath(name);
-        test::writeFile(folder + QStringLiteral("/mcp.json"), "{}");
-        const timeval times[2] = {{stale, 0}, {stale, 0}};
-        ASSERT_EQ(utimes(QFile::encodeName(folder).constData(), times), 0);
-    }
-    EXPECT_EQ(removeLeftoverFiles({{}, {}, temp}, now), 1);
-    EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(gone))) << "a dead editor's CLI configuration";
-    EXPECT_TRUE(QFileInfo::exists(QDir(temp).filePath(running))) << "this editor's own";
-}
