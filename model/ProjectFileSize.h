@@ -45,6 +45,9 @@ private:
     Ledger<TextClip> m_texts;
     QList<QJsonObject> m_timelines;
     QList<qint64> m_timelineBytes;
+    // The project without the measured lists, as measured last.
+    Project m_rest;
+    qint64 m_restBytes = -1;
 };
 
 } // namespace tesk

@@ -377,7 +377,17 @@ qint64 ProjectFileSize::bytes(const Project& project, const QDir& projectFolder)
     rest.texts.clear();
     rest.otherTimelines.clear();
     const qint64 laneDigits = QByteArray::number(project.primaryLane()).size() - 1;
-    return total + laneDigits + compactBytes(projectJson(rest, projectFolder));
+    // The equality takes some stored forms for the same (orders, lane states): those are
+    // compared as stored.
+    const bool sameRest = m_restBytes >= 0 && rest == m_rest && rest.trackOrder == m_rest.trackOrder
+        && rest.videoLaneStates == m_rest.videoLaneStates && rest.audioLaneStates == m_rest.audioLaneStates
+        && rest.videoTrack == m_rest.videoTrack && rest.audioTrack == m_rest.audioTrack
+        && rest.primaryVideoLane == m_rest.primaryVideoLane;
+    if (!sameRest) {
+        m_restBytes = compactBytes(projectJson(rest, projectFolder));
+        m_rest = std::move(rest);
+    }
+    return total + laneDigits + m_restBytes;
 }
 
 } // namespace tesk

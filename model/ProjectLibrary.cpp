@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tesk {
 
@@ -140,7 +141,9 @@ qint64 timelineLength(const QFileInfo& info, const QJsonObject& json)
     return clipsDuration(json.value("clips").toArray());
 }
 
-QVariantMap projectCard(const QString& path, const QFileInfo& info, const QJsonObject& project)
+// `lengthMs` when the caller knows it, else read from `project`.
+QVariantMap projectCard(
+    const QString& path, const QFileInfo& info, const QJsonObject& project, std::optional<qint64> lengthMs = {})
 {
     const bool exists = info.isFile();
     const QJsonValue clips = project.value("clips");
@@ -157,7 +160,7 @@ QVariantMap projectCard(const QString& path, const QFileInfo& info, const QJsonO
     card.insert("thumbnail", projectCoverUrl(path, modifiedMs));
     card.insert("exists", exists);
     card.insert("modified", exists ? info.lastModified().toString("yyyy/MM/dd HH:mm") : QString());
-    card.insert("duration", timelineLength(info, project));
+    card.insert("duration", lengthMs ? *lengthMs : timelineLength(info, project));
     card.insert("width", wholeInt(canvas.value("width"), 1920));
     card.insert("height", wholeInt(canvas.value("height"), 1080));
     card.insert("clipCount", static_cast<qint64>(clips.toArray().size()));
@@ -271,7 +274,7 @@ QVariantList ProjectLibrary::entries() const
     return cards;
 }
 
-void ProjectLibrary::noteWritten(const QString& path, const QJsonObject& written)
+void ProjectLibrary::noteWritten(const QString& path, const QJsonObject& written, qint64 lengthMs)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -279,7 +282,7 @@ void ProjectLibrary::noteWritten(const QString& path, const QJsonObject& written
     // Keyed as the listing names it.
     const QString listed = info.absoluteFilePath();
     const qint64 modifiedMs = info.lastModified().toMSecsSinceEpoch();
-    m_cards.insert(listed, {info.size(), modifiedMs, projectCard(listed, info, written)});
+    m_cards.insert(listed, {info.size(), modifiedMs, projectCard(listed, info, written, lengthMs)});
 }
 
 bool ProjectLibrary::write(const QStringList& paths, QString& error) const

@@ -38,9 +38,10 @@ public:
     // "duration", "width", "height", "clipCount"), newest first.
     QVariantList entries() const;
 
-    // Takes the card of a project file just written from `written`, so that the
-    // next listing need not read the file back.
-    void noteWritten(const QString& path, const QJsonObject& written);
+    // Takes the card of a project file just written from `written` and the
+    // written project's length, so that the next listing need not read the file
+    // back, nor this the whole project out of `written` again.
+    void noteWritten(const QString& path, const QJsonObject& written, qint64 lengthMs);
 
     // How many project files the cards were read from since construction.
     qint64 cardReads() const { return m_cardReads; }

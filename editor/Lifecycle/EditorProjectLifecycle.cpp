@@ -43,7 +43,7 @@ bool EditorController::saveTo(const QString& path, bool announce)
     if (ok)
         ok = tesk::saveProject(path, m_doc.project, &message, &written);
     if (ok)
-        m_projectLibrary.noteWritten(path, written);
+        m_projectLibrary.noteWritten(path, written, m_doc.project.length());
     if (ok)
         ok = m_projectLibrary.remember(path, message);
     if (!ok) {

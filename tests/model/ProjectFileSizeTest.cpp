@@ -69,6 +69,12 @@ TEST(ProjectFileSize, FollowsTheWrittenFileEditByEdit)
             [](Project& p, QDir&) {
                 p.library.insert(QStringLiteral("subtitleOptions"), QJsonObject{{QStringLiteral("highlight"), true}});
             }},
+        {"the main video track locked", [](Project& p, QDir&) { p.videoTrack.locked = true; }},
+        {"a video lane's state", [](Project& p, QDir&) { p.videoLaneStates[1].muted = true; }},
+        {"a track order stored",
+            [](Project& p, QDir&) {
+                p.trackOrder = {TrackRef{false, 0}};
+            }},
         {"the project saved into another folder",
             [](Project&, QDir& folder) { folder = QDir(QStringLiteral("/elsewhere/q")); }},
         {"everything emptied",

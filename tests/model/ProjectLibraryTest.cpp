@@ -511,7 +511,7 @@ TEST_F(ProjectLibraryTest, AJustWrittenProjectIsNotReadBack)
     QJsonObject written;
     ASSERT_TRUE(saveProject(path, saved, nullptr, &written));
     ProjectLibrary library(home);
-    library.noteWritten(path, written);
+    library.noteWritten(path, written, saved.length());
     const QVariantList cards = library.entries();
     EXPECT_EQ(library.cardReads(), 0);
     EXPECT_EQ(cards, ProjectLibrary(home).entries());
