@@ -261,6 +261,20 @@ struct EditorWindowRun {
     }
 };
 
+// Waits until the window has drawn its next frame, the layouts polished for it: an item that has
+// just shown (a section unfolded, a page loaded) then stands where a user sees it, not where its
+// layout put it before. False when no frame comes.
+inline bool nextFrame(QQuickWindow* window, int ms = 10000)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection
+        = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    waitFor([&drawn] { return drawn; }, ms);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
 // A press on `item` as a user gives it. When it is a tab of a scrolling header that lies past the
 // header's edge (long labels in some languages), the header's arrow on its side is pressed
 // first, as often as it takes. False when it cannot be brought into view.
@@ -268,6 +282,7 @@ inline bool pressHeaderTab(QQuickWindow* window, QQuickItem* item)
 {
     if (!item)
         return false;
+    nextFrame(window);
     QQuickItem* strip = item->parentItem();
     while (strip && strip->objectName() != QLatin1String("headerStrip"))
         strip = strip->parentItem();

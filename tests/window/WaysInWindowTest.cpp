@@ -40,6 +40,7 @@ struct ShownProject {
         if (!item)
             return false;
         reveal(item);
+        tesk::test::nextFrame(window);
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
         return true;
     }
@@ -141,8 +142,13 @@ QQuickItem* cutoutBrushArea(ShownProject& shown)
         return nullptr;
     if (!shown.press(QStringLiteral("matteTool-brush")))
         return nullptr;
+    // The stroke area's own switch, which is on while a tool paints (the item it is stays
+    // enabled either way).
     QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
-    return area && waitFor([area] { return area->isEnabled(); }, 60000) ? area : nullptr;
+    if (!area || !waitFor([area] { return area->property("enabled").toBool(); }, 60000))
+        return nullptr;
+    tesk::test::nextFrame(shown.window);
+    return area;
 }
 
 } // namespace
@@ -432,6 +438,7 @@ TEST_P(LibraryCardDrag, MakesItsItemAtTheTimeUnderThePointer)
     QQuickItem* card = shown.shown(QString::fromLatin1(drop.card));
     ASSERT_NE(card, nullptr);
     ShownProject::reveal(card);
+    tesk::test::nextFrame(shown.window);
     QQuickItem* clip = shown.shown(QStringLiteral("videoClipDrag-0"));
     ASSERT_NE(clip, nullptr);
     ASSERT_EQ(drop.made(shown.current()), -1);

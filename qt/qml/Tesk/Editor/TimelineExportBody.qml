@@ -446,11 +446,9 @@ ColumnLayout {
                 Text {
                     objectName: "exportEstimate"
                     Layout.fillWidth: true
-                    // The size sits in an isolate, so a right-to-left sentence keeps its number
-                    // before its unit.
                     text: qsTr("时长 %1 · 预计大小 %2 · 预计耗时 %3 秒")
                           .arg(body.dialog.formatTime(body.dialog.estimate.durationMs || 0))
-                          .arg("\u2066" + body.dialog.sizeText(body.dialog.estimate.bytes || 0) + "\u2069")
+                          .arg(body.dialog.sizeText(body.dialog.estimate.bytes || 0))
                           .arg(body.dialog.estimate.seconds || 0)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
