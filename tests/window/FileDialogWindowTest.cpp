@@ -82,8 +82,9 @@ TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
         SCOPED_TRACE(name);
         QObject* dialog = window->findChild<QObject*>(QString::fromLatin1(name));
         ASSERT_NE(dialog, nullptr);
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(listed.path()));
         QMetaObject::invokeMethod(dialog, "open");
+        // Set once it shows: a dialog opens where the user last took a file.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(listed.path()));
         QQuickItem* title = nullptr;
         ASSERT_TRUE(waitFor(
             [&] {
