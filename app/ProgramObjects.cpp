@@ -12,26 +12,28 @@ namespace tesk {
 
 namespace {
 
-QObject* programSingleton(QQmlEngine& engine)
+// The engine's one instance of the module's singleton `name` (a type name, never outside input).
+QObject* moduleSingleton(QQmlEngine& engine, const char* name)
 {
     // A singleton declared in a QML file is known by its name only where a file uses it: a small
-    // component that does hands it over, the engine's one instance.
+    // component that does hands it over.
     QQmlComponent reader(&engine);
-    reader.setData("import QtQml\nimport Tesk\nQtObject { readonly property QtObject program: Program }\n",
-        QUrl(QStringLiteral("qrc:/tesk-program-reader.qml")));
+    reader.setData(
+        QByteArray("import QtQml\nimport Tesk\nQtObject { readonly property QtObject found: ") + name + " }\n",
+        QUrl(QStringLiteral("qrc:/tesk-%1-reader.qml").arg(QLatin1String(name))));
     std::unique_ptr<QObject> read(reader.create());
     if (!read) {
-        qWarning("Program: %s", qPrintable(reader.errorString()));
+        qWarning("%s: %s", name, qPrintable(reader.errorString()));
         return nullptr;
     }
-    return read->property("program").value<QObject*>();
+    return read->property("found").value<QObject*>();
 }
 
 } // namespace
 
 bool setProgramProperty(QQmlEngine& engine, const char* name, const QVariant& value)
 {
-    QObject* program = programSingleton(engine);
+    QObject* program = moduleSingleton(engine, "Program");
     if (!program)
         return false;
     return program->setProperty(name, value);
@@ -48,8 +50,9 @@ bool setProgramFolders(QQmlEngine& engine)
 {
     const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     const bool hasVideos = !videos.isEmpty() && QFileInfo(videos).isDir();
-    return setProgramProperty(engine, "homeFolder", QUrl::fromLocalFile(QDir::homePath()))
-        && setProgramProperty(engine, "videosFolder", hasVideos ? QUrl::fromLocalFile(videos) : QUrl());
+    QObject* folders = moduleSingleton(engine, "FileFolders");
+    return folders && folders->setProperty("home", QUrl::fromLocalFile(QDir::homePath()))
+        && folders->setProperty("videos", hasVideos ? QUrl::fromLocalFile(videos) : QUrl());
 }
 
 } // namespace tesk

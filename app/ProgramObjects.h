@@ -17,8 +17,9 @@ namespace tesk {
 bool setProgramProperty(QQmlEngine& engine, const char* name, const QVariant& value);
 // An object stays the caller's: the engine never deletes it.
 bool setProgramProperty(QQmlEngine& engine, const char* name, QObject* object);
-// The user's folders the file dialogs start from: `homeFolder`, and `videosFolder` when the user
-// has one (empty otherwise), as folder urls.
+// The user's folders the file dialogs start from, on the module's singleton `FileFolders`: `home`,
+// and `videos` when the user has one (empty otherwise), as folder urls. False when the singleton
+// cannot be reached.
 bool setProgramFolders(QQmlEngine& engine);
 
 } // namespace tesk

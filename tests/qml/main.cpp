@@ -39,6 +39,18 @@ namespace {
 // also shows in the test log where it happened.
 QStringList qmlWarnings;
 
+// The type loader tells of some faults (types of the module that need each other before either
+// is ready) only in the log, not through the engine: those fail the run too.
+QtMessageHandler passOn = nullptr;
+
+void catchLoaderWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("Cyclic dependency detected")))
+        qmlWarnings.append(text);
+    if (passOn)
+        passOn(type, context, text);
+}
+
 } // namespace
 
 // Gives every test engine the objects the program's QML reaches: a fresh fake `editor` (as Program.editor)
@@ -134,6 +146,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    passOn = qInstallMessageHandler(catchLoaderWarnings);
     Setup setup;
     int result = quick_test_main_with_setup(argc, argv, "tesk_qml", QUICK_TEST_SOURCE_DIR, &setup);
     if (!qmlWarnings.isEmpty()) {

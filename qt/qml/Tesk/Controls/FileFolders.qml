@@ -1,19 +1,21 @@
 pragma Singleton
 import QtQml
-import Tesk
 
 // Where the program's file dialogs open. Every dialog starts in the folder of the last file a
 // user took in any of them, so importing a batch, its subtitles and a LUT one after another
 // stays in one place; before the first pick, in the user's videos folder when it exists, else in
 // the home folder. Kept for the run of the program.
+// It imports no module of ours: a singleton of the module that imported it would need the
+// module's other singletons, and they it (app/ProgramObjects.h `setProgramFolders` sets the
+// user's folders here).
 QtObject {
     id: folders
 
     // The folder of the last file taken; empty until a dialog was accepted.
     property url last: ""
-    readonly property url home: Program.homeFolder
+    property url home
     // Empty when the user has no videos folder.
-    readonly property url videos: Program.videosFolder
+    property url videos
 
     function start() {
         if (String(folders.last).length > 0)

@@ -3,14 +3,10 @@ import QtQml
 
 // The objects the program hands the windows of an engine, set once before a window loads
 // (app/ProgramObjects.h): the controller, the interface language, the start-up updater (the
-// splash's engine only), the version and the user's folders. Null (empty) where an engine is not
-// given one.
+// splash's engine only) and the version. Null (empty) where an engine is not given one.
 QtObject {
     property var editor: null
     property var i18n: null
     property var startup: null
     property string appVersion: ""
-    // Where the file dialogs start (app/ProgramObjects.h `setProgramFolders`).
-    property url homeFolder
-    property url videosFolder
 }
