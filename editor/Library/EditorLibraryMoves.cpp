@@ -20,7 +20,7 @@ bool EditorController::addLibraryFolder(const QString& name, const QString& pare
         return false;
     if (assets)
         moveAssetsToFolder(&candidate, *assets, *id);
-    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
+    return commit(std::move(candidate), QStringLiteral("已新建文件夹"), EditCommit::besidePlayback());
 }
 
 bool EditorController::moveAssetsByVerb(const QList<int>& assets, const QString& folder)

@@ -185,6 +185,8 @@ void EditorController::applyPreparedResource(
             if (clip.id == target)
                 label(clip.transform.visual);
         }
+        m_statusSource
+            = kind == QLatin1String("animation") ? QStringLiteral("已应用动画") : QStringLiteral("已应用特效");
         emit changed();
         emit clipEffectsChanged();
         break;

@@ -35,7 +35,8 @@ bool EditorController::insertSubtitleAfter(const QString& id)
     const qint64 start = candidate.texts.constLast().startMs;
     if (isPlaying())
         stopPlayback();
-    if (!commitTextProject(std::move(candidate)))
+    if (!commit(
+            std::move(candidate), QStringLiteral("已新建字幕"), EditCommit().refreshing(EditCommit::Refresh::Nothing)))
         return false;
     selectTextClip(cueId, false);
     seekTimeline(start);
@@ -79,7 +80,10 @@ int EditorController::subtitleAction(const QString& action, const QString& query
         return 0;
     if (isPlaying())
         stopPlayback();
-    return commitTextProject(std::move(candidate)) ? changed : 0;
+    return commit(std::move(candidate), QStringLiteral("字幕已更新"),
+               EditCommit().refreshing(EditCommit::Refresh::Nothing))
+        ? changed
+        : 0;
 }
 
 } // namespace tesk

@@ -40,7 +40,8 @@ bool EditorController::importSubtitles(const QUrl& path)
             emit error(QStringLiteral("工程的文字片段将超过 4096 个，无法导入这些字幕"));
         return false;
     }
-    return commitTextProject(std::move(candidate));
+    return commit(
+        std::move(candidate), QStringLiteral("字幕已导入"), EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 QVariantMap EditorController::subtitleOptions() const

@@ -54,6 +54,8 @@ bool EditorController::updateTextClip(const QString& id, const QVariantMap& valu
     const QList<TextClip> previous = m_doc.project.texts;
     if (!commit(std::move(candidate), {}, how))
         return refuse();
+    // Both announcements below tell the status line.
+    m_statusSource = QStringLiteral("文本已更新");
     if (!wasLive && !finish)
         m_text.liveTextEdit = true;
     if (textEditChangesLists(measured)) {
@@ -126,7 +128,8 @@ bool EditorController::addTextClip(const QString& text, qlonglong start, int lan
         return false;
     const TextClip clip = newTextClip(text, at, chosen);
     candidate.texts.append(clip);
-    if (!commitTextProject(std::move(candidate)))
+    if (!commit(
+            std::move(candidate), QStringLiteral("已新建文本"), EditCommit().refreshing(EditCommit::Refresh::Nothing)))
         return false;
     selectTextClip(clip.id, false);
     return true;
@@ -142,7 +145,8 @@ bool EditorController::newManualSubtitle()
         if (m_selected.lists.texts.contains(clip.id))
             clip.subtitle.insert(QStringLiteral("imported"), true);
     }
-    commit(std::move(candidate), {}, EditCommit().unrecorded().refreshing(EditCommit::Refresh::Nothing));
+    commit(std::move(candidate), QStringLiteral("已新建字幕"),
+        EditCommit().unrecorded().refreshing(EditCommit::Refresh::Nothing));
     return true;
 }
 

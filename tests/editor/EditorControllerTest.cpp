@@ -251,6 +251,49 @@ TEST(EditorControllerStatus, IsTranslatedAtEveryReadAfterALanguageSwitch)
     EXPECT_EQ(editor->status(), source);
 }
 
+// A command that changes the project says what it did: the line never keeps telling of an earlier
+// one (a clip put on the timeline) after a text, a cue or a folder was made.
+TEST(EditorControllerStatus, EachEditSaysWhatItDid)
+{
+    OpenedEditor editor(projectWithClips(1));
+    const QString srt = editor.folder.filePath(QStringLiteral("talk.srt"));
+    {
+        QFile file(srt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:01,000 --> 00:00:02,000\nfirst\n\n2\n00:00:02,500 --> 00:00:03,000\nsecond\n");
+    }
+    const auto firstText = [&editor] { return editor.current().texts.value(0).id; };
+    struct Row {
+        const char* name;
+        std::function<bool(EditorController&)> act;
+        const char* status;
+    };
+    const Row rows[] = {
+        {"a new text", [](EditorController& e) { return e.addTextClip(QStringLiteral("标题"), 0, -1); }, "已新建文本"},
+        {"its words changed",
+            [&](EditorController& e) {
+                return e.updateTextClip(firstText(), {{QStringLiteral("text"), QStringLiteral("新标题")}}, true);
+            },
+            "文本已更新"},
+        {"a subtitle file imported", [&](EditorController& e) { return e.importSubtitles(QUrl::fromLocalFile(srt)); },
+            "字幕已导入"},
+        {"a new cue", [](EditorController& e) { return e.newManualSubtitle(); }, "已新建字幕"},
+        {"the cues edited as a whole",
+            [](EditorController& e) {
+                return e.subtitleAction(QStringLiteral("replace"), QStringLiteral("first"), QStringLiteral("one")) > 0;
+            },
+            "字幕已更新"},
+        {"a library folder",
+            [](EditorController& e) { return e.libraryAction(QStringLiteral("folder"), {}, QStringLiteral("片头")); },
+            "已新建文件夹"},
+    };
+    for (const Row& row : rows) {
+        editor->setStatus(QStringLiteral("素材已放入时间线"));
+        ASSERT_TRUE(row.act(*editor)) << row.name;
+        EXPECT_EQ(editor->statusText(), QString::fromUtf8(row.status)) << row.name;
+    }
+}
+
 // A toast's message leaves in its source form whatever the language: the window words it while
 // it shows, so a switch made while it shows rewords it.
 TEST(EditorControllerStatus, ToastMessagesLeaveInTheirSourceForm)

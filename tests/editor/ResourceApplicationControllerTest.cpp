@@ -170,20 +170,33 @@ TEST_F(ResourceApplicationControllerTest, AResourceAskedForWhileAnImportRunsIsRe
     EXPECT_EQ(current().texts.at(1).startMs, 700);
 }
 
+// An effect or an animation from the catalogue is an entry of the clip's effects that names its
+// resource, and the status line says which was applied.
 TEST_F(ResourceApplicationControllerTest, AnEffectEntryCarriesItsResource)
 {
     service.storeResource(QStringLiteral("fx"), QStringLiteral("effect"), QJsonObject{{"type", 12}}, {});
+    service.storeResource(QStringLiteral("move"), QStringLiteral("animation"), QJsonObject{{"type", 250}}, {});
     open();
-    ed().applyResource(QStringLiteral("fx"), QStringLiteral("c2"), 2500);
-    const QJsonArray effects = clip(QStringLiteral("c2")).transform.visual.value("clipEffects").toArray();
-    ASSERT_EQ(effects.size(), 1);
-    const QJsonObject entry = effects.at(0).toObject();
-    EXPECT_EQ(entry.value("type").toInt(), 12);
-    EXPECT_EQ(entry.value("name").toString(), QStringLiteral("资源 fx"));
-    EXPECT_EQ(entry.value("resourceId").toString(), QStringLiteral("fx"));
-    EXPECT_EQ(entry.value("resourceVersion").toString(), QStringLiteral("1.0"));
-    EXPECT_EQ(entry.value("resourceKind").toString(), QStringLiteral("effect"));
-    EXPECT_EQ(ed().selectedEffectId(), entry.value("id").toString());
+    const struct {
+        const char* id;
+        const char* kind;
+        int type;
+        const char* status;
+    } rows[] = {{"fx", "effect", 12, "已应用特效"}, {"move", "animation", 250, "已应用动画"}};
+    for (const auto& row : rows) {
+        ed().setStatus(QStringLiteral("素材已放入时间线"));
+        ed().applyResource(QString::fromLatin1(row.id), QStringLiteral("c2"), 2500);
+        const QJsonArray effects = clip(QStringLiteral("c2")).transform.visual.value("clipEffects").toArray();
+        ASSERT_FALSE(effects.isEmpty()) << row.kind;
+        const QJsonObject entry = effects.last().toObject();
+        EXPECT_EQ(entry.value("type").toInt(), row.type) << row.kind;
+        EXPECT_EQ(entry.value("name").toString(), QStringLiteral("资源 ") + QString::fromLatin1(row.id));
+        EXPECT_EQ(entry.value("resourceId").toString(), QString::fromLatin1(row.id));
+        EXPECT_EQ(entry.value("resourceVersion").toString(), QStringLiteral("1.0"));
+        EXPECT_EQ(entry.value("resourceKind").toString(), QString::fromLatin1(row.kind));
+        EXPECT_EQ(ed().selectedEffectId(), entry.value("id").toString()) << row.kind;
+        EXPECT_EQ(ed().statusText(), QString::fromUtf8(row.status)) << row.kind;
+    }
 }
 
 TEST_F(ResourceApplicationControllerTest, AnUnknownKindIsOnlyRecordedAndAMissingFileIsTold)
