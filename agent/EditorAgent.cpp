@@ -44,22 +44,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// Index of the first message that differs between two conversations, or the shorter one's
-// length. A message left alone shares its map with the earlier list, which tells at once that
-// it is the same: only the messages after the first changed one are compared by content.
-qsizetype firstChangedMessage(const QVariantList& before, const QVariantList& after)
-{
-    const auto same = [](const QVariant& a, const QVariant& b) {
-        const QMetaType map = QMetaType::fromType<QVariantMap>();
-        if (a.metaType() == map && b.metaType() == map
-            && static_cast<const QVariantMap*>(a.constData())
-                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
-            return true;
-        return a == b;
-    };
-    return std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend(), same).first - before.cbegin();
-}
-
 } // namespace
 
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
@@ -90,8 +74,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
                 emit changed();
             // The program's own lines of the conversation are announced from the first one that
             // reads differently; the model's and the user's words never change.
-            const qsizetype reworded = agentnotices::firstReworded(m_messages, *language);
-            if (reworded < m_messages.size()) {
+            const qsizetype reworded = agentnotices::firstReworded(m_conversation.messages(), *language);
+            if (reworded < m_conversation.size()) {
                 m_rewordedFrom = reworded;
                 emit messagesChanged();
             }
@@ -114,9 +98,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     // Connected before any reader: every announcement, whichever change made it, first notes
     // where the messages changed since the one before.
     connect(this, &EditorAgent::messagesChanged, this, [this] {
-        m_changedFrom = int(std::min(firstChangedMessage(m_publishedMessages, m_messages),
-            std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
-        m_publishedMessages = m_messages;
+        m_changedFrom = int(std::min(
+            m_conversation.takeChangedFrom(), std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
     });
     m_connectTimer.setSingleShot(true);
     m_messagesTimer.setSingleShot(true);
@@ -187,18 +170,19 @@ void EditorAgent::killProcess(int waitMs)
 
 QVariantList EditorAgent::messagesFrom(int index) const
 {
-    return agentnotices::shown(index <= 0 ? m_messages : m_messages.mid(index));
+    const QVariantList& messages = m_conversation.messages();
+    return agentnotices::shown(index <= 0 ? messages : messages.mid(index));
 }
 
 QVariantList EditorAgent::messageList() const
 {
-    return agentnotices::shown(m_messages);
+    return agentnotices::shown(m_conversation.messages());
 }
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {
     ensureSessionLoaded();
-    m_messages.append(QVariantMap{
+    m_conversation.append(QVariantMap{
         {QStringLiteral("role"), role},
         {QStringLiteral("text"), text},
         {QStringLiteral("id"), id},
@@ -221,9 +205,9 @@ void EditorAgent::appendNotice(const QString& role, const SourceText& text)
     agentnotices::word(message, text);
     // A provider's notice comes again with every connection (each provider switch, each request
     // that reconnects): the conversation shows it once.
-    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_messages, message))
+    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_conversation.messages(), message))
         return;
-    m_messages.append(message);
+    m_conversation.append(message);
     saveSessionSoon();
     emit messagesChanged();
     emit changed();
@@ -247,14 +231,14 @@ void EditorAgent::fail(const SourceText& text)
 
 void EditorAgent::finishRequest()
 {
-    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
-        QVariantMap message = m_messages.at(i).toMap();
+    for (qsizetype i = m_conversation.size() - 1; i >= 0; --i) {
+        QVariantMap message = m_conversation.messages().at(i).toMap();
         if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
             continue;
         if (message.contains(QStringLiteral("finishedAt")))
             return;
         message.insert(QStringLiteral("finishedAt"), nowMs());
-        m_messages[i] = message;
+        m_conversation.replace(i, message);
         break;
     }
     // A finished request can be taken back while nothing else changed the project since.
@@ -300,7 +284,7 @@ void EditorAgent::setProvider(const QString& name)
     m_turnId.clear();
     m_models.clear();
     m_initialized = false;
-    if (!m_messages.isEmpty())
+    if (!m_conversation.isEmpty())
         m_restartContext = true;
     m_provider = name;
     UserLibraries libraries;
@@ -520,7 +504,7 @@ void EditorAgent::stopWatchdog(const QString& turn)
 
 void EditorAgent::clearConversation()
 {
-    m_messages.clear();
+    m_conversation.clear();
 }
 
 void EditorAgent::reset()
@@ -569,7 +553,7 @@ void EditorAgent::editorChanged()
     m_mentionIndexStale = true;
     if (m_running)
         m_history.watch();
-    if (!m_controller.agentEditing() && (m_process.state() != QProcess::NotRunning || !m_messages.isEmpty()))
+    if (!m_controller.agentEditing() && (m_process.state() != QProcess::NotRunning || !m_conversation.isEmpty()))
         reset();
 }
 

@@ -3,6 +3,7 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "agent/Conversation.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionLoader.h"
@@ -268,7 +269,8 @@ private:
     // window; anything that needs them waits for the read.
     void loadSessionInBackground(const QString& id, const QStringList& unread);
     void ensureSessionLoaded();
-    // Remembers the conversation as it is on disk (or, for a new session, as not stored yet).
+    // Remembers the references as they are on disk, and whether the session is stored (a new
+    // one is not yet); the conversation keeps its own account.
     void markSessionSaved(bool stored);
     void clearConversation();
     QJsonObject callMcpTool(const QJsonObject& params);
@@ -305,7 +307,7 @@ private:
     QString m_chunkItemTurn;
     QString m_chunkItemId;
     QString m_pendingRequest;
-    QVariantList m_messages;
+    agentsessions::Conversation m_conversation;
     QVariantList m_sessions;
     QVariantList m_models;
     QVariantList m_references;
@@ -319,8 +321,10 @@ private:
     QString m_activeSession;
     agentsessions::SessionLoader m_sessionLoader;
     agentsessions::SessionWriter m_sessionWriter;
-    QVariantList m_savedMessages;
     QVariantList m_savedReferences;
+    // The session the conversation was last handed to the writer for: another one gets it whole.
+    QString m_handedRoot;
+    QString m_handedSession;
     bool m_sessionStored = false;
     // The last write failed: the next save writes even what looks unchanged.
     bool m_saveFailed = false;
@@ -337,9 +341,7 @@ private:
     bool m_failed = false;
     int m_nextRequestId = 100;
     AgentTimings m_timings;
-    // The messages as last announced, whose unchanged entries share their data with the current
-    // ones, and the first one the last announcement changed.
-    QVariantList m_publishedMessages;
+    // The first message the last announcement changed.
     int m_changedFrom = 0;
     // The first line a change of language rewords, for the next announcement; none pending at
     // the largest value.

@@ -18,10 +18,11 @@ bool EditorAgent::withdrawLastRequest()
 {
     if (m_running || m_connecting || !m_history.available())
         return false;
-    const qsizetype last = requesthistory::lastRequest(m_messages);
-    if (last < 0 || !m_messages.at(last).toMap().contains(QStringLiteral("finishedAt")) || !m_history.takeBack())
+    const QVariantList& messages = m_conversation.messages();
+    const qsizetype last = requesthistory::lastRequest(messages);
+    if (last < 0 || !messages.at(last).toMap().contains(QStringLiteral("finishedAt")) || !m_history.takeBack())
         return false;
-    m_messages.remove(last, m_messages.size() - last);
+    m_conversation.remove(last, messages.size() - last);
     restartConversationContext();
     saveSession();
     emit messagesChanged();
@@ -34,23 +35,24 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
     const QString unavailable = QStringLiteral("unavailable");
     const QString confirm = QStringLiteral("confirm_keep_edits");
     ensureSessionLoaded();
+    const QVariantList& messages = m_conversation.messages();
     if (m_running || m_connecting || !m_controller.agentEditing() || text.trimmed().isEmpty() || index < 0
-        || index >= m_messages.size())
+        || index >= messages.size())
         return unavailable;
-    const QVariantMap revised = m_messages.at(index).toMap();
+    const QVariantMap revised = messages.at(index).toMap();
     if (revised.value(QStringLiteral("role")).toString() != QLatin1String("user")
         || !revised.contains(QStringLiteral("finishedAt"))
         || revised.value(QStringLiteral("at"), 0).toLongLong() != sentAt)
         return unavailable;
-    const qsizetype next = requesthistory::exchangeEnd(m_messages, index);
-    if (next == m_messages.size() && m_history.available()) {
+    const qsizetype next = requesthistory::exchangeEnd(messages, index);
+    if (next == messages.size() && m_history.available()) {
         if (!m_history.takeBack())
             return unavailable;
     } else if (!keepProjectEdits) {
         return confirm;
     }
     m_history.forget();
-    m_messages.remove(index, next - index);
+    m_conversation.remove(index, next - index);
     restartConversationContext();
     send(text);
     return {};
@@ -79,11 +81,17 @@ void EditorAgent::storeSession(bool waitForDisk)
     // A conversation is written only when it changed: one stored unchanged is not rewritten, and
     // a new empty one makes no folder until it is used.
     const bool unchanged = m_sessionsRoot.isEmpty() || m_activeSession.isEmpty()
-        || (!m_saveFailed && m_messages == m_savedMessages && m_references == m_savedReferences
-            && (m_sessionStored || (m_messages.isEmpty() && m_references.isEmpty())));
+        || (!m_saveFailed && !m_conversation.unsaved() && m_references == m_savedReferences
+            && (m_sessionStored || (m_conversation.isEmpty() && m_references.isEmpty())));
     const bool wasStored = m_sessionStored;
     if (!unchanged) {
-        m_sessionWriter.save({m_sessionsRoot, m_activeSession, m_messages, m_references});
+        // The writer holds the session it was last handed; another one, or one whose last write
+        // failed, goes whole.
+        const bool whole = m_saveFailed || m_handedRoot != m_sessionsRoot || m_handedSession != m_activeSession;
+        agentsessions::ConversationChange change = m_conversation.takeUnsaved(whole);
+        m_sessionWriter.save({m_sessionsRoot, m_activeSession, std::move(change.after), m_references, change.kept});
+        m_handedRoot = m_sessionsRoot;
+        m_handedSession = m_activeSession;
         m_saveFailed = false;
         markSessionSaved(true);
     }
@@ -97,7 +105,7 @@ void EditorAgent::storeSession(bool waitForDisk)
     // adds to a stored session leaves the list alone.
     if (unchanged || (!waitForDisk && wasStored))
         return;
-    const QString title = agentsessions::sessionTitle(m_messages);
+    const QString title = agentsessions::sessionTitle(m_conversation.messages());
     for (QVariant& entry : m_sessions) {
         QVariantMap map = entry.toMap();
         if (map.value(QStringLiteral("id")).toString() == m_activeSession) {
@@ -172,9 +180,9 @@ void EditorAgent::ensureSessionLoaded()
         emit changed();
         return;
     }
-    m_messages = std::move(loaded->opened.messages);
+    m_conversation.assign(std::move(loaded->opened.messages));
     m_references = std::move(loaded->opened.references);
-    m_restartContext = !m_messages.isEmpty();
+    m_restartContext = !m_conversation.isEmpty();
     markSessionSaved(true);
     emit messagesChanged();
     emit changed();
@@ -182,7 +190,6 @@ void EditorAgent::ensureSessionLoaded()
 
 void EditorAgent::markSessionSaved(bool stored)
 {
-    m_savedMessages = m_messages;
     m_savedReferences = m_references;
     m_sessionStored = stored;
 }
@@ -199,8 +206,8 @@ void EditorAgent::newSession()
     m_references.clear();
     m_restartContext = false;
     markSessionSaved(false);
-    m_sessions.prepend(QVariantMap{
-        {QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), agentsessions::sessionTitle(m_messages)}});
+    m_sessions.prepend(QVariantMap{{QStringLiteral("id"), m_activeSession},
+        {QStringLiteral("title"), agentsessions::sessionTitle(m_conversation.messages())}});
     emit messagesChanged();
     emit changed();
 }
@@ -231,9 +238,9 @@ void EditorAgent::switchSession(const QString& id)
     if (!stored.valid)
         return;
     m_activeSession = id;
-    m_messages = stored.messages;
+    m_conversation.assign(stored.messages);
     m_references = stored.references;
-    m_restartContext = !m_messages.isEmpty();
+    m_restartContext = !m_conversation.isEmpty();
     markSessionSaved(true);
     agentsessions::writeActiveSession(m_sessionsRoot, m_activeSession);
     emit messagesChanged();

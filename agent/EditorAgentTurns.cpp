@@ -286,12 +286,13 @@ void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 {
     // The streamed answer grows in place: the message, its map and its text are detached at most
     // once per publication, so a long answer costs its own length, not its length per delta.
-    if (!m_messages.isEmpty()) {
-        QVariant& last = m_messages.last();
-        if (last.metaType() == QMetaType::fromType<QVariantMap>()) {
-            auto* message = static_cast<QVariantMap*>(last.data());
-            const auto id = message->constFind(QStringLiteral("id"));
-            if (id != message->cend() && id->toString() == itemId) {
+    if (!m_conversation.isEmpty()) {
+        const QVariant& shown = m_conversation.messages().constLast();
+        if (shown.metaType() == QMetaType::fromType<QVariantMap>()) {
+            const auto* held = static_cast<const QVariantMap*>(shown.constData());
+            const auto id = held->constFind(QStringLiteral("id"));
+            if (id != held->cend() && id->toString() == itemId) {
+                auto* message = static_cast<QVariantMap*>(m_conversation.changeLast().data());
                 QVariant& text = (*message)[QStringLiteral("text")];
                 if (text.metaType() == QMetaType::fromType<QString>())
                     static_cast<QString*>(text.data())->append(delta);
@@ -345,8 +346,8 @@ void EditorAgent::startTurn()
     emit changed();
     QString history;
     if (m_restartContext) {
-        if (m_messages.size() >= 2)
-            history = codexprotocol::conversationHistory(m_messages);
+        if (m_conversation.size() >= 2)
+            history = codexprotocol::conversationHistory(m_conversation.messages());
         m_restartContext = false;
     }
     const QString turnText

@@ -2,6 +2,7 @@
 
 #include "agent/AgentSessions.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tesk::agentsessions {
@@ -21,10 +22,22 @@ void SessionWriter::save(SessionSnapshot snapshot)
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_waiting.empty() && m_waiting.back().root == snapshot.root && m_waiting.back().id == snapshot.id) {
-            m_replaced.push_back(std::exchange(m_waiting.back(), std::move(snapshot)));
-        } else
+        SessionSnapshot* waiting = m_waiting.empty() ? nullptr : &m_waiting.back();
+        if (waiting && waiting->root == snapshot.root && waiting->id == snapshot.id) {
+            // The waiting one's messages, then the new snapshot's change to them.
+            waiting->references = std::move(snapshot.references);
+            if (snapshot.kept <= waiting->kept) {
+                waiting->kept = snapshot.kept;
+                m_replaced.push_back(std::exchange(waiting->messages, std::move(snapshot.messages)));
+            } else {
+                const qsizetype stay = std::min(snapshot.kept - waiting->kept, waiting->messages.size());
+                waiting->messages.remove(stay, waiting->messages.size() - stay);
+                waiting->messages.append(snapshot.messages);
+                m_replaced.push_back(std::move(snapshot.messages));
+            }
+        } else {
             m_waiting.push_back(std::move(snapshot));
+        }
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
     }
@@ -38,6 +51,27 @@ bool SessionWriter::flush()
     return !m_failed;
 }
 
+bool SessionWriter::apply(SessionSnapshot& snapshot)
+{
+    if (snapshot.root != m_heldRoot || snapshot.id != m_heldId) {
+        m_held.clear();
+        m_heldRoot = snapshot.root;
+        m_heldId = snapshot.id;
+        if (snapshot.kept > 0)
+            return false;
+    }
+    if (snapshot.kept > m_held.size())
+        return false;
+    m_held.remove(snapshot.kept, m_held.size() - snapshot.kept);
+    // Copied element by element, so the conversation's own list is no longer shared once the
+    // snapshot goes.
+    m_held.reserve(m_held.size() + snapshot.messages.size());
+    for (const QVariant& message : std::as_const(snapshot.messages))
+        m_held.append(message);
+    snapshot.messages = {};
+    return true;
+}
+
 void SessionWriter::run()
 {
     std::unique_lock lock(m_mutex);
@@ -45,14 +79,17 @@ void SessionWriter::run()
         m_wake.wait(lock, [this] { return m_ending || !m_waiting.empty(); });
         if (m_waiting.empty())
             return;
-        const SessionSnapshot snapshot = std::move(m_waiting.front());
+        SessionSnapshot snapshot = std::move(m_waiting.front());
         m_waiting.pop_front();
-        std::vector<SessionSnapshot> replaced = std::exchange(m_replaced, {});
+        std::vector<QVariantList> replaced = std::exchange(m_replaced, {});
         m_writing = true;
         lock.unlock();
         replaced.clear();
-        const bool written = writeSession(
-            snapshot.root, snapshot.id, sessionTitle(snapshot.messages), snapshot.messages, snapshot.references);
+        bool written = apply(snapshot);
+        if (written)
+            written = writeSession(snapshot.root, snapshot.id, sessionTitle(m_held), m_held, snapshot.references);
+        else
+            m_heldId.clear();
         if (written)
             writeActiveSession(snapshot.root, snapshot.id);
         lock.lock();

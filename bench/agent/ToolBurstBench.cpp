@@ -9,6 +9,7 @@
 #include "AgentBenchSettings.h"
 #include "StandInHost.h"
 #include "agent/EditorAgent.h"
+#include "bench/Goal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,9 +88,9 @@ void BM_AgentToolCallBurst(benchmark::State& state)
     state.counters["wall2000_ms"] = double(many.wallNs) / 1e6;
     state.counters["cpu100_ms"] = double(few.cpuNs) / 1e6;
     state.counters["cpu2000_ms"] = double(many.cpuNs) / 1e6;
-    // Goal ≤ 2.
     state.counters["ratio"] = few.cpuNs > 0 ? double(many.cpuNs) / double(few.cpuNs) : 0;
     state.counters["wallRatio"] = few.wallNs > 0 ? double(many.wallNs) / double(few.wallNs) : 0;
+    tesk::bench::goals(state, {tesk::bench::counterGoal("ratio", 2)});
 }
 
 BENCHMARK(BM_AgentToolCallBurst)->Unit(benchmark::kMillisecond)->Iterations(1);
