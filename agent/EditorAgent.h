@@ -263,11 +263,10 @@ private:
     // adds, which may come in bursts of thousands.
     void saveSessionSoon();
     void storeSession(bool waitForDisk);
+    // The sessions of a project just opened, listed and the active one read, on a thread of their
+    // own, so that neither many files nor a long conversation hold the window; until the read is
+    // taken the agent lists none, and anything that needs them waits for it.
     void loadSessions();
-    // The active session of a project just opened, and the files that must be read whole to be
-    // listed, are read on a thread of their own, so a long conversation does not hold the
-    // window; anything that needs them waits for the read.
-    void loadSessionInBackground(const QString& id, const QStringList& unread);
     void ensureSessionLoaded();
     // Remembers the references as they are on disk, and whether the session is stored (a new
     // one is not yet); the conversation keeps its own account.

@@ -131,38 +131,20 @@ void EditorAgent::loadSessions()
         return;
     }
     m_sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
-    const agentsessions::HeadListing heads = agentsessions::listSessionHeads(m_sessionsRoot);
-    m_sessions = heads.listed;
-    QStringList names = heads.unread;
-    for (const QVariant& entry : heads.listed)
-        names.append(entry.toMap().value(QStringLiteral("id")).toString());
-    if (names.isEmpty()) {
+    // A project whose agent was never used has no sessions folder: its new session needs no read.
+    const QFileInfo root(m_sessionsRoot);
+    if (!root.exists() && !root.isSymLink()) {
         newSession();
-    } else {
-        std::sort(names.begin(), names.end());
-        const QString active = agentsessions::readActiveSession(m_sessionsRoot);
-        loadSessionInBackground(names.contains(active) ? active : names.constFirst(), heads.unread);
+        emit changed();
+        return;
     }
-    emit changed();
-}
-
-void EditorAgent::loadSessionInBackground(const QString& id, const QStringList& unread)
-{
-    m_activeSession = id;
+    // The conversation of the project before was saved with the reset.
+    clearConversation();
     markSessionSaved(true);
-    m_sessionLoader.start(
-        [root = m_sessionsRoot, id, unread] {
-            agentsessions::LoadedSessions loaded;
-            loaded.opened = agentsessions::readSession(root, id);
-            QStringList others = unread;
-            others.removeAll(id);
-            loaded.listed = agentsessions::listReadWhole(root, others);
-            if (unread.contains(id) && loaded.opened.valid)
-                loaded.listed.append(
-                    QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), loaded.opened.title}});
-            return loaded;
-        },
-        this, [this] { ensureSessionLoaded(); });
+    m_sessionLoader.start([root = m_sessionsRoot] { return agentsessions::readProjectSessions(root); }, this,
+        [this] { ensureSessionLoaded(); });
+    emit messagesChanged();
+    emit changed();
 }
 
 void EditorAgent::ensureSessionLoaded()
@@ -170,16 +152,15 @@ void EditorAgent::ensureSessionLoaded()
     std::optional<agentsessions::LoadedSessions> loaded = m_sessionLoader.take();
     if (!loaded)
         return;
-    m_sessions = agentsessions::mergedListing(m_sessions, loaded->listed);
-    // A file damaged since the list was read leaves the agent without an active session, and a
-    // project whose only sessions are damaged gets a new one.
+    m_sessions = std::move(loaded->listed);
+    // A project with no session it can read gets a new one.
     if (!loaded->opened.valid) {
-        m_activeSession.clear();
         if (m_sessions.isEmpty())
             newSession();
         emit changed();
         return;
     }
+    m_activeSession = std::move(loaded->openedId);
     m_conversation.assign(std::move(loaded->opened.messages));
     m_references = std::move(loaded->opened.references);
     m_restartContext = !m_conversation.isEmpty();

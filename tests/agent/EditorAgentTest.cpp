@@ -349,6 +349,7 @@ TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
     writeSessionFile(root, QStringLiteral("ffffffff-0000-4000-8000-000000000000"),
         QStringLiteral("ffffffff-0000-4000-8000-000000000000"), QStringLiteral("last"));
     fixture.agent->projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.agent->sessionList().size() == 3; }, 60000));
     QStringList expected = {QStringLiteral("00000000-0000-4000-8000-000000000000"), first,
         QStringLiteral("ffffffff-0000-4000-8000-000000000000")};
     std::sort(expected.begin(), expected.end());
@@ -382,6 +383,7 @@ TEST(AgentSessions, ForeignFoldersAreNeitherListedNorDeleted)
     writeFile(QDir(root).filePath(QStringLiteral("active.json")), "{\"active\":\"" + linked.toUtf8() + "\"}");
 
     fixture.agent->projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.agent->activeSessionId().isEmpty(); }, 60000));
     EXPECT_EQ(fixture.agent->sessionList().size(), 1);
     EXPECT_NE(fixture.agent->activeSessionId(), linked);
     for (const QString& id : {mismatch, empty, linked, QStringLiteral("../project")})
