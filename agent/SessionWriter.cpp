@@ -3,9 +3,15 @@
 #include "agent/AgentSessions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tesk::agentsessions {
+namespace {
+
+constexpr std::chrono::milliseconds gatherTime(50);
+
+} // namespace
 
 SessionWriter::~SessionWriter()
 {
@@ -47,7 +53,10 @@ void SessionWriter::save(SessionSnapshot snapshot)
 bool SessionWriter::flush()
 {
     std::unique_lock lock(m_mutex);
+    ++m_flushes;
+    m_wake.notify_all();
     m_idle.wait(lock, [this] { return m_waiting.empty() && !m_writing; });
+    --m_flushes;
     return !m_failed;
 }
 
@@ -65,7 +74,6 @@ bool SessionWriter::apply(SessionSnapshot& snapshot)
     m_held.remove(snapshot.kept, m_held.size() - snapshot.kept);
     // Copied element by element, so the conversation's own list is no longer shared once the
     // snapshot goes.
-    m_held.reserve(m_held.size() + snapshot.messages.size());
     for (const QVariant& message : std::as_const(snapshot.messages))
         m_held.append(message);
     snapshot.messages = {};
@@ -79,6 +87,9 @@ void SessionWriter::run()
         m_wake.wait(lock, [this] { return m_ending || !m_waiting.empty(); });
         if (m_waiting.empty())
             return;
+        // The lines of a burst come one by one: a moment's wait gathers them into one write,
+        // unless someone waits for the disk.
+        m_wake.wait_for(lock, gatherTime, [this] { return m_ending || m_flushes > 0; });
         SessionSnapshot snapshot = std::move(m_waiting.front());
         m_waiting.pop_front();
         std::vector<QVariantList> replaced = std::exchange(m_replaced, {});

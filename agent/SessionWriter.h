@@ -25,8 +25,8 @@ struct SessionSnapshot {
 // thread of its own, so a conversation growing line by line never holds the window for a rewrite
 // of its whole file. The writer keeps the messages of the session it last wrote, so a line added
 // hands over that line alone. A snapshot handed over while an earlier one of the same session
-// still waits is folded into it: a burst of lines costs one write per turn of the writer, however
-// long the burst.
+// still waits is folded into it, and the writer waits a moment before each write to gather the
+// lines of a burst: a burst costs a few writes, however long it is.
 class SessionWriter {
 public:
     SessionWriter() = default;
@@ -58,6 +58,8 @@ private:
     bool m_writing = false;
     bool m_failed = false;
     bool m_ending = false;
+    // Callers waiting in `flush`, for whom the writer does not wait to gather lines.
+    int m_flushes = 0;
     // The session the writer last wrote, with its messages; the writer's thread alone reads them.
     QString m_heldRoot;
     QString m_heldId;
