@@ -390,6 +390,7 @@ void EditorAgent::connectAgent()
             const QString request = m_pendingRequest;
             const bool wasRunning = m_running;
             loadSessions();
+            ensureSessionLoaded();
             m_pendingRequest = request;
             m_running = wasRunning;
             if (m_activeSession.isEmpty())

@@ -32,8 +32,11 @@ bool EditorAgent::send(const QString& text)
     if (text.trimmed().isEmpty() || !m_controller.agentEditing())
         return false;
     ensureSessionLoaded();
-    if (m_activeSession.isEmpty())
+    // A session let go (the editor stopped editing since) is read back, and the request waits for it.
+    if (m_activeSession.isEmpty()) {
         loadSessions();
+        ensureSessionLoaded();
+    }
     // A project never saved has no folder to keep the conversation in.
     if (m_activeSession.isEmpty()) {
         fail(QStringLiteral("请先保存工程"));

@@ -332,6 +332,23 @@ TEST(AgentSessions, TheFirstLoadMakesOneNewSessionStoredOnFirstUse)
     EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(root).filePath(id));
 }
 
+TEST(AgentSessions, ARequestAfterTheEditorLetTheSessionGoReadsItBackFirst)
+{
+    AgentFixture fixture;
+    fixture.agent->send(QStringLiteral("first"));
+    fixture.agent->cancel();
+    const QString id = fixture.agent->activeSessionId();
+    // The editor stops editing: the agent lets its session go.
+    fixture.host.editing = false;
+    fixture.agent->editorChanged();
+    EXPECT_TRUE(fixture.agent->activeSessionId().isEmpty());
+    fixture.host.editing = true;
+    EXPECT_TRUE(fixture.agent->send(QStringLiteral("second")));
+    EXPECT_EQ(fixture.agent->activeSessionId(), id);
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).size(), 2);
+    fixture.agent->cancel();
+}
+
 TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
 {
     AgentFixture fixture;
