@@ -74,8 +74,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
                 emit changed();
             // The program's own lines of the conversation are announced from the first one that
             // reads differently; the model's and the user's words never change.
-            const qsizetype reworded = agentnotices::firstReworded(m_conversation.messages(), *language);
-            if (reworded < m_conversation.size()) {
+            const qsizetype reworded = agentnotices::firstReworded(m_store.conversation().messages(), *language);
+            if (reworded < m_store.conversation().size()) {
                 m_rewordedFrom = reworded;
                 emit messagesChanged();
             }
@@ -98,8 +98,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     // Connected before any reader: every announcement, whichever change made it, first notes
     // where the messages changed since the one before.
     connect(this, &EditorAgent::messagesChanged, this, [this] {
-        m_changedFrom = int(std::min(
-            m_conversation.takeChangedFrom(), std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
+        m_changedFrom = int(std::min(m_store.conversation().takeChangedFrom(),
+            std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
     });
     m_connectTimer.setSingleShot(true);
     m_messagesTimer.setSingleShot(true);
@@ -170,19 +170,19 @@ void EditorAgent::killProcess(int waitMs)
 
 QVariantList EditorAgent::messagesFrom(int index) const
 {
-    const QVariantList& messages = m_conversation.messages();
+    const QVariantList& messages = m_store.conversation().messages();
     return agentnotices::shown(index <= 0 ? messages : messages.mid(index));
 }
 
 QVariantList EditorAgent::messageList() const
 {
-    return agentnotices::shown(m_conversation.messages());
+    return agentnotices::shown(m_store.conversation().messages());
 }
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {
     ensureSessionLoaded();
-    m_conversation.append(QVariantMap{
+    m_store.conversation().append(QVariantMap{
         {QStringLiteral("role"), role},
         {QStringLiteral("text"), text},
         {QStringLiteral("id"), id},
@@ -205,9 +205,9 @@ void EditorAgent::appendNotice(const QString& role, const SourceText& text)
     agentnotices::word(message, text);
     // A provider's notice comes again with every connection (each provider switch, each request
     // that reconnects): the conversation shows it once.
-    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_conversation.messages(), message))
+    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_store.conversation().messages(), message))
         return;
-    m_conversation.append(message);
+    m_store.conversation().append(message);
     saveSessionSoon();
     emit messagesChanged();
     emit changed();
@@ -231,14 +231,14 @@ void EditorAgent::fail(const SourceText& text)
 
 void EditorAgent::finishRequest()
 {
-    for (qsizetype i = m_conversation.size() - 1; i >= 0; --i) {
-        QVariantMap message = m_conversation.messages().at(i).toMap();
+    for (qsizetype i = m_store.conversation().size() - 1; i >= 0; --i) {
+        QVariantMap message = m_store.conversation().messages().at(i).toMap();
         if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
             continue;
         if (message.contains(QStringLiteral("finishedAt")))
             return;
         message.insert(QStringLiteral("finishedAt"), nowMs());
-        m_conversation.replace(i, message);
+        m_store.conversation().replace(i, message);
         break;
     }
     // A finished request can be taken back while nothing else changed the project since.
@@ -284,7 +284,7 @@ void EditorAgent::setProvider(const QString& name)
     m_turnId.clear();
     m_models.clear();
     m_initialized = false;
-    if (!m_conversation.isEmpty())
+    if (!m_store.conversation().isEmpty())
         m_restartContext = true;
     m_provider = name;
     UserLibraries libraries;
@@ -386,14 +386,14 @@ void EditorAgent::connectAgent()
     if (!m_threadId.isEmpty())
         return;
     if (m_process.state() == QProcess::NotRunning) {
-        if (m_activeSession.isEmpty()) {
+        if (m_store.activeId().isEmpty()) {
             const QString request = m_pendingRequest;
             const bool wasRunning = m_running;
             loadSessions();
             ensureSessionLoaded();
             m_pendingRequest = request;
             m_running = wasRunning;
-            if (m_activeSession.isEmpty())
+            if (m_store.activeId().isEmpty())
                 return;
         }
         if (m_provider == QLatin1String("WorkBuddy"))
@@ -503,20 +503,14 @@ void EditorAgent::stopWatchdog(const QString& turn)
     m_process.kill();
 }
 
-void EditorAgent::clearConversation()
-{
-    m_conversation.clear();
-}
-
 void EditorAgent::reset()
 {
     clearUsage();
     m_mcpServer.close();
     saveSession();
     m_history.forget();
-    m_activeSession.clear();
+    m_store.release();
     m_uiItems.listed.clear();
-    m_references.clear();
     m_confirmedReferences.clear();
     m_pendingRequest.clear();
     m_threadId.clear();
@@ -535,7 +529,6 @@ void EditorAgent::reset()
         m_pendingSessionsRoot.clear();
         relocateSessions(folder);
     }
-    clearConversation();
     m_statusText = QStringLiteral("未连接");
     emit messagesChanged();
     emit changed();
@@ -544,7 +537,7 @@ void EditorAgent::reset()
 void EditorAgent::projectEntered()
 {
     const QString candidate = QDir(m_controller.agentProjectFolder()).filePath(QStringLiteral("sessions"));
-    if (m_applyingAgentEdit && QDir::cleanPath(m_sessionsRoot) == QDir::cleanPath(candidate))
+    if (m_applyingAgentEdit && QDir::cleanPath(m_store.root()) == QDir::cleanPath(candidate))
         return;
     loadSessions();
 }
@@ -554,7 +547,8 @@ void EditorAgent::editorChanged()
     m_mentionIndexStale = true;
     if (m_running)
         m_history.watch();
-    if (!m_controller.agentEditing() && (m_process.state() != QProcess::NotRunning || !m_conversation.isEmpty()))
+    if (!m_controller.agentEditing()
+        && (m_process.state() != QProcess::NotRunning || !m_store.conversation().isEmpty()))
         reset();
 }
 

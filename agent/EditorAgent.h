@@ -3,11 +3,9 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
-#include "agent/Conversation.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
-#include "agent/SessionLoader.h"
-#include "agent/SessionWriter.h"
+#include "agent/SessionStore.h"
 #include "app/SourceText.h"
 
 #include <QByteArray>
@@ -116,13 +114,13 @@ public:
     // The messages from `index` on, for a view that keeps the ones before it: a streamed answer
     // is read without the whole conversation.
     Q_INVOKABLE QVariantList messagesFrom(int index) const;
-    QVariantList sessionList() const { return m_sessions; }
-    QString activeSessionId() const { return m_activeSession; }
+    QVariantList sessionList() const { return m_store.list(); }
+    QString activeSessionId() const { return m_store.activeId(); }
     QVariantList modelList() const { return m_models; }
     bool isFastMode() const { return m_fastMode; }
     // Ignored while a request runs.
     void setFastMode(bool on);
-    QVariantList referenceList() const { return m_references; }
+    QVariantList referenceList() const { return m_store.references(); }
     QVariantList remainingUsageRows() const { return m_remainingUsage; }
 
     Q_INVOKABLE void connectAgent();
@@ -268,10 +266,6 @@ private:
     // taken the agent lists none, and anything that needs them waits for it.
     void loadSessions();
     void ensureSessionLoaded();
-    // Remembers the references as they are on disk, and whether the session is stored (a new
-    // one is not yet); the conversation keeps its own account.
-    void markSessionSaved(bool stored);
-    void clearConversation();
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
     std::pair<QString, SourceText> m_toolLine;
@@ -306,27 +300,15 @@ private:
     QString m_chunkItemTurn;
     QString m_chunkItemId;
     QString m_pendingRequest;
-    agentsessions::Conversation m_conversation;
-    QVariantList m_sessions;
     QVariantList m_models;
-    QVariantList m_references;
     // The editor's lists as the mention search reads them, made afresh on the first search
     // after they changed.
     mutable agentreferences::MentionIndex m_mentionIndex;
     mutable bool m_mentionIndexStale = true;
     // Paths of file entries the user attached since the session was opened.
     QSet<QString> m_confirmedReferences;
-    QString m_sessionsRoot;
-    QString m_activeSession;
-    agentsessions::SessionLoader m_sessionLoader;
-    agentsessions::SessionWriter m_sessionWriter;
-    QVariantList m_savedReferences;
-    // The session the conversation was last handed to the writer for: another one gets it whole.
-    QString m_handedRoot;
-    QString m_handedSession;
-    bool m_sessionStored = false;
-    // The last write failed: the next save writes even what looks unchanged.
-    bool m_saveFailed = false;
+    // The project's sessions: the list, the active one with its conversation, and their files.
+    agentsessions::SessionStore m_store;
     QString m_pendingSessionsRoot;
     bool m_fastMode = false;
     bool m_restartContext = false;

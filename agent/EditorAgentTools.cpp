@@ -57,18 +57,18 @@ QJsonObject EditorAgent::uiAction(const QJsonObject& request)
 
 bool EditorAgent::addReference(const QUrl& path)
 {
-    if (m_running || m_references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+    if (m_running || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
         return false;
     const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
     if (entry.isEmpty())
         return false;
     const QString absolute = entry.value(QStringLiteral("path")).toString();
-    const qsizetype listed = agentreferences::indexOfPath(m_references, absolute);
+    const qsizetype listed = agentreferences::indexOfPath(m_store.references(), absolute);
     m_confirmedReferences.insert(platform::pathKey(
-        listed < 0 ? absolute : m_references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+        listed < 0 ? absolute : m_store.references().at(listed).toMap().value(QStringLiteral("path")).toString()));
     if (listed >= 0)
         return true;
-    m_references.append(entry);
+    m_store.references().append(entry);
     saveSession();
     emit changed();
     return true;
@@ -76,22 +76,22 @@ bool EditorAgent::addReference(const QUrl& path)
 
 void EditorAgent::removeReference(int index)
 {
-    if (m_running || index < 0 || index >= m_references.size())
+    if (m_running || index < 0 || index >= m_store.references().size())
         return;
-    m_references.removeAt(index);
+    m_store.references().removeAt(index);
     saveSession();
     emit changed();
 }
 
 void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
 {
-    if (m_running || id.isEmpty() || label.isEmpty() || m_references.size() >= agentreferences::mentionLimit
+    if (m_running || id.isEmpty() || label.isEmpty() || m_store.references().size() >= agentreferences::mentionLimit
         || !agentreferences::mentionKind(kind))
         return;
     const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
     const QString token = entry.value(QStringLiteral("token")).toString();
-    if (agentreferences::indexOfToken(m_references, token) < 0) {
-        m_references.append(entry);
+    if (agentreferences::indexOfToken(m_store.references(), token) < 0) {
+        m_store.references().append(entry);
         saveSession();
         emit changed();
     }
@@ -116,7 +116,7 @@ QStringList EditorAgent::readableReferences() const
 {
     const QString project = sessionfiles::canonicalPath(m_controller.agentProjectFolder());
     QStringList readable;
-    for (const QString& path : agentreferences::filePaths(m_references)) {
+    for (const QString& path : agentreferences::filePaths(m_store.references())) {
         if (m_confirmedReferences.contains(platform::pathKey(path))
             || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
             readable.append(path);

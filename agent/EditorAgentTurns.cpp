@@ -33,12 +33,12 @@ bool EditorAgent::send(const QString& text)
         return false;
     ensureSessionLoaded();
     // A session let go (the editor stopped editing since) is read back, and the request waits for it.
-    if (m_activeSession.isEmpty()) {
+    if (m_store.activeId().isEmpty()) {
         loadSessions();
         ensureSessionLoaded();
     }
     // A project never saved has no folder to keep the conversation in.
-    if (m_activeSession.isEmpty()) {
+    if (m_store.activeId().isEmpty()) {
         fail(QStringLiteral("请先保存工程"));
         return false;
     }
@@ -289,13 +289,13 @@ void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 {
     // The streamed answer grows in place: the message, its map and its text are detached at most
     // once per publication, so a long answer costs its own length, not its length per delta.
-    if (!m_conversation.isEmpty()) {
-        const QVariant& shown = m_conversation.messages().constLast();
+    if (!m_store.conversation().isEmpty()) {
+        const QVariant& shown = m_store.conversation().messages().constLast();
         if (shown.metaType() == QMetaType::fromType<QVariantMap>()) {
             const auto* held = static_cast<const QVariantMap*>(shown.constData());
             const auto id = held->constFind(QStringLiteral("id"));
             if (id != held->cend() && id->toString() == itemId) {
-                auto* message = static_cast<QVariantMap*>(m_conversation.changeLast().data());
+                auto* message = static_cast<QVariantMap*>(m_store.conversation().changeLast().data());
                 QVariant& text = (*message)[QStringLiteral("text")];
                 if (text.metaType() == QMetaType::fromType<QString>())
                     static_cast<QString*>(text.data())->append(delta);
@@ -349,12 +349,12 @@ void EditorAgent::startTurn()
     emit changed();
     QString history;
     if (m_restartContext) {
-        if (m_conversation.size() >= 2)
-            history = codexprotocol::conversationHistory(m_conversation.messages());
+        if (m_store.conversation().size() >= 2)
+            history = codexprotocol::conversationHistory(m_store.conversation().messages());
         m_restartContext = false;
     }
-    const QString turnText
-        = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(m_references, text), text);
+    const QString turnText = codexprotocol::turnText(
+        history, sessionDirectory(), codexprotocol::referenceLines(m_store.references(), text), text);
     if (m_provider == QLatin1String("WorkBuddy")) {
         startWorkBuddyTurn(turnText);
         return;
