@@ -57,6 +57,7 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
                       std::exchange(m_toolLine.first, QString()), std::exchange(m_toolLine.second, SourceText()));
           }})
     , m_controller(host)
+    , m_tools(host, m_uiItems, *this, m_applyingAgentEdit)
     , m_history(host, m_applyingAgentEdit)
     , m_tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
 {

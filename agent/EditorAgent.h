@@ -6,6 +6,7 @@
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
+#include "agent/ToolBridge.h"
 #include "app/SourceText.h"
 
 #include <QByteArray>
@@ -57,7 +58,7 @@ struct AgentTimings {
 // owns the assistant's child process, the conversation and its sessions stored
 // in the project folder, the connection and request state and the status line.
 // Everything runs on the GUI thread.
-class EditorAgent : public QObject {
+class EditorAgent : public QObject, public ToolSession {
     Q_OBJECT
     // Named for QML so that a property of this type has its members checked; the controller owns the one agent.
     QML_NAMED_ELEMENT(EditorAgent)
@@ -84,7 +85,7 @@ public:
     EditorAgent(AgentHost& host, QObject* parent = nullptr);
     ~EditorAgent() override;
 
-    QString providerName() const { return m_provider; }
+    QString providerName() const override { return m_provider; }
     // Ends the old provider's connection and shows the new one's saved path
     // and model; ignored while a request runs or a connection is being made.
     void setProvider(const QString& name);
@@ -155,7 +156,8 @@ public:
 
     // The file tool: reads (`write` false) or writes a file of the session folder, or reads an
     // attached file, for the agent's {path, content}.
-    QJsonObject sessionFile(const QJsonObject& arguments, bool write);
+    QJsonObject sessionFile(const QJsonObject& arguments, bool write) override;
+    bool usageAvailable() const override;
     // The attached files the agent may read: those the user attached while this session was
     // open, and those restored with the session that lie in the project folder. A restored
     // file elsewhere came with a project others may have made, so it waits until the user
@@ -168,7 +170,7 @@ public:
 
     // The active session's folder, the assistant's working folder; null while
     // no project or no session is loaded.
-    QString sessionDirectory() const;
+    QString sessionDirectory() const override;
     // Moves the sessions folder into another project folder (after a save
     // elsewhere); postponed while a request runs. False when it could not move.
     bool relocateSessions(const QString& projectFolder);
@@ -276,6 +278,8 @@ private:
     QString m_provider = QStringLiteral("Codex");
     bool m_applyingAgentEdit = false;
     AgentHost& m_controller;
+    // The tools the outside agent calls.
+    ToolBridge m_tools;
     // The way back from the latest request.
     RequestHistory m_history;
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.

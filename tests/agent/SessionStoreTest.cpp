@@ -54,6 +54,19 @@ struct StoredRoot {
     }
 };
 
+// That folder opened and read, with a new session begun beside the stored ones.
+struct OpenedStore : StoredRoot {
+    QObject context;
+    SessionStore store;
+
+    OpenedStore()
+    {
+        EXPECT_TRUE(store.open(root, &context, [] {}));
+        EXPECT_EQ(store.take(), std::optional<bool>(true));
+        store.begin(fresh);
+    }
+};
+
 } // namespace
 
 TEST(SessionStore, AFolderNeverUsedHasNothingToReadAndANewSessionIsStoredOnFirstUse)
@@ -111,12 +124,8 @@ TEST(SessionStore, AProjectsSessionsAreReadOnTheLoadersThreadAndTakenOnce)
 
 TEST(SessionStore, Switching)
 {
-    StoredRoot stored;
-    QObject context;
-    SessionStore store;
-    ASSERT_TRUE(store.open(stored.root, &context, [] {}));
-    ASSERT_EQ(store.take(), std::optional<bool>(true));
-    store.begin(fresh);
+    OpenedStore stored;
+    SessionStore& store = stored.store;
     EXPECT_TRUE(store.conversation().isEmpty());
 
     ASSERT_TRUE(store.switchTo(first));
@@ -156,12 +165,8 @@ TEST(SessionStore, AFailedWriteIsToldAndTheNextStoreWritesTheSessionWhole)
 
 TEST(SessionStore, Removing)
 {
-    StoredRoot stored;
-    QObject context;
-    SessionStore store;
-    ASSERT_TRUE(store.open(stored.root, &context, [] {}));
-    ASSERT_EQ(store.take(), std::optional<bool>(true));
-    store.begin(fresh);
+    OpenedStore stored;
+    SessionStore& store = stored.store;
     EXPECT_FALSE(store.removable(QStringLiteral("40000000-0000-4000-8000-000000000000"))) << "not listed";
     EXPECT_FALSE(store.removable(QStringLiteral("../sessions")));
     ASSERT_TRUE(store.removable(fresh)) << "never stored";
