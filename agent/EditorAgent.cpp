@@ -66,11 +66,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         // language; each is announced again only when it reads differently, so a switch leaves
         // the panel's lists, settings and the conversation unannounced.
         connect(language, &UiLanguage::languageChanged, this, [this, language] {
-            QVariantList rows = usageRows(m_usage);
-            if (rows != m_remainingUsage) {
-                m_remainingUsage = std::move(rows);
+            if (m_usage.reword())
                 emit usageChanged();
-            }
             if (language->readsDifferently(m_statusText))
                 emit changed();
             // The program's own lines of the conversation are announced from the first one that
@@ -251,15 +248,13 @@ void EditorAgent::finishRequest()
 void EditorAgent::clearUsage()
 {
     m_rateLimitTimer.stop();
-    m_usage = {};
-    m_remainingUsage.clear();
+    m_usage.clear();
     emit usageChanged();
 }
 
 void EditorAgent::updateUsage(const QJsonObject& update, bool merge)
 {
-    m_usage = merge ? mergeUsage(m_usage, update) : update;
-    m_remainingUsage = usageRows(m_usage);
+    m_usage.update(update, merge);
     emit usageChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "agent/AgentUsage.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
@@ -122,7 +123,7 @@ public:
     // Ignored while a request runs.
     void setFastMode(bool on);
     QVariantList referenceList() const { return m_store.references(); }
-    QVariantList remainingUsageRows() const { return m_remainingUsage; }
+    QVariantList remainingUsageRows() const { return m_usage.rows(); }
 
     Q_INVOKABLE void connectAgent();
     // Sends a request; true when it was taken into the conversation (a failure right after, such
@@ -290,8 +291,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_messagesTimer;
     QTimer m_rateLimitTimer;
-    QJsonObject m_usage;
-    QVariantList m_remainingUsage;
+    UsageState m_usage;
     QByteArray m_outputBuffer;
     QJsonObject m_codexConfig;
     QVariantMap m_codexEfforts;

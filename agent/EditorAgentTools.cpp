@@ -148,7 +148,7 @@ QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& argu
 
 bool EditorAgent::usageAvailable() const
 {
-    return !m_remainingUsage.isEmpty();
+    return m_usage.available();
 }
 
 bool EditorAgent::startMcpServer()
