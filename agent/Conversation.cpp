@@ -31,6 +31,38 @@ QVariant& Conversation::changeLast()
     return m_messages.last();
 }
 
+bool Conversation::growAnswer(const QString& itemId, const QString& delta)
+{
+    if (m_messages.isEmpty() || m_messages.constLast().metaType() != QMetaType::fromType<QVariantMap>())
+        return false;
+    const auto* held = static_cast<const QVariantMap*>(m_messages.constLast().constData());
+    const auto id = held->constFind(QStringLiteral("id"));
+    if (id == held->cend() || id->toString() != itemId)
+        return false;
+    auto* message = static_cast<QVariantMap*>(changeLast().data());
+    QVariant& text = (*message)[QStringLiteral("text")];
+    if (text.metaType() == QMetaType::fromType<QString>())
+        static_cast<QString*>(text.data())->append(delta);
+    else
+        text = text.toString() + delta;
+    return true;
+}
+
+bool Conversation::finishLastRequest(qint64 at)
+{
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
+        QVariantMap message = m_messages.at(i).toMap();
+        if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
+            continue;
+        if (message.contains(QStringLiteral("finishedAt")))
+            return false;
+        message.insert(QStringLiteral("finishedAt"), at);
+        replace(i, message);
+        return true;
+    }
+    return true;
+}
+
 void Conversation::remove(qsizetype index, qsizetype count)
 {
     if (count <= 0)

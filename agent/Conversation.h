@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
 
@@ -25,8 +26,13 @@ public:
     void append(const QVariant& message);
     // Replaces the message at `index`; a replacement equal to it changes nothing.
     void replace(qsizetype index, const QVariant& message);
-    // The last message, to be changed in place (a streamed answer growing); there must be one.
-    QVariant& changeLast();
+    // A piece of the streamed answer `itemId`: the last message grows when it is that answer's;
+    // false, with nothing changed, when it is not. The message and its text are detached at most
+    // once between hand-overs, so a long answer costs its own length, not its length per piece.
+    bool growAnswer(const QString& itemId, const QString& delta);
+    // Marks the latest request (the last "user" message) finished at `at`; false when it already
+    // was, true also when there is none.
+    bool finishLastRequest(qint64 at);
     // Removes `count` messages from `index` on.
     void remove(qsizetype index, qsizetype count);
     // Another conversation in its place, as it is on disk (a session read, or a new one with
@@ -46,6 +52,8 @@ public:
 
 private:
     void changedFrom(qsizetype index);
+    // The last message, to be changed in place; there must be one.
+    QVariant& changeLast();
 
     QVariantList m_messages;
     qsizetype m_publishedFrom = 0;

@@ -229,16 +229,8 @@ void EditorAgent::fail(const SourceText& text)
 
 void EditorAgent::finishRequest()
 {
-    for (qsizetype i = m_store.conversation().size() - 1; i >= 0; --i) {
-        QVariantMap message = m_store.conversation().messages().at(i).toMap();
-        if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
-            continue;
-        if (message.contains(QStringLiteral("finishedAt")))
-            return;
-        message.insert(QStringLiteral("finishedAt"), nowMs());
-        m_store.conversation().replace(i, message);
-        break;
-    }
+    if (!m_store.conversation().finishLastRequest(nowMs()))
+        return;
     // A finished request can be taken back while nothing else changed the project since.
     m_history.finished();
     saveSession();

@@ -287,25 +287,11 @@ void EditorAgent::receiveDelta(const QJsonObject& params)
 
 void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 {
-    // The streamed answer grows in place: the message, its map and its text are detached at most
-    // once per publication, so a long answer costs its own length, not its length per delta.
-    if (!m_store.conversation().isEmpty()) {
-        const QVariant& shown = m_store.conversation().messages().constLast();
-        if (shown.metaType() == QMetaType::fromType<QVariantMap>()) {
-            const auto* held = static_cast<const QVariantMap*>(shown.constData());
-            const auto id = held->constFind(QStringLiteral("id"));
-            if (id != held->cend() && id->toString() == itemId) {
-                auto* message = static_cast<QVariantMap*>(m_store.conversation().changeLast().data());
-                QVariant& text = (*message)[QStringLiteral("text")];
-                if (text.metaType() == QMetaType::fromType<QString>())
-                    static_cast<QString*>(text.data())->append(delta);
-                else
-                    text = text.toString() + delta;
-                if (!m_messagesTimer.isActive())
-                    m_messagesTimer.start();
-                return;
-            }
-        }
+    // The streamed answer grows in place and is announced at most once per interval.
+    if (m_store.conversation().growAnswer(itemId, delta)) {
+        if (!m_messagesTimer.isActive())
+            m_messagesTimer.start();
+        return;
     }
     append(QStringLiteral("assistant"), delta, itemId);
 }

@@ -35,6 +35,12 @@ QVariantList lines(int from, int to)
     return list;
 }
 
+QVariant answer(const QString& id, const QString& text)
+{
+    return QVariantMap{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("id"), id},
+        {QStringLiteral("text"), text}};
+}
+
 // A conversation of `count` lines, already handed to the writer once.
 Conversation handedOver(int count)
 {
@@ -79,7 +85,13 @@ TEST(Conversation, EachChangeHandsOverFromItsFirstChangedMessage)
         {"a line replaced in the middle sends it and the ones after", [&](Conversation& c) { c.replace(3, other); }, 3,
             QVariantList{other, line(4), line(5), line(6), line(7), line(8), line(9)}},
         {"a replacement equal to the line changes nothing", [](Conversation& c) { c.replace(3, line(3)); }, 10, {}},
-        {"the last line changed in place", [](Conversation& c) { c.changeLast() = line(99); }, 9, {line(99)}},
+        {"the streamed answer grown in place",
+            [](Conversation& c) {
+                c.replace(9, answer("a1", "Hel"));
+                c.takeUnsaved(false);
+                c.growAnswer(QStringLiteral("a1"), QStringLiteral("lo"));
+            },
+            9, {answer("a1", "Hello")}},
         {"the tail removed keeps the lines before it", [](Conversation& c) { c.remove(6, 4); }, 6, {}},
         {"a removal of nothing changes nothing", [](Conversation& c) { c.remove(6, 0); }, 10, {}},
         {"removed, then a line added",
@@ -104,6 +116,33 @@ TEST(Conversation, EachChangeHandsOverFromItsFirstChangedMessage)
         EXPECT_EQ(change.kept, row.kept);
         EXPECT_EQ(change.after, row.after);
     }
+}
+
+TEST(Conversation, AStreamedAnswerGrowsOnlyItsOwnLastMessage)
+{
+    Conversation conversation = handedOver(2);
+    EXPECT_FALSE(conversation.growAnswer(QStringLiteral("a1"), QStringLiteral("x"))) << "the last line is no answer";
+    conversation.append(answer("a1", "Hel"));
+    EXPECT_TRUE(conversation.growAnswer(QStringLiteral("a1"), QStringLiteral("lo")));
+    EXPECT_FALSE(conversation.growAnswer(QStringLiteral("a2"), QStringLiteral("!"))) << "another answer's piece";
+    EXPECT_EQ(conversation.messages().constLast(), answer("a1", "Hello"));
+    conversation.replace(2, QVariantMap{{QStringLiteral("id"), QStringLiteral("a1")}, {QStringLiteral("text"), 7}});
+    EXPECT_TRUE(conversation.growAnswer(QStringLiteral("a1"), QStringLiteral("!")));
+    EXPECT_EQ(conversation.messages().constLast().toMap().value(QStringLiteral("text")), QStringLiteral("7!"));
+}
+
+TEST(Conversation, TheLatestRequestIsFinishedOnce)
+{
+    Conversation conversation;
+    EXPECT_TRUE(conversation.finishLastRequest(5)) << "no request to finish";
+    conversation.append(QVariantMap{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("text"), "a"}});
+    conversation.append(QVariantMap{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("text"), "b"}});
+    conversation.append(line(0));
+    EXPECT_TRUE(conversation.finishLastRequest(7));
+    EXPECT_FALSE(conversation.messages().at(0).toMap().contains(QStringLiteral("finishedAt")));
+    EXPECT_EQ(conversation.messages().at(1).toMap().value(QStringLiteral("finishedAt")), 7);
+    EXPECT_FALSE(conversation.finishLastRequest(9)) << "finished already";
+    EXPECT_EQ(conversation.messages().at(1).toMap().value(QStringLiteral("finishedAt")), 7);
 }
 
 TEST(Conversation, AnotherSessionOrAWholeHandOverSendsEveryMessage)
