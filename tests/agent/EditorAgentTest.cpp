@@ -2,6 +2,7 @@
 
 #include "AgentFixture.h"
 #include "ScopedEnvironment.h"
+#include "SessionIds.h"
 #include "TestFiles.h"
 #include "app/UiLanguage.h"
 
@@ -23,6 +24,7 @@ using tesk::test::argumentsOf;
 using tesk::test::FakeHost;
 using tesk::test::readFile;
 using tesk::test::writeFile;
+using test::idsOf;
 
 namespace {
 
@@ -289,14 +291,6 @@ namespace {
 QJsonObject jsonAt(const QString& path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();
-}
-
-QStringList idsOf(const QVariantList& sessions)
-{
-    QStringList ids;
-    for (const QVariant& session : sessions)
-        ids.append(session.toMap().value(QStringLiteral("id")).toString());
-    return ids;
 }
 
 void writeSessionFile(const QString& root, const QString& folder, const QString& id, const QString& title)

@@ -3,6 +3,7 @@
 #include "agent/SessionLoader.h"
 #include "agent/SessionWriter.h"
 
+#include "SessionIds.h"
 #include "StandInHost.h"
 #include "TestFiles.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace tesk;
+using test::idsOf;
 
 namespace {
 
@@ -28,14 +30,6 @@ QVariantList twoMessages(const QString& request)
 {
     return {QVariantMap{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("text"), request}},
         QVariantMap{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("text"), "done"}}};
-}
-
-QStringList idsOf(const QVariantList& sessions)
-{
-    QStringList ids;
-    for (const QVariant& session : sessions)
-        ids.append(session.toMap().value(QStringLiteral("id")).toString());
-    return ids;
 }
 
 // A project folder holding two stored sessions of two messages each.

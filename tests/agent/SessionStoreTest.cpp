@@ -1,6 +1,7 @@
 #include "agent/SessionStore.h"
 #include "agent/AgentSessions.h"
 
+#include "SessionIds.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 using namespace tesk;
 using agentsessions::SessionStore;
+using test::idsOf;
 
 namespace {
 
@@ -22,14 +24,6 @@ const QString fresh = QStringLiteral("30000000-0000-4000-8000-000000000000");
 QVariant message(const QString& role, const QString& text)
 {
     return QVariantMap{{QStringLiteral("role"), role}, {QStringLiteral("text"), text}};
-}
-
-QStringList idsOf(const QVariantList& sessions)
-{
-    QStringList ids;
-    for (const QVariant& session : sessions)
-        ids.append(session.toMap().value(QStringLiteral("id")).toString());
-    return ids;
 }
 
 QString titleOf(const SessionStore& store, const QString& id)
