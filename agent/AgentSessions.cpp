@@ -182,6 +182,37 @@ QVariantList listSessions(const QString& root)
     return mergedListing(heads.listed, listReadWhole(root, heads.unread));
 }
 
+LoadedSessions readProjectSessions(const QString& root)
+{
+    LoadedSessions loaded;
+    const HeadListing heads = listSessionHeads(root);
+    QStringList names = heads.unread;
+    for (const QVariant& entry : heads.listed)
+        names.append(entry.toMap().value(QStringLiteral("id")).toString());
+    if (names.isEmpty())
+        return loaded;
+    std::sort(names.begin(), names.end());
+    const QString active = readActiveSession(root);
+    loaded.openedId = names.contains(active) ? active : names.constFirst();
+    loaded.opened = readSession(root, loaded.openedId);
+    QStringList others = heads.unread;
+    others.removeAll(loaded.openedId);
+    QVariantList whole = listReadWhole(root, others);
+    if (loaded.opened.valid && heads.unread.contains(loaded.openedId))
+        whole.append(
+            QVariantMap{{QStringLiteral("id"), loaded.openedId}, {QStringLiteral("title"), loaded.opened.title}});
+    loaded.listed = mergedListing(heads.listed, whole);
+    // A file that cannot be read now (damaged, or named by active.json without being a session)
+    // gives way to the first listed one that can.
+    for (qsizetype i = 0; !loaded.opened.valid && i < loaded.listed.size(); ++i) {
+        loaded.openedId = loaded.listed.at(i).toMap().value(QStringLiteral("id")).toString();
+        loaded.opened = readSession(root, loaded.openedId);
+    }
+    if (!loaded.opened.valid)
+        loaded.openedId.clear();
+    return loaded;
+}
+
 QString readActiveSession(const QString& root)
 {
     return readObject(QDir(root).filePath(activeFile), activeFileCap).value(QStringLiteral("active")).toString();

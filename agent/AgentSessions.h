@@ -51,6 +51,18 @@ QVariantList listReadWhole(const QString& root, const QStringList& names);
 // Two listings as one, in folder-name order.
 QVariantList mergedListing(QVariantList listing, const QVariantList& more);
 
+// What a project's session files tell when it opens: every session listed, as {id, title} maps
+// in folder-name order, and the one to open (the one active.json names, else the first listed
+// that reads) with its file; none to open when none reads.
+struct LoadedSessions {
+    QVariantList listed;
+    QString openedId;
+    StoredSession opened;
+};
+// Reads them all: heads of the files of the editor's own layout, the others whole, and the file
+// of the session to open. Up to a few hundred files, so it runs off the GUI thread.
+LoadedSessions readProjectSessions(const QString& root);
+
 // The id in active.json; empty when missing or damaged.
 QString readActiveSession(const QString& root);
 

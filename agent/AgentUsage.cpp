@@ -102,4 +102,25 @@ QVariantList usageRowsOf(const QJsonObject& usage)
     return rows;
 }
 
+void UsageState::update(const QJsonObject& update, bool merge)
+{
+    m_usage = merge ? mergeUsage(m_usage, update) : update;
+    m_rows = usageRowsOf(m_usage);
+}
+
+void UsageState::clear()
+{
+    m_usage = {};
+    m_rows.clear();
+}
+
+bool UsageState::reword()
+{
+    QVariantList rows = usageRowsOf(m_usage);
+    if (rows == m_rows)
+        return false;
+    m_rows = std::move(rows);
+    return true;
+}
+
 } // namespace tesk

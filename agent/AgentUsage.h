@@ -15,4 +15,22 @@ QJsonObject mergeUsage(QJsonObject base, const QJsonObject& update);
 // give no line. Labels are worded in the interface language of the moment.
 QVariantList usageRowsOf(const QJsonObject& usage);
 
+// What a provider told of its usage, and the rows the panel shows of it.
+class UsageState {
+public:
+    const QVariantList& rows() const { return m_rows; }
+    // Whether anything is known of what is left.
+    bool available() const { return !m_rows.isEmpty(); }
+    // New information merged into what is known (`merge`), or in its place.
+    void update(const QJsonObject& update, bool merge);
+    void clear();
+    // The rows worded anew in the interface language of the moment; true when they read
+    // differently.
+    bool reword();
+
+private:
+    QJsonObject m_usage;
+    QVariantList m_rows;
+};
+
 } // namespace tesk

@@ -44,22 +44,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// Index of the first message that differs between two conversations, or the shorter one's
-// length. A message left alone shares its map with the earlier list, which tells at once that
-// it is the same: only the messages after the first changed one are compared by content.
-qsizetype firstChangedMessage(const QVariantList& before, const QVariantList& after)
-{
-    const auto same = [](const QVariant& a, const QVariant& b) {
-        const QMetaType map = QMetaType::fromType<QVariantMap>();
-        if (a.metaType() == map && b.metaType() == map
-            && static_cast<const QVariantMap*>(a.constData())
-                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
-            return true;
-        return a == b;
-    };
-    return std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend(), same).first - before.cbegin();
-}
-
 } // namespace
 
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
@@ -73,6 +57,7 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
                       std::exchange(m_toolLine.first, QString()), std::exchange(m_toolLine.second, SourceText()));
           }})
     , m_controller(host)
+    , m_tools(host, m_uiItems, *this, m_applyingAgentEdit)
     , m_history(host, m_applyingAgentEdit)
     , m_tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
 {
@@ -81,17 +66,14 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         // language; each is announced again only when it reads differently, so a switch leaves
         // the panel's lists, settings and the conversation unannounced.
         connect(language, &UiLanguage::languageChanged, this, [this, language] {
-            QVariantList rows = usageRows(m_usage);
-            if (rows != m_remainingUsage) {
-                m_remainingUsage = std::move(rows);
+            if (m_usage.reword())
                 emit usageChanged();
-            }
             if (language->readsDifferently(m_statusText))
                 emit changed();
             // The program's own lines of the conversation are announced from the first one that
             // reads differently; the model's and the user's words never change.
-            const qsizetype reworded = agentnotices::firstReworded(m_messages, *language);
-            if (reworded < m_messages.size()) {
+            const qsizetype reworded = agentnotices::firstReworded(m_store.conversation().messages(), *language);
+            if (reworded < m_store.conversation().size()) {
                 m_rewordedFrom = reworded;
                 emit messagesChanged();
             }
@@ -114,9 +96,8 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     // Connected before any reader: every announcement, whichever change made it, first notes
     // where the messages changed since the one before.
     connect(this, &EditorAgent::messagesChanged, this, [this] {
-        m_changedFrom = int(std::min(firstChangedMessage(m_publishedMessages, m_messages),
+        m_changedFrom = int(std::min(m_store.conversation().takeChangedFrom(),
             std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
-        m_publishedMessages = m_messages;
     });
     m_connectTimer.setSingleShot(true);
     m_messagesTimer.setSingleShot(true);
@@ -187,18 +168,19 @@ void EditorAgent::killProcess(int waitMs)
 
 QVariantList EditorAgent::messagesFrom(int index) const
 {
-    return agentnotices::shown(index <= 0 ? m_messages : m_messages.mid(index));
+    const QVariantList& messages = m_store.conversation().messages();
+    return agentnotices::shown(index <= 0 ? messages : messages.mid(index));
 }
 
 QVariantList EditorAgent::messageList() const
 {
-    return agentnotices::shown(m_messages);
+    return agentnotices::shown(m_store.conversation().messages());
 }
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {
     ensureSessionLoaded();
-    m_messages.append(QVariantMap{
+    m_store.conversation().append(QVariantMap{
         {QStringLiteral("role"), role},
         {QStringLiteral("text"), text},
         {QStringLiteral("id"), id},
@@ -221,9 +203,9 @@ void EditorAgent::appendNotice(const QString& role, const SourceText& text)
     agentnotices::word(message, text);
     // A provider's notice comes again with every connection (each provider switch, each request
     // that reconnects): the conversation shows it once.
-    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_messages, message))
+    if (role == QLatin1String("notice") && agentnotices::holdsNotice(m_store.conversation().messages(), message))
         return;
-    m_messages.append(message);
+    m_store.conversation().append(message);
     saveSessionSoon();
     emit messagesChanged();
     emit changed();
@@ -247,16 +229,8 @@ void EditorAgent::fail(const SourceText& text)
 
 void EditorAgent::finishRequest()
 {
-    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
-        QVariantMap message = m_messages.at(i).toMap();
-        if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
-            continue;
-        if (message.contains(QStringLiteral("finishedAt")))
-            return;
-        message.insert(QStringLiteral("finishedAt"), nowMs());
-        m_messages[i] = message;
-        break;
-    }
+    if (!m_store.conversation().finishLastRequest(nowMs()))
+        return;
     // A finished request can be taken back while nothing else changed the project since.
     m_history.finished();
     saveSession();
@@ -266,15 +240,13 @@ void EditorAgent::finishRequest()
 void EditorAgent::clearUsage()
 {
     m_rateLimitTimer.stop();
-    m_usage = {};
-    m_remainingUsage.clear();
+    m_usage.clear();
     emit usageChanged();
 }
 
 void EditorAgent::updateUsage(const QJsonObject& update, bool merge)
 {
-    m_usage = merge ? mergeUsage(m_usage, update) : update;
-    m_remainingUsage = usageRows(m_usage);
+    m_usage.update(update, merge);
     emit usageChanged();
 }
 
@@ -300,7 +272,7 @@ void EditorAgent::setProvider(const QString& name)
     m_turnId.clear();
     m_models.clear();
     m_initialized = false;
-    if (!m_messages.isEmpty())
+    if (!m_store.conversation().isEmpty())
         m_restartContext = true;
     m_provider = name;
     UserLibraries libraries;
@@ -402,13 +374,14 @@ void EditorAgent::connectAgent()
     if (!m_threadId.isEmpty())
         return;
     if (m_process.state() == QProcess::NotRunning) {
-        if (m_activeSession.isEmpty()) {
+        if (m_store.activeId().isEmpty()) {
             const QString request = m_pendingRequest;
             const bool wasRunning = m_running;
             loadSessions();
+            ensureSessionLoaded();
             m_pendingRequest = request;
             m_running = wasRunning;
-            if (m_activeSession.isEmpty())
+            if (m_store.activeId().isEmpty())
                 return;
         }
         if (m_provider == QLatin1String("WorkBuddy"))
@@ -518,20 +491,14 @@ void EditorAgent::stopWatchdog(const QString& turn)
     m_process.kill();
 }
 
-void EditorAgent::clearConversation()
-{
-    m_messages.clear();
-}
-
 void EditorAgent::reset()
 {
     clearUsage();
     m_mcpServer.close();
     saveSession();
     m_history.forget();
-    m_activeSession.clear();
+    m_store.release();
     m_uiItems.listed.clear();
-    m_references.clear();
     m_confirmedReferences.clear();
     m_pendingRequest.clear();
     m_threadId.clear();
@@ -550,7 +517,6 @@ void EditorAgent::reset()
         m_pendingSessionsRoot.clear();
         relocateSessions(folder);
     }
-    clearConversation();
     m_statusText = QStringLiteral("未连接");
     emit messagesChanged();
     emit changed();
@@ -559,7 +525,7 @@ void EditorAgent::reset()
 void EditorAgent::projectEntered()
 {
     const QString candidate = QDir(m_controller.agentProjectFolder()).filePath(QStringLiteral("sessions"));
-    if (m_applyingAgentEdit && QDir::cleanPath(m_sessionsRoot) == QDir::cleanPath(candidate))
+    if (m_applyingAgentEdit && QDir::cleanPath(m_store.root()) == QDir::cleanPath(candidate))
         return;
     loadSessions();
 }
@@ -569,7 +535,8 @@ void EditorAgent::editorChanged()
     m_mentionIndexStale = true;
     if (m_running)
         m_history.watch();
-    if (!m_controller.agentEditing() && (m_process.state() != QProcess::NotRunning || !m_messages.isEmpty()))
+    if (!m_controller.agentEditing()
+        && (m_process.state() != QProcess::NotRunning || !m_store.conversation().isEmpty()))
         reset();
 }
 

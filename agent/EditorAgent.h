@@ -3,10 +3,11 @@
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
+#include "agent/AgentUsage.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
-#include "agent/SessionLoader.h"
-#include "agent/SessionWriter.h"
+#include "agent/SessionStore.h"
+#include "agent/ToolBridge.h"
 #include "app/SourceText.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ struct AgentTimings {
 // owns the assistant's child process, the conversation and its sessions stored
 // in the project folder, the connection and request state and the status line.
 // Everything runs on the GUI thread.
-class EditorAgent : public QObject {
+class EditorAgent : public QObject, public ToolSession {
     Q_OBJECT
     // Named for QML so that a property of this type has its members checked; the controller owns the one agent.
     QML_NAMED_ELEMENT(EditorAgent)
@@ -85,7 +86,7 @@ public:
     EditorAgent(AgentHost& host, QObject* parent = nullptr);
     ~EditorAgent() override;
 
-    QString providerName() const { return m_provider; }
+    QString providerName() const override { return m_provider; }
     // Ends the old provider's connection and shows the new one's saved path
     // and model; ignored while a request runs or a connection is being made.
     void setProvider(const QString& name);
@@ -115,14 +116,14 @@ public:
     // The messages from `index` on, for a view that keeps the ones before it: a streamed answer
     // is read without the whole conversation.
     Q_INVOKABLE QVariantList messagesFrom(int index) const;
-    QVariantList sessionList() const { return m_sessions; }
-    QString activeSessionId() const { return m_activeSession; }
+    QVariantList sessionList() const { return m_store.list(); }
+    QString activeSessionId() const { return m_store.activeId(); }
     QVariantList modelList() const { return m_models; }
     bool isFastMode() const { return m_fastMode; }
     // Ignored while a request runs.
     void setFastMode(bool on);
-    QVariantList referenceList() const { return m_references; }
-    QVariantList remainingUsageRows() const { return m_remainingUsage; }
+    QVariantList referenceList() const { return m_store.references(); }
+    QVariantList remainingUsageRows() const { return m_usage.rows(); }
 
     Q_INVOKABLE void connectAgent();
     // Sends a request; true when it was taken into the conversation (a failure right after, such
@@ -156,7 +157,8 @@ public:
 
     // The file tool: reads (`write` false) or writes a file of the session folder, or reads an
     // attached file, for the agent's {path, content}.
-    QJsonObject sessionFile(const QJsonObject& arguments, bool write);
+    QJsonObject sessionFile(const QJsonObject& arguments, bool write) override;
+    bool usageAvailable() const override;
     // The attached files the agent may read: those the user attached while this session was
     // open, and those restored with the session that lie in the project folder. A restored
     // file elsewhere came with a project others may have made, so it waits until the user
@@ -169,7 +171,7 @@ public:
 
     // The active session's folder, the assistant's working folder; null while
     // no project or no session is loaded.
-    QString sessionDirectory() const;
+    QString sessionDirectory() const override;
     // Moves the sessions folder into another project folder (after a save
     // elsewhere); postponed while a request runs. False when it could not move.
     bool relocateSessions(const QString& projectFolder);
@@ -262,15 +264,11 @@ private:
     // adds, which may come in bursts of thousands.
     void saveSessionSoon();
     void storeSession(bool waitForDisk);
+    // The sessions of a project just opened, listed and the active one read, on a thread of their
+    // own, so that neither many files nor a long conversation hold the window; until the read is
+    // taken the agent lists none, and anything that needs them waits for it.
     void loadSessions();
-    // The active session of a project just opened, and the files that must be read whole to be
-    // listed, are read on a thread of their own, so a long conversation does not hold the
-    // window; anything that needs them waits for the read.
-    void loadSessionInBackground(const QString& id, const QStringList& unread);
     void ensureSessionLoaded();
-    // Remembers the conversation as it is on disk (or, for a new session, as not stored yet).
-    void markSessionSaved(bool stored);
-    void clearConversation();
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
     std::pair<QString, SourceText> m_toolLine;
@@ -281,6 +279,8 @@ private:
     QString m_provider = QStringLiteral("Codex");
     bool m_applyingAgentEdit = false;
     AgentHost& m_controller;
+    // The tools the outside agent calls.
+    ToolBridge m_tools;
     // The way back from the latest request.
     RequestHistory m_history;
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
@@ -291,8 +291,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_messagesTimer;
     QTimer m_rateLimitTimer;
-    QJsonObject m_usage;
-    QVariantList m_remainingUsage;
+    UsageState m_usage;
     QByteArray m_outputBuffer;
     QJsonObject m_codexConfig;
     QVariantMap m_codexEfforts;
@@ -305,25 +304,15 @@ private:
     QString m_chunkItemTurn;
     QString m_chunkItemId;
     QString m_pendingRequest;
-    QVariantList m_messages;
-    QVariantList m_sessions;
     QVariantList m_models;
-    QVariantList m_references;
     // The editor's lists as the mention search reads them, made afresh on the first search
     // after they changed.
     mutable agentreferences::MentionIndex m_mentionIndex;
     mutable bool m_mentionIndexStale = true;
     // Paths of file entries the user attached since the session was opened.
     QSet<QString> m_confirmedReferences;
-    QString m_sessionsRoot;
-    QString m_activeSession;
-    agentsessions::SessionLoader m_sessionLoader;
-    agentsessions::SessionWriter m_sessionWriter;
-    QVariantList m_savedMessages;
-    QVariantList m_savedReferences;
-    bool m_sessionStored = false;
-    // The last write failed: the next save writes even what looks unchanged.
-    bool m_saveFailed = false;
+    // The project's sessions: the list, the active one with its conversation, and their files.
+    agentsessions::SessionStore m_store;
     QString m_pendingSessionsRoot;
     bool m_fastMode = false;
     bool m_restartContext = false;
@@ -337,9 +326,7 @@ private:
     bool m_failed = false;
     int m_nextRequestId = 100;
     AgentTimings m_timings;
-    // The messages as last announced, whose unchanged entries share their data with the current
-    // ones, and the first one the last announcement changed.
-    QVariantList m_publishedMessages;
+    // The first message the last announcement changed.
     int m_changedFrom = 0;
     // The first line a change of language rewords, for the next announcement; none pending at
     // the largest value.

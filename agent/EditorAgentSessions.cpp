@@ -18,10 +18,11 @@ bool EditorAgent::withdrawLastRequest()
 {
     if (m_running || m_connecting || !m_history.available())
         return false;
-    const qsizetype last = requesthistory::lastRequest(m_messages);
-    if (last < 0 || !m_messages.at(last).toMap().contains(QStringLiteral("finishedAt")) || !m_history.takeBack())
+    const QVariantList& messages = m_store.conversation().messages();
+    const qsizetype last = requesthistory::lastRequest(messages);
+    if (last < 0 || !messages.at(last).toMap().contains(QStringLiteral("finishedAt")) || !m_history.takeBack())
         return false;
-    m_messages.remove(last, m_messages.size() - last);
+    m_store.conversation().remove(last, messages.size() - last);
     restartConversationContext();
     saveSession();
     emit messagesChanged();
@@ -34,23 +35,24 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
     const QString unavailable = QStringLiteral("unavailable");
     const QString confirm = QStringLiteral("confirm_keep_edits");
     ensureSessionLoaded();
+    const QVariantList& messages = m_store.conversation().messages();
     if (m_running || m_connecting || !m_controller.agentEditing() || text.trimmed().isEmpty() || index < 0
-        || index >= m_messages.size())
+        || index >= messages.size())
         return unavailable;
-    const QVariantMap revised = m_messages.at(index).toMap();
+    const QVariantMap revised = messages.at(index).toMap();
     if (revised.value(QStringLiteral("role")).toString() != QLatin1String("user")
         || !revised.contains(QStringLiteral("finishedAt"))
         || revised.value(QStringLiteral("at"), 0).toLongLong() != sentAt)
         return unavailable;
-    const qsizetype next = requesthistory::exchangeEnd(m_messages, index);
-    if (next == m_messages.size() && m_history.available()) {
+    const qsizetype next = requesthistory::exchangeEnd(messages, index);
+    if (next == messages.size() && m_history.available()) {
         if (!m_history.takeBack())
             return unavailable;
     } else if (!keepProjectEdits) {
         return confirm;
     }
     m_history.forget();
-    m_messages.remove(index, next - index);
+    m_store.conversation().remove(index, next - index);
     restartConversationContext();
     send(text);
     return {};
@@ -58,9 +60,7 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
 
 QString EditorAgent::sessionDirectory() const
 {
-    if (m_sessionsRoot.isEmpty() || m_activeSession.isEmpty())
-        return {};
-    return QDir(m_sessionsRoot).filePath(m_activeSession);
+    return m_store.folder();
 }
 
 void EditorAgent::saveSession()
@@ -76,131 +76,53 @@ void EditorAgent::saveSessionSoon()
 void EditorAgent::storeSession(bool waitForDisk)
 {
     ensureSessionLoaded();
-    // A conversation is written only when it changed: one stored unchanged is not rewritten, and
-    // a new empty one makes no folder until it is used.
-    const bool unchanged = m_sessionsRoot.isEmpty() || m_activeSession.isEmpty()
-        || (!m_saveFailed && m_messages == m_savedMessages && m_references == m_savedReferences
-            && (m_sessionStored || (m_messages.isEmpty() && m_references.isEmpty())));
-    const bool wasStored = m_sessionStored;
-    if (!unchanged) {
-        m_sessionWriter.save({m_sessionsRoot, m_activeSession, m_messages, m_references});
-        m_saveFailed = false;
-        markSessionSaved(true);
-    }
-    // Whatever was handed over before is on disk once a save waits, changed or not.
-    if (waitForDisk && !m_sessionWriter.flush()) {
-        m_saveFailed = true;
+    if (!m_store.store(waitForDisk))
         m_statusText = QStringLiteral("会话保存失败，请检查工程目录权限");
-        return;
-    }
-    // The title changes only with the first request, which is saved waiting: a line a request
-    // adds to a stored session leaves the list alone.
-    if (unchanged || (!waitForDisk && wasStored))
-        return;
-    const QString title = agentsessions::sessionTitle(m_messages);
-    for (QVariant& entry : m_sessions) {
-        QVariantMap map = entry.toMap();
-        if (map.value(QStringLiteral("id")).toString() == m_activeSession) {
-            map.insert(QStringLiteral("title"), title);
-            entry = map;
-            return;
-        }
-    }
-    m_sessions.prepend(QVariantMap{{QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), title}});
 }
 
 void EditorAgent::loadSessions()
 {
     reset();
-    m_sessions.clear();
-    m_activeSession.clear();
-    m_references.clear();
     const QString folder = m_controller.agentProjectFolder();
     // A project that has not been saved yet has no folder to keep sessions in.
-    if (folder.isEmpty()) {
-        m_sessionsRoot.clear();
+    const QString root = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("sessions"));
+    if (m_store.open(root, this, [this] { ensureSessionLoaded(); })) {
+        emit messagesChanged();
         emit changed();
         return;
     }
-    m_sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
-    const agentsessions::HeadListing heads = agentsessions::listSessionHeads(m_sessionsRoot);
-    m_sessions = heads.listed;
-    QStringList names = heads.unread;
-    for (const QVariant& entry : heads.listed)
-        names.append(entry.toMap().value(QStringLiteral("id")).toString());
-    if (names.isEmpty()) {
+    if (!root.isEmpty())
         newSession();
-    } else {
-        std::sort(names.begin(), names.end());
-        const QString active = agentsessions::readActiveSession(m_sessionsRoot);
-        loadSessionInBackground(names.contains(active) ? active : names.constFirst(), heads.unread);
-    }
-    emit changed();
-}
-
-void EditorAgent::loadSessionInBackground(const QString& id, const QStringList& unread)
-{
-    m_activeSession = id;
-    markSessionSaved(true);
-    m_sessionLoader.start(
-        [root = m_sessionsRoot, id, unread] {
-            agentsessions::LoadedSessions loaded;
-            loaded.opened = agentsessions::readSession(root, id);
-            QStringList others = unread;
-            others.removeAll(id);
-            loaded.listed = agentsessions::listReadWhole(root, others);
-            if (unread.contains(id) && loaded.opened.valid)
-                loaded.listed.append(
-                    QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), loaded.opened.title}});
-            return loaded;
-        },
-        this, [this] { ensureSessionLoaded(); });
-}
-
-void EditorAgent::ensureSessionLoaded()
-{
-    std::optional<agentsessions::LoadedSessions> loaded = m_sessionLoader.take();
-    if (!loaded)
-        return;
-    m_sessions = agentsessions::mergedListing(m_sessions, loaded->listed);
-    // A file damaged since the list was read leaves the agent without an active session, and a
-    // project whose only sessions are damaged gets a new one.
-    if (!loaded->opened.valid) {
-        m_activeSession.clear();
-        if (m_sessions.isEmpty())
-            newSession();
-        emit changed();
-        return;
-    }
-    m_messages = std::move(loaded->opened.messages);
-    m_references = std::move(loaded->opened.references);
-    m_restartContext = !m_messages.isEmpty();
-    markSessionSaved(true);
     emit messagesChanged();
     emit changed();
 }
 
-void EditorAgent::markSessionSaved(bool stored)
+void EditorAgent::ensureSessionLoaded()
 {
-    m_savedMessages = m_messages;
-    m_savedReferences = m_references;
-    m_sessionStored = stored;
+    const std::optional<bool> opened = m_store.take();
+    if (!opened)
+        return;
+    // A project with no session it can read gets a new one.
+    if (!*opened) {
+        if (m_store.list().isEmpty())
+            newSession();
+        emit changed();
+        return;
+    }
+    m_restartContext = !m_store.conversation().isEmpty();
+    emit messagesChanged();
+    emit changed();
 }
 
 void EditorAgent::newSession()
 {
-    if (m_running || m_connecting || m_sessionsRoot.isEmpty())
+    if (m_running || m_connecting || m_store.root().isEmpty())
         return;
     ensureSessionLoaded();
     saveSession();
     reset();
-    m_activeSession = newId();
-    clearConversation();
-    m_references.clear();
+    m_store.begin(newId());
     m_restartContext = false;
-    markSessionSaved(false);
-    m_sessions.prepend(QVariantMap{
-        {QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), agentsessions::sessionTitle(m_messages)}});
     emit messagesChanged();
     emit changed();
 }
@@ -208,34 +130,14 @@ void EditorAgent::newSession()
 void EditorAgent::switchSession(const QString& id)
 {
     ensureSessionLoaded();
-    if (m_running || m_connecting || id == m_activeSession)
-        return;
-    const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
-        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
-    if (!listed)
+    if (m_running || m_connecting || id == m_store.activeId() || !m_store.listed(id))
         return;
     saveSession();
     reset();
-    const QFileInfo folder(QDir(m_sessionsRoot).filePath(id));
-    // A new session not used yet is listed without a folder: it opens empty.
-    if (!folder.exists() && !folder.isSymLink()) {
-        m_activeSession = id;
-        m_restartContext = false;
-        markSessionSaved(false);
-        emit messagesChanged();
-        emit changed();
-        return;
-    }
-    const agentsessions::StoredSession stored = agentsessions::readSession(m_sessionsRoot, id);
     // A file damaged since the list was read leaves the agent without an active session.
-    if (!stored.valid)
+    if (!m_store.switchTo(id))
         return;
-    m_activeSession = id;
-    m_messages = stored.messages;
-    m_references = stored.references;
-    m_restartContext = !m_messages.isEmpty();
-    markSessionSaved(true);
-    agentsessions::writeActiveSession(m_sessionsRoot, m_activeSession);
+    m_restartContext = !m_store.conversation().isEmpty();
     emit messagesChanged();
     emit changed();
 }
@@ -245,32 +147,20 @@ bool EditorAgent::deleteSession(const QString& id)
     if (m_running || m_connecting || id.isEmpty())
         return false;
     ensureSessionLoaded();
-    // A write of the session still under way would make its folder anew.
-    m_sessionWriter.flush();
-    const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
-        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
-    // A new session never used has nothing on disk to remove.
-    const QFileInfo folder(QDir(m_sessionsRoot).filePath(id));
-    const bool unstored = listed && !folder.exists() && !folder.isSymLink();
-    if (!listed || (!unstored && !agentsessions::removableSession(m_sessionsRoot, id)))
+    if (!m_store.removable(id))
         return false;
-    const bool active = id == m_activeSession;
+    const bool active = id == m_store.activeId();
     if (active) {
         reset();
         if (m_process.state() != QProcess::NotRunning)
             m_process.waitForFinished(1500);
-        m_activeSession.clear();
-        clearConversation();
-        m_references.clear();
     }
-    if (unstored || agentsessions::removeSession(m_sessionsRoot, id)) {
-        m_sessions.removeIf(
-            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
+    if (m_store.remove(id)) {
         if (active) {
-            if (m_sessions.isEmpty())
+            if (m_store.list().isEmpty())
                 newSession();
             else
-                switchSession(m_sessions.constFirst().toMap().value(QStringLiteral("id")).toString());
+                switchSession(m_store.list().constFirst().toMap().value(QStringLiteral("id")).toString());
         }
         emit messagesChanged();
         emit changed();
@@ -285,8 +175,9 @@ bool EditorAgent::deleteSession(const QString& id)
 
 bool EditorAgent::relocateSessions(const QString& projectFolder)
 {
+    const QString root = m_store.root();
     const QString target = QDir(QFileInfo(projectFolder).absoluteFilePath()).filePath(QStringLiteral("sessions"));
-    if (m_sessionsRoot.isEmpty() || QDir::cleanPath(target) == QDir::cleanPath(m_sessionsRoot))
+    if (root.isEmpty() || QDir::cleanPath(target) == QDir::cleanPath(root))
         return true;
     saveSession();
     const bool wasConnected = isConnected();
@@ -295,10 +186,10 @@ bool EditorAgent::relocateSessions(const QString& projectFolder)
         return true;
     }
     // Sessions never used have no folder yet: the new place is simply where it will be made.
-    if (!QFileInfo::exists(m_sessionsRoot) && !QFileInfo(m_sessionsRoot).isSymLink()) {
+    if (!QFileInfo::exists(root) && !QFileInfo(root).isSymLink()) {
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return false;
-        m_sessionsRoot = target;
+        m_store.moved(target);
         return true;
     }
     if (m_process.state() != QProcess::NotRunning) {
@@ -308,10 +199,10 @@ bool EditorAgent::relocateSessions(const QString& projectFolder)
     m_threadId.clear();
     m_turnId.clear();
     m_restartContext = true;
-    const QString moved = agentsessions::moveSessions(m_sessionsRoot, projectFolder);
+    const QString moved = agentsessions::moveSessions(root, projectFolder);
     if (moved.isEmpty())
         return false;
-    m_sessionsRoot = moved;
+    m_store.moved(moved);
     saveSession();
     if (wasConnected)
         QTimer::singleShot(0, this, &EditorAgent::connectAgent);

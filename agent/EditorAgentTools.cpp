@@ -6,9 +6,6 @@
 #include "platform/PathIdentity.h"
 
 #include <QDir>
-#include <QHash>
-#include <QScopeGuard>
-#include <functional>
 
 // The agent's tool bridge: the tools the outside agent calls through Codex or the MCP server, the interface listing,
 // the references and the session file tool.
@@ -57,18 +54,18 @@ QJsonObject EditorAgent::uiAction(const QJsonObject& request)
 
 bool EditorAgent::addReference(const QUrl& path)
 {
-    if (m_running || m_references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+    if (m_running || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
         return false;
     const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
     if (entry.isEmpty())
         return false;
     const QString absolute = entry.value(QStringLiteral("path")).toString();
-    const qsizetype listed = agentreferences::indexOfPath(m_references, absolute);
+    const qsizetype listed = agentreferences::indexOfPath(m_store.references(), absolute);
     m_confirmedReferences.insert(platform::pathKey(
-        listed < 0 ? absolute : m_references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+        listed < 0 ? absolute : m_store.references().at(listed).toMap().value(QStringLiteral("path")).toString()));
     if (listed >= 0)
         return true;
-    m_references.append(entry);
+    m_store.references().append(entry);
     saveSession();
     emit changed();
     return true;
@@ -76,22 +73,22 @@ bool EditorAgent::addReference(const QUrl& path)
 
 void EditorAgent::removeReference(int index)
 {
-    if (m_running || index < 0 || index >= m_references.size())
+    if (m_running || index < 0 || index >= m_store.references().size())
         return;
-    m_references.removeAt(index);
+    m_store.references().removeAt(index);
     saveSession();
     emit changed();
 }
 
 void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
 {
-    if (m_running || id.isEmpty() || label.isEmpty() || m_references.size() >= agentreferences::mentionLimit
+    if (m_running || id.isEmpty() || label.isEmpty() || m_store.references().size() >= agentreferences::mentionLimit
         || !agentreferences::mentionKind(kind))
         return;
     const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
     const QString token = entry.value(QStringLiteral("token")).toString();
-    if (agentreferences::indexOfToken(m_references, token) < 0) {
-        m_references.append(entry);
+    if (agentreferences::indexOfToken(m_store.references(), token) < 0) {
+        m_store.references().append(entry);
         saveSession();
         emit changed();
     }
@@ -116,7 +113,7 @@ QStringList EditorAgent::readableReferences() const
 {
     const QString project = sessionfiles::canonicalPath(m_controller.agentProjectFolder());
     QStringList readable;
-    for (const QString& path : agentreferences::filePaths(m_references)) {
+    for (const QString& path : agentreferences::filePaths(m_store.references())) {
         if (m_confirmedReferences.contains(platform::pathKey(path))
             || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
             readable.append(path);
@@ -146,57 +143,12 @@ QJsonArray EditorAgent::tools() const
 
 QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& arguments)
 {
-    // The flag is put back on every way out, also when a tool throws.
-    const bool before = m_applyingAgentEdit;
-    m_applyingAgentEdit = true;
-    const auto restore = qScopeGuard([this, before] { m_applyingAgentEdit = before; });
+    return m_tools.invoke(name, arguments);
+}
 
-    using Tool = std::function<QJsonObject(EditorAgent&, const QJsonObject&)>;
-    static const QHash<QString, Tool> tools = {
-        {QStringLiteral("tesk_get_project"),
-            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationSnapshot(); }},
-        {QStringLiteral("tesk_apply_edits"),
-            [](EditorAgent& agent, const QJsonObject& args) { return agent.m_controller.automationApply(args); }},
-        {QStringLiteral("tesk_list_commands"),
-            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationCommands(); }},
-        {QStringLiteral("tesk_capabilities"),
-            [](EditorAgent& agent, const QJsonObject&) {
-                QJsonObject result = agent.m_controller.automationCommands();
-                result.insert(QStringLiteral("provider"), agent.m_provider);
-                result.insert(QStringLiteral("usageAvailable"), !agent.m_remainingUsage.isEmpty());
-                result.insert(QStringLiteral("authentication"),
-                    QStringLiteral("User completes sign-in manually. Model jobs require the TESK account and its "
-                                   "quota. Discover resource/preset/drop/export commands from this live catalog."));
-                return result;
-            }},
-        {QStringLiteral("tesk_command"),
-            [](EditorAgent& agent, const QJsonObject& args) {
-                const agenttools::Redirected redirected = agenttools::redirectExport(args, agent.sessionDirectory());
-                return redirected.refusal ? *redirected.refusal
-                                          : agent.m_controller.automationCommand(redirected.request);
-            }},
-        {QStringLiteral("tesk_ui_snapshot"), [](EditorAgent& agent, const QJsonObject&) { return agent.uiSnapshot(); }},
-        {QStringLiteral("tesk_ui_action"),
-            [](EditorAgent& agent, const QJsonObject& args) { return agent.uiAction(args); }},
-        {QStringLiteral("tesk_download_resource"),
-            [](EditorAgent& agent, const QJsonObject& args) {
-                if (args.value(QStringLiteral("id")).toString().isEmpty() || !agent.m_controller.agentEditing())
-                    return agenttools::failure(QStringLiteral("missing_resource_or_project"));
-                return agenttools::downloadResource(agent.m_controller.agentResources(), args);
-            }},
-        {QStringLiteral("tesk_find_resources"),
-            [](EditorAgent& agent, const QJsonObject& args) {
-                return agenttools::findResources(agent.m_controller.agentResources(), args);
-            }},
-        {QStringLiteral("tesk_read_file"),
-            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, false); }},
-        {QStringLiteral("tesk_write_file"),
-            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, true); }},
-    };
-    const auto tool = tools.constFind(name);
-    if (tool == tools.cend())
-        return agenttools::failure(QStringLiteral("unknown_tool"));
-    return (*tool)(*this, arguments);
+bool EditorAgent::usageAvailable() const
+{
+    return m_usage.available();
 }
 
 bool EditorAgent::startMcpServer()

@@ -32,10 +32,13 @@ bool EditorAgent::send(const QString& text)
     if (text.trimmed().isEmpty() || !m_controller.agentEditing())
         return false;
     ensureSessionLoaded();
-    if (m_activeSession.isEmpty())
+    // A session let go (the editor stopped editing since) is read back, and the request waits for it.
+    if (m_store.activeId().isEmpty()) {
         loadSessions();
+        ensureSessionLoaded();
+    }
     // A project never saved has no folder to keep the conversation in.
-    if (m_activeSession.isEmpty()) {
+    if (m_store.activeId().isEmpty()) {
         fail(QStringLiteral("请先保存工程"));
         return false;
     }
@@ -284,24 +287,11 @@ void EditorAgent::receiveDelta(const QJsonObject& params)
 
 void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 {
-    // The streamed answer grows in place: the message, its map and its text are detached at most
-    // once per publication, so a long answer costs its own length, not its length per delta.
-    if (!m_messages.isEmpty()) {
-        QVariant& last = m_messages.last();
-        if (last.metaType() == QMetaType::fromType<QVariantMap>()) {
-            auto* message = static_cast<QVariantMap*>(last.data());
-            const auto id = message->constFind(QStringLiteral("id"));
-            if (id != message->cend() && id->toString() == itemId) {
-                QVariant& text = (*message)[QStringLiteral("text")];
-                if (text.metaType() == QMetaType::fromType<QString>())
-                    static_cast<QString*>(text.data())->append(delta);
-                else
-                    text = text.toString() + delta;
-                if (!m_messagesTimer.isActive())
-                    m_messagesTimer.start();
-                return;
-            }
-        }
+    // The streamed answer grows in place and is announced at most once per interval.
+    if (m_store.conversation().growAnswer(itemId, delta)) {
+        if (!m_messagesTimer.isActive())
+            m_messagesTimer.start();
+        return;
     }
     append(QStringLiteral("assistant"), delta, itemId);
 }
@@ -345,12 +335,12 @@ void EditorAgent::startTurn()
     emit changed();
     QString history;
     if (m_restartContext) {
-        if (m_messages.size() >= 2)
-            history = codexprotocol::conversationHistory(m_messages);
+        if (m_store.conversation().size() >= 2)
+            history = codexprotocol::conversationHistory(m_store.conversation().messages());
         m_restartContext = false;
     }
-    const QString turnText
-        = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(m_references, text), text);
+    const QString turnText = codexprotocol::turnText(
+        history, sessionDirectory(), codexprotocol::referenceLines(m_store.references(), text), text);
     if (m_provider == QLatin1String("WorkBuddy")) {
         startWorkBuddyTurn(turnText);
         return;

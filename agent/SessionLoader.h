@@ -10,14 +10,6 @@
 
 namespace tesk::agentsessions {
 
-// What a read of a project's session files off the GUI thread brings back.
-struct LoadedSessions {
-    // The sessions whose files had to be read whole to be listed, as {id, title} maps.
-    QVariantList listed;
-    // The file of the session to open.
-    StoredSession opened;
-};
-
 // One read of session files at a time, on a thread the loader alone owns from its start to
 // its end: a new start, `take` and the loader's end wait for the read under way, and nothing
 // else ever deletes the thread, so no wait can reach a thread that is gone.

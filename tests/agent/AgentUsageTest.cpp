@@ -113,3 +113,32 @@ TEST(ProviderModels, ModelsAndEfforts)
     EXPECT_EQ(effortInUse(noDefault, {}), QString());
     EXPECT_TRUE(effortLevels({}).isEmpty());
 }
+
+TEST(UsageState, KeepsTheDocumentAndItsRows)
+{
+    UsageState usage;
+    EXPECT_FALSE(usage.available());
+    usage.update(json(R"({"rateLimits":{"primary":{"usedPercent":10,"windowDurationMins":300,"resetsAt":5}}})"), false);
+    ASSERT_TRUE(usage.available());
+    EXPECT_EQ(lines(usage.rows()),
+        lines(usageRowsOf(
+            json(R"({"rateLimits":{"primary":{"usedPercent":10,"windowDurationMins":300,"resetsAt":5}}})"))));
+    EXPECT_FALSE(usage.reword()) << "the same language words the rows alike";
+
+    // A merged update keeps what it does not name; one in its place drops it.
+    usage.update(json(R"({"rateLimits":{"primary":{"usedPercent":40}}})"), true);
+    EXPECT_EQ(lines(usage.rows()),
+        lines(usageRowsOf(
+            json(R"({"rateLimits":{"primary":{"usedPercent":40,"windowDurationMins":300,"resetsAt":5}}})"))));
+    usage.update(json(R"({"accountUsage":{"remaining":40,"unit":"credits"}})"), false);
+    EXPECT_EQ(lines(usage.rows()), lines(usageRowsOf(json(R"({"accountUsage":{"remaining":40,"unit":"credits"}})"))));
+    usage.update(json(R"({"rateLimits":"damaged"})"), false);
+    EXPECT_FALSE(usage.available()) << "a document giving no row tells nothing";
+
+    usage.update(json(R"({"accountUsage":{"remaining":40,"unit":"credits"}})"), false);
+    usage.clear();
+    EXPECT_FALSE(usage.available());
+    usage.update(json(R"({"rateLimits":{"primary":{"usedPercent":40}}})"), true);
+    EXPECT_EQ(lines(usage.rows()), lines(usageRowsOf(json(R"({"rateLimits":{"primary":{"usedPercent":40}}})"))))
+        << "nothing of the cleared document stays";
+}

@@ -2,6 +2,7 @@
 
 #include "AgentFixture.h"
 #include "ScopedEnvironment.h"
+#include "SessionIds.h"
 #include "TestFiles.h"
 #include "app/UiLanguage.h"
 
@@ -23,6 +24,7 @@ using tesk::test::argumentsOf;
 using tesk::test::FakeHost;
 using tesk::test::readFile;
 using tesk::test::writeFile;
+using test::idsOf;
 
 namespace {
 
@@ -291,14 +293,6 @@ QJsonObject jsonAt(const QString& path)
     return QJsonDocument::fromJson(readFile(path)).object();
 }
 
-QStringList idsOf(const QVariantList& sessions)
-{
-    QStringList ids;
-    for (const QVariant& session : sessions)
-        ids.append(session.toMap().value(QStringLiteral("id")).toString());
-    return ids;
-}
-
 void writeSessionFile(const QString& root, const QString& folder, const QString& id, const QString& title)
 {
     writeFile(QDir(root).filePath(folder + QStringLiteral("/session.json")),
@@ -332,6 +326,23 @@ TEST(AgentSessions, TheFirstLoadMakesOneNewSessionStoredOnFirstUse)
     EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(root).filePath(id));
 }
 
+TEST(AgentSessions, ARequestAfterTheEditorLetTheSessionGoReadsItBackFirst)
+{
+    AgentFixture fixture;
+    fixture.agent->send(QStringLiteral("first"));
+    fixture.agent->cancel();
+    const QString id = fixture.agent->activeSessionId();
+    // The editor stops editing: the agent lets its session go.
+    fixture.host.editing = false;
+    fixture.agent->editorChanged();
+    EXPECT_TRUE(fixture.agent->activeSessionId().isEmpty());
+    fixture.host.editing = true;
+    EXPECT_TRUE(fixture.agent->send(QStringLiteral("second")));
+    EXPECT_EQ(fixture.agent->activeSessionId(), id);
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).size(), 2);
+    fixture.agent->cancel();
+}
+
 TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
 {
     AgentFixture fixture;
@@ -349,6 +360,7 @@ TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
     writeSessionFile(root, QStringLiteral("ffffffff-0000-4000-8000-000000000000"),
         QStringLiteral("ffffffff-0000-4000-8000-000000000000"), QStringLiteral("last"));
     fixture.agent->projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.agent->sessionList().size() == 3; }, 60000));
     QStringList expected = {QStringLiteral("00000000-0000-4000-8000-000000000000"), first,
         QStringLiteral("ffffffff-0000-4000-8000-000000000000")};
     std::sort(expected.begin(), expected.end());
@@ -382,6 +394,7 @@ TEST(AgentSessions, ForeignFoldersAreNeitherListedNorDeleted)
     writeFile(QDir(root).filePath(QStringLiteral("active.json")), "{\"active\":\"" + linked.toUtf8() + "\"}");
 
     fixture.agent->projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.agent->activeSessionId().isEmpty(); }, 60000));
     EXPECT_EQ(fixture.agent->sessionList().size(), 1);
     EXPECT_NE(fixture.agent->activeSessionId(), linked);
     for (const QString& id : {mismatch, empty, linked, QStringLiteral("../project")})

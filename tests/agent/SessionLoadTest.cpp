@@ -3,6 +3,7 @@
 #include "agent/SessionLoader.h"
 #include "agent/SessionWriter.h"
 
+#include "SessionIds.h"
 #include "StandInHost.h"
 #include "TestFiles.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace tesk;
+using test::idsOf;
 
 namespace {
 
@@ -28,14 +30,6 @@ QVariantList twoMessages(const QString& request)
 {
     return {QVariantMap{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("text"), request}},
         QVariantMap{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("text"), "done"}}};
-}
-
-QStringList idsOf(const QVariantList& sessions)
-{
-    QStringList ids;
-    for (const QVariant& session : sessions)
-        ids.append(session.toMap().value(QStringLiteral("id")).toString());
-    return ids;
 }
 
 // A project folder holding two stored sessions of two messages each.
@@ -94,7 +88,7 @@ TEST(AgentSessionLoad, ReopeningSwitchingAndClosingWhileASessionLoads)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(AgentSessionLoad, FilesOfAnotherLayoutAreListedFromTheirReadOffTheGuiThread)
+TEST(AgentSessionLoad, NoSessionFileOfAnyLayoutIsReadOnTheGuiThread)
 {
     StoredProject project;
     const QString compact = QStringLiteral("15000000-0000-4000-8000-000000000000");
@@ -103,11 +97,14 @@ TEST(AgentSessionLoad, FilesOfAnotherLayoutAreListedFromTheirReadOffTheGuiThread
             .toJson(QJsonDocument::Compact));
     EditorAgent agent(project.host);
     agent.projectEntered();
-    // The open itself lists only what the heads of the files tell.
-    EXPECT_EQ(idsOf(agent.sessionList()), (QStringList{first, second}));
-    EXPECT_EQ(agent.activeSessionId(), first);
+    // The open itself reads no file, not even the heads of the editor's own layout: it lists
+    // nothing until the read comes back.
+    EXPECT_TRUE(agent.sessionList().isEmpty());
+    EXPECT_TRUE(agent.activeSessionId().isEmpty());
+    EXPECT_TRUE(agent.messageList().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return agent.sessionList().size() == 3; }, 60000));
     EXPECT_EQ(idsOf(agent.sessionList()), (QStringList{first, compact, second})) << "in folder order";
+    EXPECT_EQ(agent.activeSessionId(), first);
     EXPECT_EQ(agent.messageList().size(), 2);
 }
 
@@ -123,9 +120,69 @@ TEST(AgentSessionLoad, AProjectWhoseOnlySessionIsOfAnotherLayoutOpensIt)
             .toJson(QJsonDocument::Compact));
     EditorAgent agent(host);
     agent.projectEntered();
-    EXPECT_EQ(agent.activeSessionId(), first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return agent.messageList().size() == 1; }, 60000));
+    EXPECT_EQ(agent.activeSessionId(), first);
     EXPECT_EQ(idsOf(agent.sessionList()), QStringList{first});
+}
+
+TEST(AgentSessionLoad, AProjectWithoutASessionItCanReadGetsANewOneOnceTheReadIsBack)
+{
+    QTemporaryDir dir;
+    test::StandInHost host;
+    host.folder = dir.path();
+    const QString root = QDir(host.folder).filePath(QStringLiteral("sessions"));
+    test::writeFile(QDir(root).filePath(first + QStringLiteral("/session.json")), "{ damaged");
+    EditorAgent agent(host);
+    agent.projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.activeSessionId().isEmpty(); }, 60000));
+    EXPECT_NE(agent.activeSessionId(), first);
+    EXPECT_EQ(idsOf(agent.sessionList()), QStringList{agent.activeSessionId()});
+    EXPECT_TRUE(agent.messageList().isEmpty());
+}
+
+TEST(ProjectSessions, TheReadListsEveryLayoutAndOpensTheActiveOne)
+{
+    StoredProject project;
+    const QString compact = QStringLiteral("05000000-0000-4000-8000-000000000000");
+    const QString damaged = QStringLiteral("30000000-0000-4000-8000-000000000000");
+    test::writeFile(QDir(project.root).filePath(compact + QStringLiteral("/session.json")),
+        QJsonDocument(QJsonObject{{"id", compact}, {"title", "compact"},
+                          {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"text", "compact"}}}}})
+            .toJson(QJsonDocument::Compact));
+    test::writeFile(QDir(project.root).filePath(damaged + QStringLiteral("/session.json")), "{\"id\": ");
+    struct Case {
+        const char* name;
+        QByteArray active;
+        QString opened;
+        QString title;
+    };
+    const QList<Case> cases = {
+        {"the one active.json names", "{\"active\": \"" + second.toUtf8() + "\"}", second, "second"},
+        {"one of another layout named active is read whole once", "{\"active\": \"" + compact.toUtf8() + "\"}", compact,
+            "compact"},
+        {"without active.json the first in folder order", {}, compact, "compact"},
+        {"a damaged active.json counts as none", "{ x", compact, "compact"},
+        {"an active.json naming no session counts as none", "{\"active\": \"" + damaged.toUtf8() + "\"}", compact,
+            "compact"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString activeFile = QDir(project.root).filePath(QStringLiteral("active.json"));
+        QFile::remove(activeFile);
+        if (!row.active.isEmpty())
+            test::writeFile(activeFile, row.active);
+        const agentsessions::LoadedSessions loaded = agentsessions::readProjectSessions(project.root);
+        EXPECT_EQ(idsOf(loaded.listed), (QStringList{compact, first, second}));
+        EXPECT_EQ(loaded.openedId, row.opened);
+        ASSERT_TRUE(loaded.opened.valid);
+        EXPECT_EQ(loaded.opened.title, row.title);
+        EXPECT_EQ(loaded.opened.messages.size(), row.opened == compact ? 1 : 2);
+    }
+    QTemporaryDir empty;
+    const agentsessions::LoadedSessions none = agentsessions::readProjectSessions(empty.filePath("sessions"));
+    EXPECT_TRUE(none.listed.isEmpty());
+    EXPECT_TRUE(none.openedId.isEmpty());
+    EXPECT_FALSE(none.opened.valid);
 }
 
 TEST(SessionLoader, OneReadAtATimeEachTakenOnce)
