@@ -250,9 +250,11 @@ void NarrationClient::cancel()
     }
     if (!wasBusy || m_requestId.isEmpty())
         return;
-    // A manager of the application's, so the request still goes out when this client is
-    // deleted right after; it goes with the reply.
-    auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    // A manager of this client's owner (of the application's when it has none), so the request
+    // still goes out when the client is deleted right after, and goes with the reply or with the
+    // owner, whichever ends first: nothing is left for an event loop that may not run again.
+    QObject* owner = parent() ? parent() : QCoreApplication::instance();
+    auto* manager = new QNetworkAccessManager(owner);
     const QString path = !m_jobId.isEmpty()
         ? QStringLiteral("/v1/jobs/") + m_jobId
         : QStringLiteral("/v1/requests/") + m_requestId + (m_music ? QStringLiteral("?service=music") : QString());

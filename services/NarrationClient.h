@@ -46,7 +46,9 @@ public:
     // False when refused (an unreadable file, busy, signed out).
     bool startMusic(
         const QVariantMap& options, const QString& sourcePath, const QString& referencePath, const QString& outputPath);
-    // Stops the job and tells the service when one was running; safe when idle.
+    // Stops the job and tells the service when one was running; safe when idle. The service is
+    // still told once this client is deleted, for as long as its parent (the application, when
+    // it has none) lives.
     void cancel();
     // Ends the job with an error text.
     void fail(const QString& text);

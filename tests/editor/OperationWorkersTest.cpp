@@ -1,5 +1,6 @@
 #include "editor/Operations/OperationWorkers.h"
 
+#include "../services/SpeechTestSupport.h"
 #include "media/MediaProbe.h"
 #include "services/NarrationClient.h"
 #include "services/SeparationClient.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -78,6 +81,57 @@ TEST(OperationWorkers, ServiceClientsAndProbesAreCancelledAndDeleted)
     EXPECT_TRUE(op.probe.isNull());
     // Nothing held: nothing to do.
     stopOperationWorkers(op, &owner);
+}
+
+// A narration client cancelled in the middle of its job, owned by `owner` as the editor's speech
+// jobs own theirs.
+class CancelledNarration : public test::SpeechServiceTest {
+protected:
+    static qsizetype applicationManagers()
+    {
+        return QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly).size();
+    }
+
+    // The operation's client, its music request in flight and then stopped.
+    QPointer<NarrationClient> stoppedClient(ClipOperation& op, QObject* owner)
+    {
+        server.on("POST", "/v1/music", test::hanging());
+        auto* client = new NarrationClient(owner);
+        op.narration = client;
+        EXPECT_TRUE(client->startMusic({}, {}, {}, path(QStringLiteral("music.wav"))));
+        EXPECT_TRUE(waitForRequest("POST", QStringLiteral("/v1/music")));
+        requestId = client->requestId();
+        stopOperationWorkers(op, owner);
+        return client;
+    }
+
+    QString requestId;
+};
+
+TEST_F(CancelledNarration, GoesWithItsOwnerWithoutAnEventLoop)
+{
+    const qsizetype managers = applicationManagers();
+    auto owner = std::make_unique<QObject>();
+    ClipOperation op;
+    const QPointer<NarrationClient> client = stoppedClient(op, owner.get());
+    ASSERT_FALSE(requestId.isEmpty());
+    owner.reset();
+    EXPECT_TRUE(client.isNull());
+    EXPECT_TRUE(op.narration.isNull());
+    // Nothing the job started is left to an event loop that may never run again.
+    EXPECT_EQ(applicationManagers(), managers) << "the cancellation request outlives the owner";
+}
+
+TEST_F(CancelledNarration, StillTellsTheServiceWhileItsOwnerLives)
+{
+    QObject owner;
+    ClipOperation op;
+    const QPointer<NarrationClient> client = stoppedClient(op, &owner);
+    deleteLater();
+    EXPECT_TRUE(client.isNull());
+    EXPECT_TRUE(waitForRequest("DELETE", QStringLiteral("/v1/requests/") + requestId));
+    // Answered, the request lets itself go.
+    EXPECT_TRUE(test::waitUntil([&owner] { return owner.findChildren<QNetworkAccessManager*>().isEmpty(); }));
 }
 
 TEST(OperationWorkers, ARunningThreadIsOnlyAskedToStop)
