@@ -13,4 +13,7 @@ QtObject {
     // Where the file dialogs start (app/ProgramObjects.h `setProgramFolders`).
     property url homeFolder
     property url videosFolder
+    // Each settings key's type, default and bounds, read once from the controller (Controls/SettingSchema.js
+    // looks keys up in it).
+    readonly property var settingSchema: editor ? editor.settingSchema() : ({})
 }
