@@ -6,7 +6,8 @@ import "InspectorPages.js" as Pages
 
 // Every number the inspector's pages offer for a settings key takes its range from the settings
 // schema: the key's own bounds, or the inspector range the control names there. Each page is
-// opened with all its sections unfolded and every bound control is compared with the schema.
+// opened with all its sections unfolded and every bound control is compared with the schema. The
+// beauty page's sliders edit a person's values, whose ranges are the beauty catalogue's.
 Item {
     id: root
     width: 420
@@ -85,7 +86,6 @@ Item {
                 { tag: "mask shape", info: video, pages: Pages.video, picture: 2, values: masked },
                 { tag: "text mask", info: video, pages: Pages.video, picture: 2, values: written },
                 { tag: "painted mask", info: video, pages: Pages.video, picture: 2, values: drawn },
-                { tag: "beauty", info: video, pages: Pages.video, picture: 3, values: {} },
                 { tag: "several clips", info: videos, pages: Pages.videos, picture: 0, values: {} },
                 { tag: "audio", info: audioClip, pages: Pages.audio, picture: 0, values: {} },
                 { tag: "text", info: title, pages: Pages.title, picture: 0, values: {} },
