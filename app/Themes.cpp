@@ -142,6 +142,43 @@ const std::vector<PaletteColor> paletteRows = {
     {"popup", "#27313d"}, // the fill of a picker or search popup
     {"popupLine", "#617186"}, // the border of a picker or search popup
     {"panelHeader", "#2a3038"}, // the strip at the top of a panel
+    {"accentInk", "#10291f"}, // text on the accent's bright fill
+    {"editArea", "#151b22"}, // the fill of a long text field: the subtitle search, a text's content
+    {"editAreaLine", "#414e5b"}, // the border of a long text field at rest
+    {"editAreaText", "#e6edf3"}, // the text of a long text field and of the font list
+    {"switchOn", "#598f78"}, // a switch's track when on
+    {"switchOff", "#171e27"}, // a switch's track when off
+    {"switchOnLine", "#74a58f"}, // the border of a switch that is on
+    {"switchOffLine", "#536476"}, // the border of a switch that is off
+    {"switchKnobOn", "#dce8e1"}, // the knob of a switch that is on
+    {"switchKnobOff", "#8694a4"}, // the knob of a switch that is off
+    {"entryWell", "#1f242b"}, // the fill of a library panel's entry field
+    {"controlDisabled", "#22272d"}, // a disabled control's fill
+    {"trackRow", "#252a31"}, // the band of a timeline row, its header and the timeline's option button
+    {"gizmoHandle", "#263e34"}, // the fill of a transform gizmo's turn handle
+    {"fieldEditing", "#303640"}, // an inline name field being edited
+    {"dialogButton", "#303a44"}, // a dialog's footer button at rest
+    {"dialogButtonDown", "#43564c"}, // a dialog's footer button held down
+    {"divider", "#343a43"}, // a divider between title-bar groups and inspector sections
+    {"rowHover", "#35414d"}, // a hovered settings or sidebar row
+    {"dragGhost", "#375e67"}, // the fill of a library item being dragged
+    {"dragGhostLine", "#84cee0"}, // the border of a library item being dragged
+    {"sidebarLine", "#465461"}, // the border of the sidebar's round buttons
+    {"removeButton", "#5a6672"}, // a remove button on a list row
+    {"removeButtonHover", "#c0504d"}, // a hovered remove button
+    {"progressFill", "#76cdb0"}, // the filled part of a progress or slider track
+    {"accountNote", "#8b99a9"}, // the notes of the account dialogs
+    {"agentDetail", "#98b5a9"}, // the agent panel's details and tool notes
+    {"agentText", "#cdd8e5"}, // the agent panel's conversation text
+    {"agentField", "#dce2ea"}, // the agent panel's input text
+    {"menuMark", "#aebdcc"}, // a menu's arrows and notes
+    {"errorSoft", "#e9a9a1"}, // a gentle error note in a settings page
+    {"groupLabel", "#a8b5c3"}, // the label of a group of settings
+    {"resourceNotice", "#aab6c4"}, // the resource service's notice under a library
+    {"settingLabel", "#aebbc8"}, // a setting's label and its rule
+    {"toolText", "#c4d0dc"}, // the text of a monitor or timeline option button
+    {"panelTitle", "#ced6df"}, // a panel's title
+    {"accountText", "#e0e8ef"}, // the text of an account dialog's field and button
 };
 
 QHash<QString, QColor>& themedCache()

@@ -132,8 +132,8 @@ EditorController::EditorController(
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
     connect(this, &EditorController::timelineSelectionChanged, this, [this] {
-        m_lists.clips.select(m_selected.lists.clips);
-        m_lists.music.select(m_selected.lists.audio);
+        m_lists.clips.select(m_selection.lists.clips);
+        m_lists.music.select(m_selection.lists.audio);
     });
     connect(this, &EditorController::clipOperationsChanged, this, [this] {
         const QVariantMap operations = clipOperations();
@@ -226,7 +226,7 @@ void EditorController::connectCore()
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::changed, this, &EditorController::presentationChanged);
     // The cached inspector transform is stale before anyone re-reads it.
-    const auto clipTransformStale = [this] { m_selection.clipTransformValid = false; };
+    const auto clipTransformStale = [this] { m_selectionGestures.clipTransformValid = false; };
     connect(this, &EditorController::clipTransformChanged, this, clipTransformStale);
     connect(this, &EditorController::selectionChanged, this, clipTransformStale);
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
@@ -401,9 +401,10 @@ void EditorController::refreshTextModels()
 void EditorController::syncTextSelection()
 {
     emit textTrackingChanged();
-    m_text.selectedTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
+    m_text.selectedTextSet = QSet<QString>(m_selection.lists.texts.begin(), m_selection.lists.texts.end());
     // While a marquee runs the text lanes show the set it would select.
-    m_lists.texts.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
+    m_lists.texts.setSelection(
+        m_selectionGestures.marqueeActive ? m_selectionGestures.marqueeTextSet : m_text.selectedTextSet);
 }
 
 void EditorController::clearSeamTransitionSelection()
@@ -425,12 +426,13 @@ void EditorController::checkSelectedEffect()
             }
             return false;
         };
-        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_doc.project.clips.size()
-            && holdsEffect(m_doc.project.clips.at(m_selected.focus.inspectedClip).transform.visual);
+        bool found = m_selection.focus.inspectedClip >= 0
+            && m_selection.focus.inspectedClip < m_doc.project.clips.size()
+            && holdsEffect(m_doc.project.clips.at(m_selection.focus.inspectedClip).transform.visual);
         for (const TextClip& clip : m_doc.project.texts) {
             if (found)
                 break;
-            if (m_selected.lists.texts.contains(clip.id) && holdsEffect(clip.transform.visual))
+            if (m_selection.lists.texts.contains(clip.id) && holdsEffect(clip.transform.visual))
                 found = true;
         }
         if (!found)
@@ -481,7 +483,7 @@ void EditorController::refreshMovingClip()
         if (!m_transport.paceMovingClip())
             return;
     }
-    for (int index : m_selected.lists.clips) {
+    for (int index : m_selection.lists.clips) {
         if (index < 0 || index >= m_doc.project.clips.size())
             continue;
         if (visualLook(m_doc.project.clips.at(index).transform).animated) {

@@ -1406,6 +1406,14 @@ private:
     void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
     void onBatchProbeFailed(const QString& message);
     void finishBatch();
+    // The steps of a finished batch: its media placed and stamped (the reason a timeline drop
+    // could not be placed, else empty), an opened project entered (false when it cannot be
+    // remembered), the imported media selected, a clip asked for selected, the outcome announced.
+    QString placeBatchMedia(bool dropped, bool opening);
+    bool enterOpenedBatch();
+    void selectImportedMedia();
+    void selectPendingClip();
+    void announceBatch(bool opening, const QString& dropFailure);
     void failBatch();
     void placeImportedMedia();
 
@@ -1558,6 +1566,16 @@ private:
     // (bodies in editor/Resources/EditorLibraryRequests.cpp)
     bool applyLibraryTargets(const QString& kind, const QString& id, const QStringList& targets);
     bool commitLibraryTransition(const QVariantMap& request);
+    // A prepared catalogue resource of one kind applied: a sticker at `time`, a clip effect on
+    // `target`, a text look or decoration on `target` or a new text. False when refused.
+    bool applyStickerResource(const QJsonObject& manifest, qint64 time, const QMap<QString, QString>& paths);
+    bool applyClipEffectResource(const QJsonObject& manifest, const QString& target, qint64 time);
+    bool applyTextResource(const QJsonObject& manifest, const QString& target, qint64 time);
+    // False when a library request is stale: made for another project or timeline, or a preview
+    // of an earlier generation; a fresh preview ends the one shown and takes the generation.
+    bool libraryRequestCurrent(QVariantMap& request, bool preview);
+    // Shows a library candidate in the monitor without touching the history.
+    void showLibraryPreview(const Project& candidate);
     // (bodies in editor/Resources/EditorResourceApplication.cpp)
     void resourceReady(const QString& id);
     void resourceFailed(const QString& id, const QString& message);
@@ -1631,7 +1649,7 @@ private:
     ProjectLibrary m_projectLibrary;
     ListState m_lists;
     // What is selected on the active timeline and the single indices that follow it.
-    Selection m_selected;
+    Selection m_selection;
     // Subtitle recognition tasks of every project opened since start.
     SubtitleTaskList m_subtitles;
     mutable PreviewCache m_preview;
@@ -1654,7 +1672,8 @@ private:
     PeopleState m_people;
     PeopleWorkers m_peopleWorkers{*this};
     CanvasState m_canvas;
-    SelectionState m_selection;
+    // The running group transform and marquee gestures, and the inspector's cached transform.
+    SelectionState m_selectionGestures;
     ImportState m_importState;
     ExportState m_exportState;
     ResourceState m_resourceState;

@@ -10,7 +10,7 @@ namespace tesk {
 
 EditorController::HistoryEntry EditorController::captureHistory() const
 {
-    return historyEntry(m_doc.project, {m_selected.lists, m_selected.focus, m_transport.playhead()});
+    return historyEntry(m_doc.project, {m_selection.lists, m_selection.focus, m_transport.playhead()});
 }
 
 void EditorController::pushHistory(const HistoryEntry& entry)
@@ -161,7 +161,7 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
     m_doc.project = entry.project;
     m_text.liveTextEdit = false;
     m_transport.setPlayhead(restored.playhead);
-    m_selected = {restored.lists, restored.focus};
+    m_selection = {restored.lists, restored.focus};
 
     refreshPlayhead();
 

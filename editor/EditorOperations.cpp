@@ -77,11 +77,11 @@ bool EditorController::clipBusy(const QString& id) const
 
 bool EditorController::selectionBusy() const
 {
-    for (const QString& id : m_selected.lists.texts) {
+    for (const QString& id : m_selection.lists.texts) {
         if (clipBusy(id))
             return true;
     }
-    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selection.lists.clips, m_selection.lists.audio);
     return std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return clipBusy(id); });
 }
 
@@ -130,10 +130,10 @@ void EditorController::cancelClipOperations()
 
 void EditorController::cancelSelectedOperations()
 {
-    if (m_text.tracking.selectedIn(m_selected.lists.texts))
+    if (m_text.tracking.selectedIn(m_selection.lists.texts))
         cancelTextTracking();
 
-    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selection.lists.clips, m_selection.lists.audio);
     for (const std::shared_ptr<ClipOperation>& op : m_operations.registry.ofClips(m_doc.project.timelineId, ids)) {
         // A running export ends its own operations through its cancel handling.
         if (op->kind == QLatin1String("export") && m_exportJob.running())

@@ -40,22 +40,22 @@ QString EditorController::autoSaveTime() const
 
 bool EditorController::hasSelection() const
 {
-    return m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
+    return m_selection.focus.selectedClip >= 0 && m_selection.focus.selectedClip < m_doc.project.clips.size();
 }
 
 qint64 EditorController::inPoint() const
 {
-    return hasSelection() ? m_doc.project.clips.at(m_selected.focus.selectedClip).inMs : 0;
+    return hasSelection() ? m_doc.project.clips.at(m_selection.focus.selectedClip).inMs : 0;
 }
 
 qint64 EditorController::outPoint() const
 {
-    return hasSelection() ? m_doc.project.clips.at(m_selected.focus.selectedClip).outMs : 0;
+    return hasSelection() ? m_doc.project.clips.at(m_selection.focus.selectedClip).outMs : 0;
 }
 
 QStringList EditorController::selectedTextIdList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeTextIds : m_selected.lists.texts;
+    return m_selectionGestures.marqueeActive ? m_selectionGestures.marqueeTextIds : m_selection.lists.texts;
 }
 
 qint64 EditorController::previewPosition() const
@@ -103,11 +103,11 @@ void EditorController::setStatus(const QString& source)
 
 void EditorController::restoreSelection()
 {
-    const RestoredSelection restored = restoredSelection(m_doc.project, m_selected.focus);
+    const RestoredSelection restored = restoredSelection(m_doc.project, m_selection.focus);
     // The library asset is settled below, once the playhead is.
-    const int asset = m_selected.focus.selectedAsset;
-    m_selected = {restored.lists, restored.focus};
-    m_selected.focus.selectedAsset = asset;
+    const int asset = m_selection.focus.selectedAsset;
+    m_selection = {restored.lists, restored.focus};
+    m_selection.focus.selectedAsset = asset;
     m_text.liveTextEdit = false;
 
     stopPlayback();
@@ -115,11 +115,11 @@ void EditorController::restoreSelection()
     if (restored.keepPlayhead) {
         refreshPlayhead();
         // The clip under the playhead may move the library asset; a current music clip keeps its own.
-        if (m_selected.focus.selectedMusic >= 0)
-            m_selected.focus.selectedAsset = restored.focus.selectedAsset;
+        if (m_selection.focus.selectedMusic >= 0)
+            m_selection.focus.selectedAsset = restored.focus.selectedAsset;
     } else {
         m_transport.setPlayhead(restored.position);
-        m_selected.focus.selectedAsset = restored.focus.selectedAsset;
+        m_selection.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
             m_transport.activePlayer()->close();
             m_transport.blankFrame();
@@ -134,7 +134,7 @@ void EditorController::restoreSelection()
 
 const Asset* EditorController::selectedSource() const
 {
-    return selectedSourceOf(m_doc.project, m_selected.focus);
+    return selectedSourceOf(m_doc.project, m_selection.focus);
 }
 
 int EditorController::assetIndex(const QString& id) const
@@ -172,15 +172,15 @@ qint64 EditorController::timelineLimit() const
 
 void EditorController::selectAsset(int index)
 {
-    if (m_doc.busy || index < 0 || index >= m_doc.project.assets.size() || index == m_selected.focus.selectedAsset)
+    if (m_doc.busy || index < 0 || index >= m_doc.project.assets.size() || index == m_selection.focus.selectedAsset)
         return;
-    m_selected.focus.selectedAsset = index;
+    m_selection.focus.selectedAsset = index;
     emit selectionChanged();
 }
 
 void EditorController::beginClipTransform()
 {
-    m_selection.groupTransformSnapshots.clear();
+    m_selectionGestures.groupTransformSnapshots.clear();
     m_canvas.transformDragActive = true;
     m_canvas.transformDragRecorded = false;
 }
@@ -192,7 +192,7 @@ void EditorController::endClipTransform()
         emit textPreviewChanged();
         emit textStyleChanged();
     }
-    m_selection.groupTransformSnapshots.clear();
+    m_selectionGestures.groupTransformSnapshots.clear();
     const bool recorded = m_canvas.transformDragRecorded;
     m_canvas.transformDragActive = false;
     m_canvas.transformDragRecorded = false;
@@ -285,22 +285,22 @@ QVariantList EditorController::recentProjectList() const
 
 int EditorController::inspectedClipIndex() const
 {
-    return m_selected.focus.inspectedClip;
+    return m_selection.focus.inspectedClip;
 }
 
 int EditorController::selectedClipIndex() const
 {
-    return m_selected.focus.selectedClip;
+    return m_selection.focus.selectedClip;
 }
 
 int EditorController::selectedMusicIndex() const
 {
-    return m_selected.focus.selectedMusic;
+    return m_selection.focus.selectedMusic;
 }
 
 int EditorController::selectedAssetIndex() const
 {
-    return m_selected.focus.selectedAsset;
+    return m_selection.focus.selectedAsset;
 }
 
 bool EditorController::isLibraryPreviewActive() const

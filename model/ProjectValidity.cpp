@@ -6,6 +6,7 @@
 #include "model/settings/CodeAnimation.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Schema.h"
 #include "model/settings/Speed.h"
 #include "model/settings/VisualSettings.h"
 
@@ -227,7 +228,7 @@ bool validTextClip(const TextClip& clip, qsizetype laneCount)
     if (clip.lane < 0 || clip.lane >= laneCount) {
         return false;
     }
-    if (!finiteWithin(clip.fontSize, 8, 300)) {
+    if (!finiteWithin(clip.fontSize, settings::kClipFontSizeLow, settings::kClipFontSizeHigh)) {
         return false;
     }
     const ClipTransform& t = clip.transform;

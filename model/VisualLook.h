@@ -16,7 +16,7 @@ struct LookStroke {
     int colour = 0xffffff;
     double size = 4.0;
     // 0 to 100.
-    double opacity = 100.0;
+    double opacity = settings::kOpacityDefault;
 
     bool drawn() const { return enabled && type != 0; }
     bool operator==(const LookStroke&) const = default;

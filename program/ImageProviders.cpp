@@ -3,6 +3,7 @@
 #include "editor/Text/TextImageUrl.h"
 
 #include "model/settings/ClipEffects.h"
+#include "model/settings/Schema.h"
 #include "render/ClipEffectPixels.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
@@ -90,7 +91,7 @@ QImage EffectSampleProvider::requestImage(const QString& id, QSize* size, const 
     painter.translate(56 + transform.x, 56 + transform.y);
     painter.rotate(transform.rotation);
     painter.scale(transform.scaleX, transform.scaleY);
-    painter.setOpacity(transform.visual.value(QStringLiteral("opacity")).toDouble(100) / 100.0);
+    painter.setOpacity(transform.visual.value(QStringLiteral("opacity")).toDouble(settings::kOpacityDefault) / 100.0);
     painter.drawImage(QPointF(-56, -56), picture);
     painter.end();
     return answer(sample, size);

@@ -157,29 +157,34 @@ void NarrationClient::submitted(QNetworkReply* reply)
 
 void NarrationClient::check()
 {
-    if (!m_busy || m_reply)
+    if (!m_busy)
         return;
-    QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
-    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
-        if (reply->error() != QNetworkReply::NoError) {
-            if (++m_pollFailures > toleratedPollFailures)
-                fail(Account::responseMessage(body, text("音乐生成状态查询失败", "朗读状态查询失败")));
-            return;
-        }
-        m_pollFailures = 0;
-        const speech::JobStatus job = speech::jobStatus(body);
-        if (job.status == QLatin1String("succeeded")) {
-            m_poll.stop();
-            fetch();
-        } else if (job.status == QLatin1String("failed") || job.status == QLatin1String("cancelled")) {
-            fail(job.errorGiven ? job.error : text("音乐生成失败", "朗读失败"));
-        } else if (job.status == QLatin1String("queued")) {
-            emit progress(
-                text("音乐排队中 · 前方 %1 个任务", "朗读排队中 · 前方 %1 个任务").arg(job.ahead), job.progress);
-        } else {
-            emit progress(job.stageGiven ? job.stage : text("生成音乐", "合成语音"), job.progress);
-        }
-    });
+    speech::pollJob(this, m_network, m_address, m_requestId, m_jobId, &m_generation, &m_reply,
+        [this](QNetworkReply* reply, const QJsonObject& body, const speech::JobStatus& job) {
+            if (reply->error() != QNetworkReply::NoError) {
+                if (++m_pollFailures > toleratedPollFailures)
+                    fail(Account::responseMessage(body, text("音乐生成状态查询失败", "朗读状态查询失败")));
+                return;
+            }
+            m_pollFailures = 0;
+            switch (job.phase) {
+            case speech::JobPhase::Succeeded:
+                m_poll.stop();
+                fetch();
+                break;
+            case speech::JobPhase::Ended:
+                fail(job.errorGiven ? job.error : text("音乐生成失败", "朗读失败"));
+                break;
+            case speech::JobPhase::Queued:
+                emit progress(
+                    text("音乐排队中 · 前方 %1 个任务", "朗读排队中 · 前方 %1 个任务").arg(job.ahead), job.progress);
+                break;
+            case speech::JobPhase::Running:
+            case speech::JobPhase::Unknown:
+                emit progress(job.stageGiven ? job.stage : text("生成音乐", "合成语音"), job.progress);
+                break;
+            }
+        });
 }
 
 void NarrationClient::fetch()

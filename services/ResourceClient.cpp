@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "model/settings/ClipEffects.h"
+#include "model/settings/Schema.h"
 #include "platform/LocalFiles.h"
 #include "services/Account.h"
 #include "services/AccountSupport.h"
@@ -383,7 +384,8 @@ QVariantMap ResourceClient::studioMotion(int type, int frame) const
     return {{QStringLiteral("x"), transform.x}, {QStringLiteral("y"), transform.y},
         {QStringLiteral("sx"), transform.scaleX}, {QStringLiteral("sy"), transform.scaleY},
         {QStringLiteral("angle"), transform.rotation},
-        {QStringLiteral("opacity"), transform.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0}};
+        {QStringLiteral("opacity"),
+            transform.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0}};
 }
 
 // ---- Manifests and cache look-ups ----

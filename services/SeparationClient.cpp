@@ -251,37 +251,40 @@ void SeparationClient::submit()
 
 void SeparationClient::check()
 {
-    if (!m_busy || m_reply)
+    if (!m_busy)
         return;
-    QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
-    speech::awaitJson(this, reply, &m_generation, &m_reply, [this](QNetworkReply* reply, const QJsonObject& body) {
-        const int status = speech::replyStatus(reply);
-        if (reply->error() != QNetworkReply::NoError) {
-            failReply(status, speech::replyFailure(body, reply, QStringLiteral("查询任务失败：%1")));
-            return;
-        }
-        const speech::JobStatus job = speech::jobStatus(body);
-        if (job.status == QLatin1String("succeeded")) {
-            m_poll.stop();
-            fetch();
-            return;
-        }
-        if (job.status == QLatin1String("failed") || job.status == QLatin1String("cancelled")) {
-            fail(QStringLiteral("处理失败：%1").arg(job.error));
-            return;
-        }
-        const bool running = job.status == QLatin1String("running");
-        if (running)
-            setProgress(job.progress);
-        if (m_transcript && running)
-            emit message(job.stageGiven ? job.stage : QStringLiteral("识别字幕"));
-        else if (job.status == QLatin1String("queued"))
-            emit message((m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %1 个任务")
-                                       : QStringLiteral("音频分离排队中 · 前方 %1 个任务"))
-                             .arg(job.ahead));
-        else
+    speech::pollJob(this, m_network, m_address, m_requestNonce, m_jobId, &m_generation, &m_reply,
+        [this](QNetworkReply* reply, const QJsonObject& body, const speech::JobStatus& job) {
+            if (reply->error() != QNetworkReply::NoError) {
+                failReply(
+                    speech::replyStatus(reply), speech::replyFailure(body, reply, QStringLiteral("查询任务失败：%1")));
+                return;
+            }
+            switch (job.phase) {
+            case speech::JobPhase::Succeeded:
+                m_poll.stop();
+                fetch();
+                return;
+            case speech::JobPhase::Ended:
+                fail(QStringLiteral("处理失败：%1").arg(job.error));
+                return;
+            case speech::JobPhase::Queued:
+                emit message((m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %1 个任务")
+                                           : QStringLiteral("音频分离排队中 · 前方 %1 个任务"))
+                                 .arg(job.ahead));
+                return;
+            case speech::JobPhase::Running:
+                setProgress(job.progress);
+                if (m_transcript) {
+                    emit message(job.stageGiven ? job.stage : QStringLiteral("识别字幕"));
+                    return;
+                }
+                break;
+            case speech::JobPhase::Unknown:
+                break;
+            }
             emit message(QStringLiteral("正在分离人声与伴奏…"));
-    });
+        });
 }
 
 void SeparationClient::fetch()

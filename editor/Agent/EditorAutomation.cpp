@@ -46,7 +46,7 @@ QJsonObject EditorController::automationSnapshot() const
 {
     if (!m_doc.editing)
         return automation::failure(QStringLiteral("no_open_project"));
-    return automation::snapshot(m_doc.project, m_selected.lists, m_automation.revision, m_transport.playhead());
+    return automation::snapshot(m_doc.project, m_selection.lists, m_automation.revision, m_transport.playhead());
 }
 
 QJsonObject EditorController::automationApply(const QJsonObject& request)

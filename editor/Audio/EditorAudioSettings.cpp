@@ -10,13 +10,13 @@ namespace tesk {
 
 QVariantMap EditorController::audioSettings() const
 {
-    return audioInspectorMap(m_doc.project, m_selected.lists, playhead(), selectedItemsLocked());
+    return audioInspectorMap(m_doc.project, m_selection.lists, playhead(), selectedItemsLocked());
 }
 
 bool EditorController::selectedAudioTarget(bool& music, int& index) const
 {
     AudioTarget target;
-    const bool found = tesk::selectedAudioTarget(m_doc.project, m_selected.lists, &target);
+    const bool found = tesk::selectedAudioTarget(m_doc.project, m_selection.lists, &target);
     music = target.music;
     index = target.index;
     return found;
@@ -28,7 +28,7 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
         return false;
     Project candidate = m_doc.project;
     bool different = false;
-    if (!editAudioSettings(candidate, m_selected.lists, playhead(), AudioSettingsPatch::fromMap(values), &different))
+    if (!editAudioSettings(candidate, m_selection.lists, playhead(), AudioSettingsPatch::fromMap(values), &different))
         return false;
     if (!different)
         return true;
@@ -81,7 +81,7 @@ bool EditorController::resetAudioSettings(const QString& group)
     if (!setAudioSettings(patch.toVariantMap()))
         return false;
     Project cleared = m_doc.project;
-    if (dropAudioKeyframes(cleared, m_selected.lists, patch.keys())) {
+    if (dropAudioKeyframes(cleared, m_selection.lists, patch.keys())) {
         // The keyframes join the undo point the values just recorded; when the values were
         // already the defaults, their removal records one of its own so it can be undone.
         if (m_doc.project == before) {
@@ -101,11 +101,11 @@ bool EditorController::resetAudioSettings(const QString& group)
 
 bool EditorController::restoreClipAudio()
 {
-    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
-        || !m_selected.lists.texts.isEmpty() || selectedItemsLocked())
+    if (!m_doc.editing || m_doc.busy || m_selection.lists.clips.size() != 1 || !m_selection.lists.audio.isEmpty()
+        || !m_selection.lists.texts.isEmpty() || selectedItemsLocked())
         return false;
     Project candidate = m_doc.project;
-    return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
+    return restoreDetachedSound(candidate, m_selection.lists.clips.constFirst()) && commit(std::move(candidate));
 }
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
@@ -118,14 +118,14 @@ bool EditorController::toggleAudioKeyframes(const QString& group)
         return false;
     const bool on = !audioKeyframeAt(group);
     Project candidate = m_doc.project;
-    toggleAudioKeyframesIn(candidate, m_selected.lists, playhead(), keys, on);
+    toggleAudioKeyframesIn(candidate, m_selection.lists, playhead(), keys, on);
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 bool EditorController::audioKeyframeAt(const QString& group) const
 {
     return audioSettings().value(QStringLiteral("canKeyframe")).toBool()
-        && audioKeyframesAt(m_doc.project, m_selected.lists, playhead(), audioGroupKeys(group));
+        && audioKeyframesAt(m_doc.project, m_selection.lists, playhead(), audioGroupKeys(group));
 }
 
 QVariantList EditorController::audioPresetCatalog(const QString& kind) const

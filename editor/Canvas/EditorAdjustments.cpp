@@ -49,7 +49,7 @@ QVariantList EditorController::adjustmentPresets() const
 
 void EditorController::saveAdjustmentPreset(const QString& name)
 {
-    const int index = m_selected.focus.selectedClip;
+    const int index = m_selection.focus.selectedClip;
     if (index < 0 || index >= m_doc.project.clips.size())
         return;
     const Clip& clip = m_doc.project.clips.at(index);

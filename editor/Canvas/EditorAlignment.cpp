@@ -7,7 +7,7 @@ namespace tesk {
 bool EditorController::alignSelectedClips(const QString& action)
 {
     const std::optional<AlignVerb> verb = alignVerb(action);
-    const SelectionLists lists = m_selected.lists;
+    const SelectionLists lists = m_selection.lists;
     if (!lists.texts.isEmpty() && lists.clips.isEmpty() && lists.audio.isEmpty()) {
         // Text clips move one by one through the text edit, each its own undo step.
         if (m_doc.busy || selectionBusy())

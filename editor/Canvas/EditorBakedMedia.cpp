@@ -27,9 +27,9 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
         if (!number)
             return false;
     } else {
-        if (m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty() || selectedItemsLocked())
+        if (m_selection.lists.clips.size() != 1 || !m_selection.lists.audio.isEmpty() || selectedItemsLocked())
             return false;
-        const int clip = m_selected.lists.clips.first();
+        const int clip = m_selection.lists.clips.first();
         if (clip < 0 || clip >= m_doc.project.clips.size())
             return false;
         clipId = m_doc.project.clips.at(clip).id;

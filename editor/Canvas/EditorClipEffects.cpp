@@ -308,7 +308,7 @@ std::optional<InspectedEffects> inspectedEffects(const Project& project, const Q
 QVariantList EditorController::appliedClipEffects() const
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selection.focus.inspectedClip);
     return shown ? clipfx::appliedEffects(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
                  : QVariantList();
 }
@@ -321,7 +321,7 @@ QAbstractListModel* EditorController::clipEffectRows()
 void EditorController::refreshClipEffectRows()
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selection.focus.inspectedClip);
     m_effects.rows.setEffects(shown
             ? clipfx::appliedEffectRows(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
             : QList<clipfx::AppliedEffect>());

@@ -16,7 +16,7 @@ namespace tesk {
 
 bool EditorController::setColorReference(const QUrl& reference)
 {
-    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.isEmpty() || selectionBusy())
+    if (!m_doc.editing || m_doc.busy || m_selection.lists.clips.isEmpty() || selectionBusy())
         return false;
     if (!reference.isEmpty()) {
         if (!selectionSummary().transformSupported)
@@ -29,9 +29,9 @@ bool EditorController::setColorReference(const QUrl& reference)
         const ColorStatistics statistics = pictureStatistics(picture);
         return setClipTransform(referenceMatchSettings(statistics.mean, statistics.deviation).toVariantMap());
     }
-    if (m_selected.lists.clips.size() != 1)
+    if (m_selection.lists.clips.size() != 1)
         return false;
-    const int selected = m_selected.lists.clips.first();
+    const int selected = m_selection.lists.clips.first();
     if (selected < 0 || selected >= m_doc.project.clips.size())
         return false;
     const QString clipId = m_doc.project.clips.at(selected).id;

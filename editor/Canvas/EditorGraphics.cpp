@@ -87,7 +87,7 @@ bool EditorController::addGraphicDraftPoint(double x, double y, bool close)
     // The rectangle just added becomes the polygon within the same undo step.
     Project candidate = m_doc.project;
     for (TextClip& clip : candidate.texts) {
-        if (m_selected.lists.texts.contains(clip.id))
+        if (m_selection.lists.texts.contains(clip.id))
             makeDraftPolygon(clip, draft, QSize(candidate.canvasWidth, candidate.canvasHeight),
                 translated(QStringLiteral("自定义图形")));
     }
@@ -114,9 +114,9 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
             endLiveTextEdit();
         return false;
     };
-    if (m_doc.busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
+    if (m_doc.busy || m_selection.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
         return refuse();
-    const QString id = m_selected.lists.texts.constFirst();
+    const QString id = m_selection.lists.texts.constFirst();
     Project candidate = m_doc.project;
     const auto found = std::find_if(
         candidate.texts.begin(), candidate.texts.end(), [&id](const TextClip& clip) { return clip.id == id; });

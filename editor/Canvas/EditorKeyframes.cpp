@@ -31,7 +31,7 @@ QStringList EditorController::sectionKeys(const QString& group) const
 
 bool EditorController::canAddClipKeyframe() const
 {
-    const QList<int>& selected = m_selected.lists.clips;
+    const QList<int>& selected = m_selection.lists.clips;
     if (selected.isEmpty())
         return false;
     for (const int index : selected) {
@@ -46,7 +46,7 @@ bool EditorController::clipKeyframeAt(const QString& group) const
     if (!canAddClipKeyframe())
         return false;
     const QStringList keys = sectionKeys(group);
-    return !keys.isEmpty() && sectionKeyedAt(m_doc.project, m_selected.lists.clips, keys, playhead());
+    return !keys.isEmpty() && sectionKeyedAt(m_doc.project, m_selection.lists.clips, keys, playhead());
 }
 
 bool EditorController::toggleClipKeyframes(const QString& group)
@@ -61,7 +61,7 @@ bool EditorController::toggleClipKeyframes(const QString& group)
     if (!info.transformSupported || info.locked)
         return false;
     Project candidate = m_doc.project;
-    switch (toggleSectionKeyframes(candidate, m_selected.lists.clips, sectionKeys(group), playhead())) {
+    switch (toggleSectionKeyframes(candidate, m_selection.lists.clips, sectionKeys(group), playhead())) {
     case KeyframeToggle::Applied:
         return commit(std::move(candidate));
     case KeyframeToggle::CompoundClip:
@@ -136,7 +136,7 @@ bool EditorController::resetClipProperties(const QString& group)
     if (info.locked)
         return false;
     Project candidate = m_doc.project;
-    for (const int index : m_selected.lists.clips) {
+    for (const int index : m_selection.lists.clips) {
         if (index < 0 || index >= candidate.clips.size())
             return false;
         if (gradeMask)

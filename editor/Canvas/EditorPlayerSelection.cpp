@@ -16,7 +16,7 @@ int EditorController::selectPlayerLayer(double x, double y, bool cycle, bool add
     pictures.codeAnimationFrame = [this](const QString& clipId) {
         return m_codeAnimation.controller ? m_codeAnimation.controller->frame(clipId) : QImage();
     };
-    const QList<int> selected = m_selected.lists.clips;
+    const QList<int> selected = m_selection.lists.clips;
     // Only a cycling click needs every hit; any other takes the topmost.
     const bool everyHit = cycle && selected.size() == 1;
     const QList<int> hits = m_picking.picker.hits(m_doc.project, previewPosition(), {x, y}, pictures, !everyHit);
@@ -33,7 +33,7 @@ QVariantMap EditorController::playerSelection() const
 {
     if (isAssetPreviewActive())
         return {};
-    return playerSelectionOf(m_doc.project, m_selected.lists.clips, previewPosition());
+    return playerSelectionOf(m_doc.project, m_selection.lists.clips, previewPosition());
 }
 
 } // namespace tesk

@@ -3,6 +3,7 @@
 #include "editor/Canvas/ClipKeyframeEdit.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
 #include "render/MatteRender.h"
@@ -259,7 +260,7 @@ void PlayerPicker::prepare(const Project& project, qint64 time)
             continue;
         const QJsonObject settings = transformJson(placement->evaluated);
         if (settings.value(QLatin1String("blendEnabled")).toBool(true)
-            && settings.value(QLatin1String("opacity")).toDouble(100) <= 0)
+            && settings.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) <= 0)
             continue;
         bool invertible = false;
         const QTransform fromCanvas = placement->toCanvas.inverted(&invertible);

@@ -6,6 +6,7 @@
 #include "model/settings/Beauty.h"
 #include "model/settings/ColorGrade.h"
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
 
 #include <QJsonArray>
@@ -162,11 +163,11 @@ bool resetSection(Clip& clip, const QString& group)
     } else if (group == QLatin1String("filter")) {
         if (!clip.filterLayer())
             return false;
-        visual.insert(QStringLiteral("opacity"), 100);
+        visual.insert(QStringLiteral("opacity"), settings::kOpacityDefault);
     } else if (group == QLatin1String("blend")) {
         if (!switchedOn(visual, QStringLiteral("blendEnabled"), true))
             return false;
-        visual.insert(QStringLiteral("opacity"), 100);
+        visual.insert(QStringLiteral("opacity"), settings::kOpacityDefault);
         visual.insert(QStringLiteral("blendMode"), QStringLiteral("normal"));
     } else if (group == QLatin1String("transform")) {
         resetTransform(transform);

@@ -42,7 +42,7 @@ QString EditorController::animationProjectPath() const
 
 QString EditorController::animationSoleSelectedClip() const
 {
-    const SelectionLists& lists = m_selected.lists;
+    const SelectionLists& lists = m_selection.lists;
     if (lists.clips.size() != 1 || !lists.audio.isEmpty() || !lists.texts.isEmpty())
         return {};
     const int index = lists.clips.constFirst();

@@ -24,7 +24,7 @@ ExportRequest selectionExportRequest()
 
 bool EditorController::exportSelection(const QUrl& url)
 {
-    if (m_doc.busy || m_recording.active || selectionBusy() || !url.isLocalFile() || m_selected.lists.empty())
+    if (m_doc.busy || m_recording.active || selectionBusy() || !url.isLocalFile() || m_selection.lists.empty())
         return false;
     return authorizeExport([this, path = url.toLocalFile(), work = selectionProject()] {
         const auto busy = [this](const auto& items) {
@@ -61,7 +61,7 @@ bool EditorController::exportSelectedAudio(const QUrl& url)
     if (selectionBusy() || m_exportJob.running() || !m_doc.editing || m_doc.busy || m_recording.active
         || !url.isLocalFile())
         return false;
-    std::optional<Project> work = selectedAudioExport(m_doc.project, m_selected.lists);
+    std::optional<Project> work = selectedAudioExport(m_doc.project, m_selection.lists);
     if (!work)
         return false;
     const QString id = work->music.first().id;

@@ -252,30 +252,7 @@ void EditorController::finishBatch()
     m_mediaProbe.cancel();
     const bool dropped = m_importState.dropPending;
     const bool opening = m_importState.batch.openingProject;
-    // A timeline drop is placed with the import; when it cannot be, the
-    // files stay in the library and the reason follows the batch.
-    QString dropFailure;
-    if (dropped && m_importState.dropToTimeline && !opening) {
-        Project placed = m_doc.batch;
-        if (appendDropped(&placed, &dropFailure))
-            m_doc.batch = placed;
-    } else if (!dropped && !opening) {
-        placeImportedMedia();
-    }
-    m_importState.dropPending = false;
-    if (!opening) {
-        const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        for (const Asset& asset : m_doc.batch.assets) {
-            if (m_doc.project.asset(asset.id) != nullptr)
-                continue;
-            QJsonObject entry = m_doc.batch.library.value(asset.id).toObject();
-            entry.insert(QStringLiteral("imported"), now);
-            m_doc.batch.library.insert(asset.id, entry);
-        }
-        finishGeneratedMedia(&m_doc.batch);
-    } else {
-        m_doc.batch.clearEmptyTracks();
-    }
+    const QString dropFailure = placeBatchMedia(dropped, opening);
     const qint64 keptPlayhead = m_transport.playhead();
 
     m_doc.busy = false;
@@ -284,29 +261,8 @@ void EditorController::finishBatch()
         return;
     }
     if (opening) {
-        QString message;
-        if (!m_projectLibrary.remember(m_importState.batch.openingPath, message)) {
-            emit error(message);
-            emit changed();
+        if (!enterOpenedBatch())
             return;
-        }
-        m_lists.recentProjects = m_projectLibrary.entries();
-        m_doc.editing = true;
-        m_importState.batch.assetThumbnails.clear();
-        m_audioPreview.invalidate();
-        m_selected.focus.selectedMusic = -1;
-        m_selected.focus.inspectedClip = -1;
-        m_selected.lists.clips.clear();
-        m_selected.lists.audio.clear();
-        m_doc.history.clear();
-        m_doc.path = m_importState.batch.openingPath;
-        m_doc.hasSavedState = true;
-        m_autosave.last = QDateTime();
-        m_doc.project = m_doc.batch;
-        m_doc.saved = m_doc.project;
-        m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
-        // The previous project's playhead means nothing here.
-        m_transport.setPlayhead(0);
     } else {
         if (m_importState.batch.batchThumbnails.isEmpty()) {
             failBatch();
@@ -315,13 +271,13 @@ void EditorController::finishBatch()
         remember();
         m_doc.project = m_doc.batch;
         if (m_importState.batch.firstImport)
-            m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
+            m_selection.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
     }
     for (auto it = m_importState.batch.batchThumbnails.cbegin(); it != m_importState.batch.batchThumbnails.cend(); ++it)
         m_importState.batch.assetThumbnails.insert(it.key(), it.value());
     if (dropped) {
-        m_selected.lists.clips.clear();
-        m_selected.lists.audio.clear();
+        m_selection.lists.clips.clear();
+        m_selection.lists.audio.clear();
         m_transport.setPlayhead(keptPlayhead);
         refreshPlayhead();
     } else {
@@ -334,36 +290,108 @@ void EditorController::finishBatch()
     if (opening) {
         m_statusSource = QStringLiteral("工程已打开");
     } else {
-        if (!m_importState.batch.firstImport) {
-            for (const Asset& entry : m_importState.batch.batchAssets) {
-                const int index = assetIndex(entry.id);
-                if (index >= 0) {
-                    m_selected.focus.selectedAsset = index;
-                    break;
-                }
-            }
-        }
-        for (int i = m_doc.project.music.size() - 1; i >= 0; --i) {
-            if (m_importState.batch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
-                m_selected.focus.selectedMusic = i;
-                break;
-            }
-        }
+        selectImportedMedia();
         m_statusSource = QStringLiteral("素材已导入");
     }
     emit changed();
-    if (!m_importState.batch.pendingSelectClipId.isEmpty()) {
-        const QString id = m_importState.batch.pendingSelectClipId;
-        m_importState.batch.pendingSelectClipId.clear();
-        for (int i = 0; i < m_doc.project.clips.size(); ++i) {
-            if (m_doc.project.clips.at(i).id == id) {
-                m_selected.focus.selectedClip = i;
-                m_selected.lists.clips = {i};
-                emit selectionChanged();
+    selectPendingClip();
+    announceBatch(opening, dropFailure);
+}
+
+QString EditorController::placeBatchMedia(bool dropped, bool opening)
+{
+    // A timeline drop is placed with the import; when it cannot be, the
+    // files stay in the library and the reason follows the batch.
+    QString dropFailure;
+    if (dropped && m_importState.dropToTimeline && !opening) {
+        Project placed = m_doc.batch;
+        if (appendDropped(&placed, &dropFailure))
+            m_doc.batch = placed;
+    } else if (!dropped && !opening) {
+        placeImportedMedia();
+    }
+    m_importState.dropPending = false;
+    if (opening) {
+        m_doc.batch.clearEmptyTracks();
+        return dropFailure;
+    }
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    for (const Asset& asset : m_doc.batch.assets) {
+        if (m_doc.project.asset(asset.id) != nullptr)
+            continue;
+        QJsonObject entry = m_doc.batch.library.value(asset.id).toObject();
+        entry.insert(QStringLiteral("imported"), now);
+        m_doc.batch.library.insert(asset.id, entry);
+    }
+    finishGeneratedMedia(&m_doc.batch);
+    return dropFailure;
+}
+
+bool EditorController::enterOpenedBatch()
+{
+    QString message;
+    if (!m_projectLibrary.remember(m_importState.batch.openingPath, message)) {
+        emit error(message);
+        emit changed();
+        return false;
+    }
+    m_lists.recentProjects = m_projectLibrary.entries();
+    m_doc.editing = true;
+    m_importState.batch.assetThumbnails.clear();
+    m_audioPreview.invalidate();
+    m_selection.focus.selectedMusic = -1;
+    m_selection.focus.inspectedClip = -1;
+    m_selection.lists.clips.clear();
+    m_selection.lists.audio.clear();
+    m_doc.history.clear();
+    m_doc.path = m_importState.batch.openingPath;
+    m_doc.hasSavedState = true;
+    m_autosave.last = QDateTime();
+    m_doc.project = m_doc.batch;
+    m_doc.saved = m_doc.project;
+    m_selection.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
+    // The previous project's playhead means nothing here.
+    m_transport.setPlayhead(0);
+    return true;
+}
+
+void EditorController::selectImportedMedia()
+{
+    if (!m_importState.batch.firstImport) {
+        for (const Asset& entry : m_importState.batch.batchAssets) {
+            const int index = assetIndex(entry.id);
+            if (index >= 0) {
+                m_selection.focus.selectedAsset = index;
                 break;
             }
         }
     }
+    for (int i = m_doc.project.music.size() - 1; i >= 0; --i) {
+        if (m_importState.batch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
+            m_selection.focus.selectedMusic = i;
+            break;
+        }
+    }
+}
+
+void EditorController::selectPendingClip()
+{
+    if (m_importState.batch.pendingSelectClipId.isEmpty())
+        return;
+    const QString id = m_importState.batch.pendingSelectClipId;
+    m_importState.batch.pendingSelectClipId.clear();
+    for (int i = 0; i < m_doc.project.clips.size(); ++i) {
+        if (m_doc.project.clips.at(i).id == id) {
+            m_selection.focus.selectedClip = i;
+            m_selection.lists.clips = {i};
+            emit selectionChanged();
+            break;
+        }
+    }
+}
+
+void EditorController::announceBatch(bool opening, const QString& dropFailure)
+{
     if (opening)
         emit projectEntered();
     // Said at once rather than at the first failed save: edits here cannot be kept in place.

@@ -26,9 +26,9 @@ bool EditorController::removeAssets(const QSet<QString>& ids)
                 m_importState.deletedMediaPaths.append(path);
         }
         endAssetPreview();
-        m_selected.lists.clips.clear();
-        m_selected.lists.audio.clear();
-        SelectionFocus& focus = m_selected.focus;
+        m_selection.lists.clips.clear();
+        m_selection.lists.audio.clear();
+        SelectionFocus& focus = m_selection.focus;
         focus.selectedMusic = -1;
         focus.inspectedClip = -1;
         focus.selectedClip

@@ -83,7 +83,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
         return false;
     if (!m_doc.editing || m_doc.busy)
         return false;
-    const SelectionLists lists = m_selected.lists;
+    const SelectionLists lists = m_selection.lists;
     if (lists.empty() && verb != SelectionVerb::Paste)
         return false;
     switch (verb) {
@@ -167,7 +167,7 @@ bool EditorController::selectionActionAvailable(const QString& action) const
 
 Project EditorController::selectionProject() const
 {
-    return tesk::selectionProject(m_doc.project, m_selected.lists);
+    return tesk::selectionProject(m_doc.project, m_selection.lists);
 }
 
 bool EditorController::commitSelectionEdit(Project working)
@@ -194,13 +194,13 @@ bool EditorController::deleteSelectionChanged()
 bool EditorController::disableSelection()
 {
     Project working = m_doc.project;
-    toggleEnabled(&working, m_selected.lists);
+    toggleEnabled(&working, m_selection.lists);
     // Switching clips on and off lets playback go on: the mix follows the new states.
     pushHistory(captureHistory());
     m_doc.project = std::move(working);
-    const bool clips = !m_selected.lists.clips.isEmpty();
-    const bool sound = clips || !m_selected.lists.audio.isEmpty();
-    if (!sound && !m_selected.lists.texts.isEmpty())
+    const bool clips = !m_selection.lists.clips.isEmpty();
+    const bool sound = clips || !m_selection.lists.audio.isEmpty();
+    if (!sound && !m_selection.lists.texts.isEmpty())
         emit previewChanged();
     applyPlaybackStateChange(sound, clips);
     return true;
@@ -209,7 +209,7 @@ bool EditorController::disableSelection()
 bool EditorController::copySelectionProperties()
 {
     CopiedProperties properties = m_importState.copiedProperties;
-    if (!copyProperties(m_doc.project, m_selected.lists, &properties))
+    if (!copyProperties(m_doc.project, m_selection.lists, &properties))
         return false;
     m_importState.copiedProperties = std::move(properties);
     m_importState.propertiesCopied = true;
@@ -230,10 +230,10 @@ bool EditorController::pasteClips()
     const bool committed
         = commit(std::move(pasted.project), QStringLiteral("已粘贴"), EditCommit().selecting([this, &lists] {
               m_transport.invalidateFrame();
-              m_selected.lists = lists;
-              m_selected.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
-              m_selected.focus.inspectedClip = m_selected.focus.selectedClip;
-              m_selected.focus.selectedMusic = lists.audio.isEmpty() ? -1 : lists.audio.constFirst();
+              m_selection.lists = lists;
+              m_selection.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
+              m_selection.focus.inspectedClip = m_selection.focus.selectedClip;
+              m_selection.focus.selectedMusic = lists.audio.isEmpty() ? -1 : lists.audio.constFirst();
           }));
     if (committed)
         emit selectionChanged();

@@ -79,18 +79,18 @@ void EditorController::installNewProject(const QString& path)
     dropPendingSpeedSettings();
     stopPlayback();
     m_audioPreview.invalidate();
-    m_selected.focus.selectedMusic = -1;
+    m_selection.focus.selectedMusic = -1;
     m_doc.project = Project();
     m_doc.saved = m_doc.project;
-    m_selected.lists.clips.clear();
-    m_selected.lists.audio.clear();
+    m_selection.lists.clips.clear();
+    m_selection.lists.audio.clear();
     m_importState.dropPending = false;
     m_canvas.transformDragActive = false;
-    m_selected.focus.inspectedClip = -1;
+    m_selection.focus.inspectedClip = -1;
     m_doc.history.clear();
     m_importState.batch.assetThumbnails.clear();
-    m_selected.focus.selectedAsset = -1;
-    m_selected.focus.selectedClip = -1;
+    m_selection.focus.selectedAsset = -1;
+    m_selection.focus.selectedClip = -1;
     m_timelineTools.toolMode = ToolMode::Select;
     // The previous project's playhead means nothing here.
     m_transport.setPlayhead(0);
@@ -310,10 +310,10 @@ void EditorController::leaveEditor()
     m_transport.blankFrame();
     // Releases the file the player held.
     m_transport.activePlayer()->close();
-    m_selected.lists.clips.clear();
-    m_selected.lists.audio.clear();
+    m_selection.lists.clips.clear();
+    m_selection.lists.audio.clear();
     m_doc.editing = false;
-    m_selected.focus.inspectedClip = -1;
+    m_selection.focus.inspectedClip = -1;
     m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
     emit changed();
 }

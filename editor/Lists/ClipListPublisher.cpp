@@ -8,102 +8,47 @@ bool ClipListPublisher::refresh(
     const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
 {
     const qsizetype before = m_rows.size();
-    const bool changed = refreshRows(project, keyframes, listed, marks);
-    announceRefresh(before, changed);
-    return changed;
-}
-
-bool ClipListPublisher::refreshRows(
-    const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
-{
     ClipAssetFactsCache facts(project, &listed, &m_assets, &m_listedFrom);
     m_listedFrom = listed.inputs();
     const QList<bool> selected = rowFlags(project.clips.size(), marks.selected);
+    const auto mapOf = [&](const Clip& clip, qsizetype i, qint64 start, const ClipAssetFacts& asset) {
+        return clipMap(clip, start, asset, keyframes ? keyframes(int(i)) : QVariantList());
+    };
     const auto build = [&](qsizetype i) {
         const Clip& clip = project.clips.at(i);
         Row row;
         row.clip = clip;
         row.start = project.startOf(int(i));
         row.facts = facts.of(clip.assetId);
-        row.map = clipMap(clip, row.start, row.facts, keyframes ? keyframes(int(i)) : QVariantList());
+        row.map = mapOf(clip, i, row.start, row.facts);
         row.index = i;
         row.built = true;
         takeRowMarks(&row, selected.at(i), marks);
         return row;
     };
-    bool changed = false;
-    const bool sameIds = m_rows.size() == project.clips.size()
-        && std::equal(m_rows.cbegin(), m_rows.cend(), project.clips.cbegin(),
-            [](const Row& row, const Clip& clip) { return row.clip.id == clip.id; });
-    if (!sameIds) {
-        // Clip ids differ, so the list does too: every row holds its clip's id.
-        changed = true;
-        QStringList ids;
-        ids.reserve(project.clips.size());
-        for (const Clip& clip : project.clips)
-            ids.append(clip.id);
-        if (!placeRows(
-                m_rows, ids, [](const Row& row) { return row.clip.id; }, build)) {
-            // Clip ids are unique in a valid project; rows of repeated ids are published whole.
-            beginResetModel();
-            m_rows.clear();
-            for (qsizetype i = 0; i < project.clips.size(); ++i) {
-                m_rows.append(build(i));
-                m_rows.last().built = false;
-            }
-            endResetModel();
-            m_assets = facts.known();
-            rebuildList();
-            return true;
-        }
-    }
-
-    qsizetype runFirst = -1;
-    QList<int> runRoles;
-    const auto flush = [&](qsizetype end) {
-        if (runFirst >= 0)
-            emit dataChanged(index(int(runFirst)), index(int(end - 1)), runRoles);
-        runFirst = -1;
-    };
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        Row& row = m_rows[i];
+    const auto update = [&](Row& row, qsizetype i, QList<int>& roles) {
         const Clip& clip = project.clips.at(i);
-        QList<int> roles;
-        if (row.built) {
-            // Just inserted, with its marks: announced by its insertion.
-            row.built = false;
-        } else {
-            const qint64 start = project.startOf(int(i));
-            const ClipAssetFacts& asset = facts.of(clip.assetId);
-            if (row.start != start || !(row.facts == asset) || !(row.clip == clip)) {
-                QVariant map = clipMap(clip, start, asset, keyframes ? keyframes(int(i)) : QVariantList());
-                if (map != row.map) {
-                    roles << ClipRole << StartRole << LengthRole;
-                    row.map = std::move(map);
-                    changed = true;
-                }
-                if (row.clip.fadeInMs != clip.fadeInMs || row.clip.fadeOutMs != clip.fadeOutMs)
-                    roles << FadesRole;
-                row.clip = clip;
-                row.start = start;
-                row.facts = asset;
-            }
-            if (row.index != i)
-                roles << RowRole;
-            roles << takeRowMarks(&row, selected.at(i), marks);
+        const qint64 start = project.startOf(int(i));
+        const ClipAssetFacts& asset = facts.of(clip.assetId);
+        if (row.start == start && row.facts == asset && row.clip == clip)
+            return false;
+        QVariant map = mapOf(clip, i, start, asset);
+        const bool mapChanged = map != row.map;
+        if (mapChanged) {
+            roles << ClipRole << StartRole << LengthRole;
+            row.map = std::move(map);
         }
-        row.index = i;
-        if (roles.isEmpty() || roles != runRoles)
-            flush(i);
-        if (!roles.isEmpty() && runFirst < 0) {
-            runFirst = i;
-            runRoles = roles;
-        }
-    }
-    flush(m_rows.size());
+        if (fadesDiffer(row.clip, clip))
+            roles << FadesRole;
+        row.clip = clip;
+        row.start = start;
+        row.facts = asset;
+        return mapChanged;
+    };
+    const auto takeMarks = [&](Row& row, qsizetype i) { return takeRowMarks(&row, selected.at(i), marks); };
+    const bool changed = followClips(m_rows, project.clips, build, update, takeMarks, m_list);
     m_assets = facts.known();
-    if (changed)
-        rebuildList();
+    announceRefresh(before, changed);
     return changed;
 }
 
@@ -116,14 +61,6 @@ QList<int> ClipListPublisher::takeRowMarks(Row* row, bool selected, const ClipRo
         roles << CompoundPartsRole;
     }
     return roles;
-}
-
-void ClipListPublisher::rebuildList()
-{
-    m_list.clear();
-    m_list.reserve(m_rows.size());
-    for (const Row& row : std::as_const(m_rows))
-        m_list.append(row.map);
 }
 
 void ClipListPublisher::setFades(const Project& project)

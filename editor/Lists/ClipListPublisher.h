@@ -70,11 +70,8 @@ private:
         QVariantList compoundParts;
     };
 
-    bool refreshRows(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed,
-        const ClipRowMarks& marks);
     // Takes the row's marks and compound parts; the roles that changed.
     static QList<int> takeRowMarks(Row* row, bool selected, const ClipRowMarks& marks);
-    void rebuildList();
 
     QList<Row> m_rows;
     KnownClipAssets m_assets;

@@ -21,12 +21,12 @@ void EditorController::refreshLists()
         m_lists.listedAssets.emplace(m_doc.project, disk);
     const ListedAssets& listed = *m_lists.listedAssets;
     // Without a compound asset no row has compound parts.
-    const ClipRowMarks marks{m_selected.lists.clips, clipOperations(),
+    const ClipRowMarks marks{m_selection.lists.clips, clipOperations(),
         listed.anyVirtual() ? compoundPreviews() : QVariantMap(), clipLabelColors()};
     if (m_lists.clips.refresh(
             m_doc.project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
-    m_lists.music.refresh(m_doc.project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
+    m_lists.music.refresh(m_doc.project, listed, {m_selection.lists.audio, marks.operations, {}, marks.labelColors});
     m_lists.markers.setRows(markerRowsOf(m_doc.project.markers));
     if (m_lists.assets.refresh(m_doc.project, m_importState.batch.assetThumbnails, listed))
         emit assetsChanged();
@@ -46,7 +46,7 @@ QVariantMap EditorController::projectInfo() const
 
 QVariantMap EditorController::musicSettings() const
 {
-    return musicSettingsMap(m_doc.project, m_selected.focus.selectedMusic);
+    return musicSettingsMap(m_doc.project, m_selection.focus.selectedMusic);
 }
 
 QVariantMap EditorController::videoTrack() const

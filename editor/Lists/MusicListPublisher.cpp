@@ -6,10 +6,10 @@ namespace tesk {
 
 bool MusicListPublisher::refresh(const Project& project, const ListedAssets& listed, const ClipRowMarks& marks)
 {
+    const qsizetype before = m_rows.size();
     ClipAssetFactsCache facts(project, &listed, &m_assets, &m_listedFrom);
     m_listedFrom = listed.inputs();
     const QList<bool> selected = rowFlags(project.music.size(), marks.selected);
-    const qsizetype before = m_rows.size();
     const auto build = [&](qsizetype i) {
         Row row;
         row.clip = project.music.at(i);
@@ -20,73 +20,28 @@ bool MusicListPublisher::refresh(const Project& project, const ListedAssets& lis
         takeMarks(&row.marks, row.clip.id, selected.at(i), marks);
         return row;
     };
-    const bool sameIds = m_rows.size() == project.music.size()
-        && std::equal(m_rows.cbegin(), m_rows.cend(), project.music.cbegin(),
-            [](const Row& row, const MusicClip& clip) { return row.clip.id == clip.id; });
-    if (!sameIds) {
-        QStringList ids;
-        ids.reserve(project.music.size());
-        for (const MusicClip& clip : project.music)
-            ids.append(clip.id);
-        if (!placeRows(
-                m_rows, ids, [](const Row& row) { return row.clip.id; }, build)) {
-            // Clip ids are unique in a valid project; rows of repeated ids are published whole.
-            beginResetModel();
-            m_rows.clear();
-            m_rows.reserve(project.music.size());
-            for (qsizetype i = 0; i < project.music.size(); ++i) {
-                m_rows.append(build(i));
-                m_rows.last().built = false;
-            }
-            endResetModel();
-        }
-    }
-    // Clip ids differ, so the list does too.
-    const bool changed = updateRows(project, facts, selected, marks) || !sameIds;
-    m_assets = facts.known();
-    if (changed) {
-        m_list.clear();
-        m_list.reserve(m_rows.size());
-        for (const Row& row : std::as_const(m_rows))
-            m_list.append(row.map);
-    }
-    announceRefresh(before, changed);
-    return changed;
-}
-
-bool MusicListPublisher::updateRows(
-    const Project& project, ClipAssetFactsCache& facts, const QList<bool>& selected, const ClipRowMarks& marks)
-{
-    bool changed = false;
-    QList<QList<int>> roles(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        Row& row = m_rows[i];
+    const auto update = [&](Row& row, qsizetype i, QList<int>& roles) {
         const MusicClip& clip = project.music.at(i);
-        if (row.built) {
-            // Just inserted, with its marks: announced by its insertion.
-            row.built = false;
-            row.index = i;
-            continue;
-        }
         const ClipAssetFacts& asset = facts.of(clip.assetId);
-        if (!(row.clip == clip) || !(row.facts == asset)) {
-            QVariant map = musicClipMap(clip, asset);
-            if (map != row.map) {
-                roles[i] << ClipRole << StartRole << LengthRole;
-                row.map = std::move(map);
-                changed = true;
-            }
-            if (row.clip.fadeInMs != clip.fadeInMs || row.clip.fadeOutMs != clip.fadeOutMs)
-                roles[i] << FadesRole;
-            row.clip = clip;
-            row.facts = asset;
+        if (row.clip == clip && row.facts == asset)
+            return false;
+        QVariant map = musicClipMap(clip, asset);
+        const bool mapChanged = map != row.map;
+        if (mapChanged) {
+            roles << ClipRole << StartRole << LengthRole;
+            row.map = std::move(map);
         }
-        if (row.index != i)
-            roles[i] << RowRole;
-        row.index = i;
-        roles[i] << takeMarks(&row.marks, clip.id, selected.at(i), marks);
-    }
-    announceRoles(roles);
+        if (fadesDiffer(row.clip, clip))
+            roles << FadesRole;
+        row.clip = clip;
+        row.facts = asset;
+        return mapChanged;
+    };
+    const auto takeRowMarks
+        = [&](Row& row, qsizetype i) { return takeMarks(&row.marks, row.clip.id, selected.at(i), marks); };
+    const bool changed = followClips(m_rows, project.music, build, update, takeRowMarks, m_list);
+    m_assets = facts.known();
+    announceRefresh(before, changed);
     return changed;
 }
 

@@ -53,10 +53,6 @@ private:
         bool built = false;
     };
 
-    // Brings the rows that stayed up to date, the ids being in order; true when a map changed.
-    bool updateRows(
-        const Project& project, ClipAssetFactsCache& facts, const QList<bool>& selected, const ClipRowMarks& marks);
-
     QList<Row> m_rows;
     KnownClipAssets m_assets;
     // What the listed assets of the last refresh were made from.

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tesk {
 
 // What a timeline row shows besides its clip, handed in by the controller.
@@ -123,6 +125,67 @@ protected:
             {FadesRole});
     }
     static QVariantMap fadesMap(qint64 fadeIn, qint64 fadeOut);
+    // Brings `rows` to the clips of `clips` by id (each row's `clip.id`), then each row that stayed
+    // up to date, announcing what changed; `list` gets every row's map when any map changed, and
+    // the answer says so. `build(i)` makes the row of `clips[i]` with its marks, `built` set;
+    // `update(row, i, roles)` brings a row that stayed to `clips[i]`, appending the roles it
+    // changed, true when its map changed; `takeMarks(row, i)` takes its marks, the roles that changed.
+    template <typename Row, typename Clips, typename Build, typename Update, typename TakeMarks>
+    bool followClips(
+        QList<Row>& rows, const Clips& clips, Build build, Update update, TakeMarks takeMarks, QVariantList& list)
+    {
+        const bool sameIds = rows.size() == clips.size()
+            && std::equal(rows.cbegin(), rows.cend(), clips.cbegin(),
+                [](const Row& row, const auto& clip) { return row.clip.id == clip.id; });
+        if (!sameIds) {
+            QStringList ids;
+            ids.reserve(clips.size());
+            for (const auto& clip : clips)
+                ids.append(clip.id);
+            if (!placeRows(
+                    rows, ids, [](const Row& row) { return row.clip.id; }, build)) {
+                // Clip ids are unique in a valid project; rows of repeated ids are published whole.
+                beginResetModel();
+                rows.clear();
+                rows.reserve(clips.size());
+                for (qsizetype i = 0; i < clips.size(); ++i) {
+                    rows.append(build(i));
+                    rows.last().built = false;
+                }
+                endResetModel();
+            }
+        }
+        // Clip ids differ, so the list does too: every row holds its clip's id.
+        bool changed = !sameIds;
+        QList<QList<int>> roles(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Row& row = rows[i];
+            if (row.built) {
+                // Just inserted, with its marks: announced by its insertion.
+                row.built = false;
+            } else {
+                if (update(row, i, roles[i]))
+                    changed = true;
+                if (row.index != i)
+                    roles[i] << RowRole;
+                roles[i] << takeMarks(row, i);
+            }
+            row.index = i;
+        }
+        announceRoles(roles);
+        if (changed) {
+            list.clear();
+            list.reserve(rows.size());
+            for (const Row& row : std::as_const(rows))
+                list.append(row.map);
+        }
+        return changed;
+    }
+    // Whether a row showing `own` shows other fades than `clip`'s.
+    template <typename ClipType> static bool fadesDiffer(const ClipType& own, const ClipType& clip)
+    {
+        return own.fadeInMs != clip.fadeInMs || own.fadeOutMs != clip.fadeOutMs;
+    }
     // After a refresh that found `before` rows: tells a new count, and a new revision when the
     // list changed by value.
     void announceRefresh(qsizetype before, bool changed);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editor/Operations/RawFrameReader.h"
+
 #include <QSize>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tesk {
@@ -40,6 +43,15 @@ inline double trackerRate(const TrackerBudget& budget, double sourceFps, qint64 
 inline QSize trackerFrame(const TrackerBudget& budget, QSize picture)
 {
     return picture.scaled(budget.frameSide, budget.frameSide, Qt::KeepAspectRatio);
+}
+
+// Decodes a run's frames within the budget: at most `maxFrames` of them kept, the decode's
+// progress stored in `progress` as the budget's share of the run.
+inline RawFrames readBudgetedFrames(RawFrameRead read, const TrackerBudget& budget, std::atomic<double>& progress)
+{
+    read.maxFrames = budget.maxFrames;
+    read.progress = [&progress, share = budget.readShare](double done) { progress.store(share * done); };
+    return readRawFrames(read);
 }
 
 } // namespace tesk

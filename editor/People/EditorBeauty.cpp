@@ -24,8 +24,8 @@ bool knownTool(const QString& tool)
 
 int EditorController::beautyClipIndex() const
 {
-    const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
+    const int index = m_selection.focus.selectedClip;
+    if (m_selection.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return -1;
     return index;
 }

@@ -18,23 +18,23 @@ QVariant listValue(const QJsonArray& list)
 
 bool EditorController::singleClipSelected() const
 {
-    return m_selected.lists.clips.size() == 1 && m_selected.focus.selectedClip >= 0
-        && m_selected.focus.selectedClip < m_doc.project.clips.size();
+    return m_selection.lists.clips.size() == 1 && m_selection.focus.selectedClip >= 0
+        && m_selection.focus.selectedClip < m_doc.project.clips.size();
 }
 
 QJsonObject EditorController::scopedMatteView() const
 {
-    const QJsonObject& visual = m_doc.project.clips.at(m_selected.focus.selectedClip).transform.visual;
+    const QJsonObject& visual = m_doc.project.clips.at(m_selection.focus.selectedClip).transform.visual;
     return m_canvas.gradingMask ? colorMaskSettings(visual) : visual;
 }
 
 QString EditorController::editMaskShape(const QString& action, const QString& id, const QString& value)
 {
-    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.isEmpty() || selectionBusy() || selectedItemsLocked())
+    if (!m_doc.editing || m_doc.busy || m_selection.lists.clips.isEmpty() || selectionBusy() || selectedItemsLocked())
         return {};
     Project candidate = m_doc.project;
     const MaskShapeRequest request{action, id, value, newId(), m_canvas.gradingMask};
-    const std::optional<QString> result = editMaskShapes(candidate, m_selected.lists.clips, request);
+    const std::optional<QString> result = editMaskShapes(candidate, m_selection.lists.clips, request);
     if (!result)
         return {};
     if (candidate == m_doc.project)
@@ -68,7 +68,7 @@ bool EditorController::appendMatteStroke(
     const std::optional<QJsonArray> converted = matteStrokePoints(points);
     if (!converted)
         return false;
-    const int index = m_selected.focus.selectedClip;
+    const int index = m_selection.focus.selectedClip;
     const qint64 time = matteReferenceTime(m_doc.project.clips.at(index), m_doc.project.startOf(index), playhead());
     const std::optional<QJsonObject> stroke = matteStroke(tool, *converted, size, time);
     if (!stroke)
@@ -101,7 +101,7 @@ bool EditorController::applyCustomCutout()
         if (stroke.value(QLatin1String("smart")).toBool(false) && !stroke.contains(QLatin1String("mask")))
             return identifyMatteStroke(QStringLiteral("cutout"), QJsonObject{{QStringLiteral("upgrade"), true}});
     }
-    const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selected.focus.selectedClip).assetId);
+    const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selection.focus.selectedClip).assetId);
     if (asset && !asset->stillImage)
         return followCutoutSelection();
     for (const QJsonValue& value : strokes) {
@@ -121,7 +121,7 @@ std::optional<MatteOverlayInputs> EditorController::peopleMatteInputs(const QStr
 {
     if (!singleClipSelected())
         return std::nullopt;
-    return matteOverlayInputs(m_doc.project, m_selected.focus.selectedClip, target, m_canvas.gradingMask, playhead());
+    return matteOverlayInputs(m_doc.project, m_selection.focus.selectedClip, target, m_canvas.gradingMask, playhead());
 }
 
 QVariantMap EditorController::cutoutBounds() const

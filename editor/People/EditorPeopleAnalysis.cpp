@@ -63,13 +63,13 @@ AnalysisSource analysisSource(const ProjectState& doc, const Selection& selected
 
 bool EditorController::analyzePeople(bool fine, bool portrait)
 {
-    const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
+    const AnalysisSource found = analysisSource(m_doc, m_selection, selectionSummary().locked);
     if (!found.refusal.isEmpty())
         emit error(found.refusal);
     if (found.path.isEmpty() || !autoSave())
         return false;
     const QString& source = found.path;
-    const int index = m_selected.focus.selectedClip;
+    const int index = m_selection.focus.selectedClip;
     const Clip clip = m_doc.project.clips.at(index);
     const Asset asset = *m_doc.project.asset(clip.assetId);
 
@@ -178,13 +178,13 @@ bool EditorController::enableBeauty(const QString& kind, bool on)
 {
     if (kind != QLatin1String("beauty") && kind != QLatin1String("body") && kind != QLatin1String("portrait"))
         return false;
-    const int index = m_selected.focus.selectedClip;
-    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
+    const int index = m_selection.focus.selectedClip;
+    if (m_selection.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
     // An analysis that would be refused leaves the switch as it was, so it never shows on over
     // sections that wait for an analysis that does not come.
     if (on) {
-        const AnalysisSource found = analysisSource(m_doc, m_selected, selectionSummary().locked);
+        const AnalysisSource found = analysisSource(m_doc, m_selection, selectionSummary().locked);
         if (!found.refusal.isEmpty())
             emit error(found.refusal);
         if (found.path.isEmpty())

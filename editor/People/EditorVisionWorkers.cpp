@@ -90,8 +90,8 @@ void EditorController::peopleAnalysisDone(
 bool EditorController::peopleTrackingShown(const QString& directory) const
 {
     // Tracking concerns the one selected clip while the playhead rests.
-    const int index = m_selected.focus.selectedClip;
-    if (isPlaying() || m_selected.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
+    const int index = m_selection.focus.selectedClip;
+    if (isPlaying() || m_selection.lists.clips.size() != 1 || index < 0 || index >= m_doc.project.clips.size())
         return false;
     return m_doc.project.clips.at(index).transform.visual.value(QStringLiteral("visionData")) == QJsonValue(directory);
 }

@@ -257,9 +257,7 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
         return fail(QStringLiteral("可用于跟踪的画面不足"));
     RawFrameRead read = frameRead(program, trackedSpan(path, range, fps, size));
     read.expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0);
-    read.maxFrames = kBudget.maxFrames;
-    read.progress = [&result](double share) { result.progress.store(kBudget.readShare * share); };
-    const RawFrames decoded = readRawFrames(read);
+    const RawFrames decoded = readBudgetedFrames(read, kBudget, result.progress);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)

@@ -38,9 +38,9 @@ QVariantList EditorController::localTextPresets() const
 
 void EditorController::saveTextPreset(const QString& name)
 {
-    if (m_selected.lists.texts.size() != 1)
+    if (m_selection.lists.texts.size() != 1)
         return;
-    const QString& id = m_selected.lists.texts.constFirst();
+    const QString& id = m_selection.lists.texts.constFirst();
     const auto clip = std::find_if(
         m_doc.project.texts.cbegin(), m_doc.project.texts.cend(), [&](const TextClip& text) { return text.id == id; });
     if (clip == m_doc.project.texts.cend() || isGraphic(*clip))

@@ -8,6 +8,7 @@
 #include "model/settings/GraphicStyle.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace tesk {
 
@@ -32,6 +33,55 @@ bool catalogueKind(const QString& kind)
 bool spans(qint64 start, qint64 length, qint64 time)
 {
     return start <= time && time < addTime(start, length);
+}
+
+// The clip a preview of `kind` at `time` lays its look over when the request names none: the
+// first selected text (not a graphic) under the playhead for a text look, the clip shown for a
+// grade; empty when there is none.
+QString previewTarget(const Project& project, const QStringList& selectedTexts, const QString& kind, qint64 time)
+{
+    if (kind == QLatin1String("local-text") || kind == QLatin1String("textpreset")) {
+        for (const QString& textId : selectedTexts) {
+            const auto clip = std::find_if(
+                project.texts.cbegin(), project.texts.cend(), [&](const TextClip& text) { return text.id == textId; });
+            if (clip != project.texts.cend() && !isGraphic(*clip) && spans(clip->startMs, clip->durationMs, time))
+                return clip->id;
+        }
+    } else if (kind == QLatin1String("adjustment") || kind == QLatin1String("local-lut")
+        || kind == QLatin1String("local-adjustment")) {
+        const int shown = project.clipAt(time);
+        if (shown >= 0)
+            return project.clips.at(shown).id;
+    }
+    return {};
+}
+
+// The row of the first unlocked filter lane that is free at `time` for a layer of the default
+// length (its last clip a filter), so a filter goes there before it gets a new lane.
+std::optional<int> freeFilterRow(const Project& project, qint64 time)
+{
+    const QList<TrackRef> tracks = project.orderedTracks();
+    const QList<qint64> starts = clipStarts(project);
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const TrackRef track = tracks.at(i);
+        if (track.audio || project.track(false, track.lane).locked)
+            continue;
+        qsizetype last = -1;
+        bool overlapping = false;
+        for (qsizetype c = 0; c < project.clips.size(); ++c) {
+            const Clip& clip = project.clips.at(c);
+            if (clip.lane != track.lane)
+                continue;
+            last = c;
+            overlapping = overlapping
+                || (project.positioned && starts.at(c) < addTime(time, kLayerSpanMs)
+                    && addTime(starts.at(c), clip.length()) > time);
+        }
+        if (last < 0 || project.clips.at(last).trackKind() != QLatin1String("filter") || overlapping)
+            continue;
+        return int(project.textTracks.size() + i);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -93,19 +143,8 @@ bool EditorController::libraryAction(const QVariantMap& asked)
         && (kind == QLatin1String("local-text") || kind == QLatin1String("local-adjustment")
             || kind == QLatin1String("local-lut")))
         return applyLibraryTargets(kind, id, targets);
-    if (request.contains(kProjectStamp)
-        && (request.value(kProjectStamp).toString() != m_doc.path
-            || request.value(kTimelineStamp).toString() != m_doc.project.timelineId))
+    if (!libraryRequestCurrent(request, preview))
         return false;
-    if (preview) {
-        if (request.contains(kGenerationStamp)) {
-            if (request.value(kGenerationStamp).toULongLong() != m_resourceState.libraryPreviewGeneration)
-                return false;
-        } else {
-            endLibraryPreview();
-            request.insert(kGenerationStamp, m_resourceState.libraryPreviewGeneration);
-        }
-    }
     if (catalogueKind(kind) && !m_resources.state(id).value(QStringLiteral("ready")).toBool()) {
         if (!preview && !autoSave())
             return false;
@@ -123,22 +162,9 @@ bool EditorController::libraryAction(const QVariantMap& asked)
         const qint64 now = playhead();
         request.insert(QStringLiteral("time"), now);
         if (request.value(QStringLiteral("target")).toString().isEmpty()) {
-            if (kind == QLatin1String("local-text") || kind == QLatin1String("textpreset")) {
-                for (const QString& textId : m_selected.lists.texts) {
-                    const auto clip = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
-                        [&](const TextClip& text) { return text.id == textId; });
-                    if (clip != m_doc.project.texts.cend() && !isGraphic(*clip)
-                        && spans(clip->startMs, clip->durationMs, now)) {
-                        request.insert(QStringLiteral("target"), clip->id);
-                        break;
-                    }
-                }
-            } else if (kind == QLatin1String("adjustment") || kind == QLatin1String("local-lut")
-                || kind == QLatin1String("local-adjustment")) {
-                const int shown = m_doc.project.clipAt(now);
-                if (shown >= 0)
-                    request.insert(QStringLiteral("target"), m_doc.project.clips.at(shown).id);
-            }
+            if (const QString target = previewTarget(m_doc.project, m_selection.lists.texts, kind, now);
+                !target.isEmpty())
+                request.insert(QStringLiteral("target"), target);
         }
     } else {
         if (kind == QLatin1String("transition"))
@@ -146,30 +172,10 @@ bool EditorController::libraryAction(const QVariantMap& asked)
         if (!autoSave())
             return false;
         if (kind == QLatin1String("filter") && !request.contains(QStringLiteral("row"))) {
-            // A filter goes onto a filter lane that is free at the time before it gets a new one.
             const qint64 time = request.value(QStringLiteral("time"), playhead()).toLongLong();
-            const QList<TrackRef> tracks = m_doc.project.orderedTracks();
-            const QList<qint64> starts = clipStarts(m_doc.project);
-            for (qsizetype i = 0; i < tracks.size(); ++i) {
-                const TrackRef track = tracks.at(i);
-                if (track.audio || m_doc.project.track(false, track.lane).locked)
-                    continue;
-                qsizetype last = -1;
-                bool overlapping = false;
-                for (qsizetype c = 0; c < m_doc.project.clips.size(); ++c) {
-                    const Clip& clip = m_doc.project.clips.at(c);
-                    if (clip.lane != track.lane)
-                        continue;
-                    last = c;
-                    overlapping = overlapping
-                        || (m_doc.project.positioned && starts.at(c) < addTime(time, kLayerSpanMs)
-                            && addTime(starts.at(c), clip.length()) > time);
-                }
-                if (last < 0 || m_doc.project.clips.at(last).trackKind() != QLatin1String("filter") || overlapping)
-                    continue;
-                request.insert(QStringLiteral("row"), int(m_doc.project.textTracks.size() + i));
+            if (const std::optional<int> row = freeFilterRow(m_doc.project, time)) {
+                request.insert(QStringLiteral("row"), *row);
                 request.insert(QStringLiteral("insertion"), false);
-                break;
             }
         }
     }
@@ -179,22 +185,13 @@ bool EditorController::libraryAction(const QVariantMap& asked)
     if (!buildLibraryCandidate(request, candidate, selectId, text))
         return false;
     if (preview) {
-        m_resourceState.libraryPreview = candidate.rendered(kPreviewDepth);
-        for (Asset& asset : m_resourceState.libraryPreview.assets)
-            asset.path = previewAssetPath(asset);
-        m_resourceState.libraryPreviewActive = true;
-        m_preview.previewCacheValid = false;
-        m_text.lastVisibleTextIds = visibleTextIds();
-        emit textVisibilityChanged();
-        emit previewChanged();
-        emit textPreviewChanged();
-        emit presentationChanged();
+        showLibraryPreview(candidate);
         return true;
     }
     if (kind == QLatin1String("local-sticker"))
         m_resources.retainImport(id);
     endLibraryPreview();
-    const bool committed = commit(std::move(candidate), {}, EditCommit().selecting([this, selectId, text] {
+    return commit(std::move(candidate), {}, EditCommit().selecting([this, selectId, text] {
         if (text) {
             selectTextClip(selectId, false);
             return;
@@ -204,7 +201,35 @@ bool EditorController::libraryAction(const QVariantMap& asked)
                 selectClip(int(i), false);
         }
     }));
-    return committed;
+}
+
+bool EditorController::libraryRequestCurrent(QVariantMap& request, bool preview)
+{
+    if (request.contains(kProjectStamp)
+        && (request.value(kProjectStamp).toString() != m_doc.path
+            || request.value(kTimelineStamp).toString() != m_doc.project.timelineId))
+        return false;
+    if (!preview)
+        return true;
+    if (request.contains(kGenerationStamp))
+        return request.value(kGenerationStamp).toULongLong() == m_resourceState.libraryPreviewGeneration;
+    endLibraryPreview();
+    request.insert(kGenerationStamp, m_resourceState.libraryPreviewGeneration);
+    return true;
+}
+
+void EditorController::showLibraryPreview(const Project& candidate)
+{
+    m_resourceState.libraryPreview = candidate.rendered(kPreviewDepth);
+    for (Asset& asset : m_resourceState.libraryPreview.assets)
+        asset.path = previewAssetPath(asset);
+    m_resourceState.libraryPreviewActive = true;
+    m_preview.previewCacheValid = false;
+    m_text.lastVisibleTextIds = visibleTextIds();
+    emit textVisibilityChanged();
+    emit previewChanged();
+    emit textPreviewChanged();
+    emit presentationChanged();
 }
 
 bool EditorController::applyLibraryTargets(const QString& kind, const QString& id, const QStringList& targets)
@@ -266,10 +291,10 @@ void EditorController::applyTextPreset(const QString& id)
 {
     if (preset(localTextPresets(), id).isEmpty())
         return;
-    if (!m_selected.lists.texts.isEmpty()) {
+    if (!m_selection.lists.texts.isEmpty()) {
         libraryAction(QVariantMap{{QStringLiteral("action"), QStringLiteral("commit")},
             {QStringLiteral("kind"), QStringLiteral("local-text")}, {QStringLiteral("id"), id},
-            {QStringLiteral("targets"), QVariant(m_selected.lists.texts)}});
+            {QStringLiteral("targets"), QVariant(m_selection.lists.texts)}});
         return;
     }
     libraryAction(QVariantMap{{QStringLiteral("action"), QStringLiteral("commit")},

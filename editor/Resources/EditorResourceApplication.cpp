@@ -35,16 +35,16 @@ void EditorController::applyResource(const QString& id, const QString& target, q
     }
     if (!m_doc.editing || m_doc.busy || !saveBeforeLibraryUse())
         return;
-    const SelectionLists& selected = m_selected.lists;
+    const SelectionLists& selected = m_selection.lists;
     if (!target.isEmpty() || selected.clips.size() + selected.audio.size() + selected.texts.size() <= 1) {
         QString aim = target;
         if (aim.isEmpty() && !selected.texts.isEmpty())
             aim = selected.texts.constFirst();
         else if (aim.isEmpty() && !selected.audio.isEmpty() && selected.audio.constFirst() < m_doc.project.music.size())
             aim = m_doc.project.music.at(selected.audio.constFirst()).id;
-        else if (aim.isEmpty() && m_selected.focus.inspectedClip >= 0
-            && m_selected.focus.inspectedClip < m_doc.project.clips.size())
-            aim = m_doc.project.clips.at(m_selected.focus.inspectedClip).id;
+        else if (aim.isEmpty() && m_selection.focus.inspectedClip >= 0
+            && m_selection.focus.inspectedClip < m_doc.project.clips.size())
+            aim = m_doc.project.clips.at(m_selection.focus.inspectedClip).id;
         ResourceUse use;
         use.projectPath = m_doc.path;
         use.timelineId = m_doc.project.timelineId;
@@ -128,10 +128,7 @@ void EditorController::applyPreparedResource(
         return;
     }
     const QString id = manifest.value(QStringLiteral("id")).toString();
-    const QString kind = manifest.value(QStringLiteral("kind")).toString();
-    const QJsonObject definition = manifest.value(QStringLiteral("definition")).toObject();
-    const QString name = m_resources.name(manifest);
-    switch (resourceDispatch(kind)) {
+    switch (resourceDispatch(manifest.value(QStringLiteral("kind")).toString())) {
     case ResourceDispatch::SoundPreset:
         if (!applySoundPreset(manifest, target))
             return;
@@ -144,85 +141,19 @@ void EditorController::applyPreparedResource(
     case ResourceDispatch::Media:
         addLibraryMedia(id, false, time, -1);
         return;
-    case ResourceDispatch::Sticker: {
-        const QString file = paths.value(definition.value(QStringLiteral("file")).toString());
-        if (!addGraphicClip(QStringLiteral("sticker"), file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file), time))
+    case ResourceDispatch::Sticker:
+        if (!applyStickerResource(manifest, time, paths))
             return;
-        // Part of the step that added the sticker.
-        for (TextClip& clip : m_doc.project.texts) {
-            if (!m_selected.lists.texts.contains(clip.id))
-                continue;
-            applyStudioMotion(clip, manifest, name);
-            clip.text = name;
-        }
-        emit changed();
-        emit clipEffectsChanged();
-        emit visualPropertiesChanged();
         break;
-    }
-    case ResourceDispatch::ClipEffect: {
-        if (!addClipEffect(definition.value(QStringLiteral("type")).toInt(-1), target, time))
+    case ResourceDispatch::ClipEffect:
+        if (!applyClipEffectResource(manifest, target, time))
             return;
-        const auto label = [&](QJsonObject& visual) {
-            QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
-            for (qsizetype i = 0; i < effects.size(); ++i) {
-                QJsonObject entry = effects.at(i).toObject();
-                if (entry.value(QStringLiteral("id")).toString() != m_effects.selected)
-                    continue;
-                entry.insert(QStringLiteral("name"), name);
-                entry.insert(QStringLiteral("resourceId"), id);
-                entry.insert(QStringLiteral("resourceVersion"), manifest.value(QStringLiteral("version")).toString());
-                entry.insert(QStringLiteral("resourceKind"), kind);
-                effects.replace(i, entry);
-            }
-            visual.insert(QStringLiteral("clipEffects"), effects);
-        };
-        for (Clip& clip : m_doc.project.clips) {
-            if (clip.id == target)
-                label(clip.transform.visual);
-        }
-        for (TextClip& clip : m_doc.project.texts) {
-            if (clip.id == target)
-                label(clip.transform.visual);
-        }
-        m_statusSource
-            = kind == QLatin1String("animation") ? QStringLiteral("已应用动画") : QStringLiteral("已应用特效");
-        emit changed();
-        emit clipEffectsChanged();
         break;
-    }
     case ResourceDispatch::TextLook:
-    case ResourceDispatch::TextDecoration: {
-        if (!target.isEmpty()) {
-            const auto clip = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
-                [&](const TextClip& text) { return text.id == target; });
-            if (clip == m_doc.project.texts.cend() || isGraphic(*clip))
-                return;
-            selectTextClip(target, false);
-        } else if (!addTextClip(translated(QStringLiteral("新建文本")), time, -1)) {
+    case ResourceDispatch::TextDecoration:
+        if (!applyTextResource(manifest, target, time))
             return;
-        }
-        if (resourceDispatch(kind) == ResourceDispatch::TextLook) {
-            if (!setTextProperties(definition.value(QStringLiteral("properties")).toObject().toVariantMap()))
-                return;
-            break;
-        }
-        Project copy = m_doc.project;
-        for (TextClip& clip : copy.texts) {
-            if (!m_selected.lists.texts.contains(clip.id))
-                continue;
-            if (copy.textLaneLocked(clip.lane) || clipBusy(clip.id) || isGraphic(clip))
-                return;
-            toggleTextDecoration(clip, manifest, name);
-        }
-        stopPlayback();
-        if (!commitTextProject(copy))
-            return;
-        emit textPreviewChanged();
-        emit clipEffectsChanged();
-        emit visualPropertiesChanged();
         break;
-    }
     case ResourceDispatch::Transition:
         if (!applyTransitionResource(manifest, target))
             return;
@@ -231,6 +162,96 @@ void EditorController::applyPreparedResource(
         break;
     }
     recordResource(manifest, paths);
+}
+
+bool EditorController::applyStickerResource(
+    const QJsonObject& manifest, qint64 time, const QMap<QString, QString>& paths)
+{
+    const QJsonObject definition = manifest.value(QStringLiteral("definition")).toObject();
+    const QString file = paths.value(definition.value(QStringLiteral("file")).toString());
+    if (!addGraphicClip(QStringLiteral("sticker"), file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file), time))
+        return false;
+    // Part of the step that added the sticker.
+    const QString name = m_resources.name(manifest);
+    for (TextClip& clip : m_doc.project.texts) {
+        if (!m_selection.lists.texts.contains(clip.id))
+            continue;
+        applyStudioMotion(clip, manifest, name);
+        clip.text = name;
+    }
+    emit changed();
+    emit clipEffectsChanged();
+    emit visualPropertiesChanged();
+    return true;
+}
+
+bool EditorController::applyClipEffectResource(const QJsonObject& manifest, const QString& target, qint64 time)
+{
+    const QJsonObject definition = manifest.value(QStringLiteral("definition")).toObject();
+    if (!addClipEffect(definition.value(QStringLiteral("type")).toInt(-1), target, time))
+        return false;
+    const QString name = m_resources.name(manifest);
+    // The effect just added is the selected one: it carries the resource's name and version.
+    const auto label = [&](QJsonObject& visual) {
+        QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
+        for (qsizetype i = 0; i < effects.size(); ++i) {
+            QJsonObject entry = effects.at(i).toObject();
+            if (entry.value(QStringLiteral("id")).toString() != m_effects.selected)
+                continue;
+            entry.insert(QStringLiteral("name"), name);
+            entry.insert(QStringLiteral("resourceId"), manifest.value(QStringLiteral("id")).toString());
+            entry.insert(QStringLiteral("resourceVersion"), manifest.value(QStringLiteral("version")).toString());
+            entry.insert(QStringLiteral("resourceKind"), manifest.value(QStringLiteral("kind")).toString());
+            effects.replace(i, entry);
+        }
+        visual.insert(QStringLiteral("clipEffects"), effects);
+    };
+    for (Clip& clip : m_doc.project.clips) {
+        if (clip.id == target)
+            label(clip.transform.visual);
+    }
+    for (TextClip& clip : m_doc.project.texts) {
+        if (clip.id == target)
+            label(clip.transform.visual);
+    }
+    m_statusSource = manifest.value(QStringLiteral("kind")).toString() == QLatin1String("animation")
+        ? QStringLiteral("已应用动画")
+        : QStringLiteral("已应用特效");
+    emit changed();
+    emit clipEffectsChanged();
+    return true;
+}
+
+bool EditorController::applyTextResource(const QJsonObject& manifest, const QString& target, qint64 time)
+{
+    if (!target.isEmpty()) {
+        const auto clip = std::find_if(m_doc.project.texts.cbegin(), m_doc.project.texts.cend(),
+            [&](const TextClip& text) { return text.id == target; });
+        if (clip == m_doc.project.texts.cend() || isGraphic(*clip))
+            return false;
+        selectTextClip(target, false);
+    } else if (!addTextClip(translated(QStringLiteral("新建文本")), time, -1)) {
+        return false;
+    }
+    const QJsonObject definition = manifest.value(QStringLiteral("definition")).toObject();
+    if (resourceDispatch(manifest.value(QStringLiteral("kind")).toString()) == ResourceDispatch::TextLook)
+        return setTextProperties(definition.value(QStringLiteral("properties")).toObject().toVariantMap());
+    const QString name = m_resources.name(manifest);
+    Project copy = m_doc.project;
+    for (TextClip& clip : copy.texts) {
+        if (!m_selection.lists.texts.contains(clip.id))
+            continue;
+        if (copy.textLaneLocked(clip.lane) || clipBusy(clip.id) || isGraphic(clip))
+            return false;
+        toggleTextDecoration(clip, manifest, name);
+    }
+    stopPlayback();
+    if (!commitTextProject(copy))
+        return false;
+    emit textPreviewChanged();
+    emit clipEffectsChanged();
+    emit visualPropertiesChanged();
+    return true;
 }
 
 bool EditorController::applySoundPreset(const QJsonObject& manifest, const QString& target)

@@ -5,6 +5,7 @@
 #include "editor/Timeline/Timelines.h"
 #include "model/AssetsInUse.h"
 #include "model/ProjectTime.h"
+#include "model/settings/Schema.h"
 #include "platform/PathIdentity.h"
 
 #include <QJsonArray>
@@ -382,7 +383,7 @@ bool pasteProperties(Project* project, const SelectionLists& lists, const Copied
         if (filterMode) {
             // A filter layer takes only the opacity, keyframes included.
             QJsonObject& visual = clip.transform.visual;
-            visual.insert(opacity, copied.transform.visual.value(opacity).toDouble(100.0));
+            visual.insert(opacity, copied.transform.visual.value(opacity).toDouble(settings::kOpacityDefault));
             QJsonObject keys = visual.value(keysKey).toObject();
             const QJsonObject copiedKeys = copied.transform.visual.value(keysKey).toObject();
             if (copiedKeys.contains(opacity))

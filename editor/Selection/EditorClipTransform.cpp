@@ -11,7 +11,7 @@ namespace tesk {
 QVariantMap EditorController::clipTransform() const
 {
     const ClipTransform current
-        = transformAtPlayhead(m_doc.project, m_selected.focus.selectedClip, m_transport.playhead());
+        = transformAtPlayhead(m_doc.project, m_selection.focus.selectedClip, m_transport.playhead());
     if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
@@ -22,18 +22,18 @@ QVariantMap EditorController::clipTransform() const
         map.insert(QStringLiteral("mixed"), QStringList());
         return map;
     }
-    if (m_selection.clipTransformValid)
-        return m_selection.clipTransformCache;
+    if (m_selectionGestures.clipTransformValid)
+        return m_selectionGestures.clipTransformCache;
     QVariantMap map = mapTransform(current);
     QStringList mixed;
-    for (const int index : m_selected.lists.clips) {
-        if (index == m_selected.focus.selectedClip || index < 0 || index >= m_doc.project.clips.size())
+    for (const int index : m_selection.lists.clips) {
+        if (index == m_selection.focus.selectedClip || index < 0 || index >= m_doc.project.clips.size())
             continue;
         addMixedKeys(map, mapTransform(transformAtPlayhead(m_doc.project, index, m_transport.playhead())), mixed);
     }
     map.insert(QStringLiteral("mixed"), mixed);
-    m_selection.clipTransformCache = map;
-    m_selection.clipTransformValid = true;
+    m_selectionGestures.clipTransformCache = map;
+    m_selectionGestures.clipTransformValid = true;
     return map;
 }
 
@@ -41,7 +41,7 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 {
     if (values.contains(QStringLiteral("gradeFilterLayer"))) {
         const bool filter = values.value(QStringLiteral("gradeFilterLayer")).toBool();
-        for (const int index : m_selected.lists.clips) {
+        for (const int index : m_selection.lists.clips) {
             if (index < 0 || index >= m_doc.project.clips.size()
                 || (m_doc.project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
                 return false;
@@ -65,15 +65,15 @@ void EditorController::rememberTransformChange()
 
 bool EditorController::setScopedClipTransform(const QVariantMap& values)
 {
-    if (!m_selected.lists.clips.isEmpty() && !m_selected.lists.texts.isEmpty() && m_selected.lists.audio.isEmpty())
+    if (!m_selection.lists.clips.isEmpty() && !m_selection.lists.texts.isEmpty() && m_selection.lists.audio.isEmpty())
         return setCombinedTransform(values);
-    if (!m_doc.editing || m_doc.busy || m_selected.focus.selectedClip < 0
-        || m_selected.focus.selectedClip >= m_doc.project.clips.size() || !m_selected.lists.audio.isEmpty()
-        || !m_selected.lists.texts.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_selection.focus.selectedClip < 0
+        || m_selection.focus.selectedClip >= m_doc.project.clips.size() || !m_selection.lists.audio.isEmpty()
+        || !m_selection.lists.texts.isEmpty())
         return false;
     if (values.contains(QStringLiteral("gradeAdjustmentLayer"))) {
         const bool adjustment = values.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
-        for (const int index : m_selected.lists.clips) {
+        for (const int index : m_selection.lists.clips) {
             if (index < 0 || index >= m_doc.project.clips.size()
                 || m_doc.project.clips.at(index).adjustmentLayer() != adjustment)
                 return false;
@@ -87,7 +87,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     if (selectionBusy()) {
         if (!request.switchOff)
             return false;
-        for (const int index : m_selected.lists.clips) {
+        for (const int index : m_selection.lists.clips) {
             if (index < 0 || index >= m_doc.project.clips.size())
                 continue;
             const std::shared_ptr<ClipOperation> found = m_operations.registry.value(
@@ -100,7 +100,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         }
     }
     request.targets
-        = m_selected.lists.clips.isEmpty() ? QList<int>{m_selected.focus.selectedClip} : m_selected.lists.clips;
+        = m_selection.lists.clips.isEmpty() ? QList<int>{m_selection.focus.selectedClip} : m_selection.lists.clips;
     request.videoOnly = selectionSummary().videoOnly;
 
     ClipTransformOutcome outcome = clipTransformRefusal(m_doc.project, request);
@@ -148,7 +148,7 @@ bool EditorController::setCombinedTransform(const QVariantMap& values)
         return false;
     Project candidate = m_doc.project;
     if (!editCombinedTransforms(
-            candidate, m_selected.lists.clips, m_selected.lists.texts, values, m_transport.playhead()))
+            candidate, m_selection.lists.clips, m_selection.lists.texts, values, m_transport.playhead()))
         return false;
     if (candidate == m_doc.project)
         return true;

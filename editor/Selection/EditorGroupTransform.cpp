@@ -7,7 +7,7 @@ QVariantMap EditorController::selectionBounds() const
 {
     if (m_transport.isAssetPreviewActive())
         return {};
-    return selectionBoundsOf(m_doc.project, m_selected.lists, m_transport.playhead());
+    return selectionBoundsOf(m_doc.project, m_selection.lists, m_transport.playhead());
 }
 
 bool EditorController::beginSelectionTransform()
@@ -20,22 +20,22 @@ bool EditorController::beginSelectionTransform()
     if (isPlaying())
         stopPlayback();
     beginClipTransform();
-    m_selection.groupTransformPivot
+    m_selectionGestures.groupTransformPivot
         = QPointF(bounds.value(QStringLiteral("x")).toDouble() + bounds.value(QStringLiteral("width")).toDouble() / 2,
             bounds.value(QStringLiteral("y")).toDouble() + bounds.value(QStringLiteral("height")).toDouble() / 2);
-    m_selection.groupTransformSnapshots
-        = selectionTransformEntries(m_doc.project, m_selected.lists, m_transport.playhead());
+    m_selectionGestures.groupTransformSnapshots
+        = selectionTransformEntries(m_doc.project, m_selection.lists, m_transport.playhead());
     return true;
 }
 
 bool EditorController::transformSelection(double scale, double rotation, double dx, double dy)
 {
-    if (m_selection.groupTransformSnapshots.size() < 2 || !m_canvas.transformDragActive || m_doc.busy
+    if (m_selectionGestures.groupTransformSnapshots.size() < 2 || !m_canvas.transformDragActive || m_doc.busy
         || selectedItemsLocked())
         return false;
     Project candidate = m_doc.project;
-    if (!transformedSelection(
-            candidate, m_selection.groupTransformSnapshots, m_selection.groupTransformPivot, scale, rotation, dx, dy))
+    if (!transformedSelection(candidate, m_selectionGestures.groupTransformSnapshots,
+            m_selectionGestures.groupTransformPivot, scale, rotation, dx, dy))
         return false;
     if (candidate == m_doc.project)
         return true;
@@ -50,7 +50,7 @@ bool EditorController::transformSelection(double scale, double rotation, double 
 
 void EditorController::endSelectionTransform()
 {
-    m_selection.groupTransformSnapshots.clear();
+    m_selectionGestures.groupTransformSnapshots.clear();
     endClipTransform();
 }
 

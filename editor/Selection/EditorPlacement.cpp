@@ -8,9 +8,9 @@ namespace tesk {
 PlacementContext EditorController::placementContext(bool moving) const
 {
     PlacementContext context;
-    context.selectedClips = m_selected.lists.clips;
-    context.selectedAudio = m_selected.lists.audio;
-    context.textsSelected = !m_selected.lists.texts.isEmpty();
+    context.selectedClips = m_selection.lists.clips;
+    context.selectedAudio = m_selection.lists.audio;
+    context.textsSelected = !m_selection.lists.texts.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     context.current = &m_doc.project;
@@ -65,7 +65,7 @@ PlacementPlan EditorController::planSelectionPlacement(
     Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const
 {
     SelectionMoveContext context;
-    context.selection = m_selected.lists;
+    context.selection = m_selection.lists;
     context.locked = selectedItemsLocked();
     context.current = &m_doc.project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };

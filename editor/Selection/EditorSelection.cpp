@@ -13,12 +13,12 @@ void EditorController::selectIndices(const QVariantList& videos, const QVariantL
     // Playback and asset previews rebuild the selection even when it is the same.
     const bool previewing
         = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_resourceState.libraryPreviewActive;
-    if (!previewing && requestsPresentSelection(videos, audio, texts, m_selected.lists))
+    if (!previewing && requestsPresentSelection(videos, audio, texts, m_selection.lists))
         return;
 
     endAssetPreview();
     const SelectionLists lists = resolvedSelection(m_doc.project, videos, audio, texts);
-    m_selected = {lists, focusFor(m_doc.project, lists, m_selected.focus)};
+    m_selection = {lists, focusFor(m_doc.project, lists, m_selection.focus)};
     emit selectionChanged();
 }
 
@@ -35,7 +35,7 @@ void EditorController::selectClip(int index, bool additive)
         selectIndices({index}, {}, {});
         return;
     }
-    const SelectionLists lists = toggledClip(m_doc.project, m_selected.lists, index);
+    const SelectionLists lists = toggledClip(m_doc.project, m_selection.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -52,7 +52,7 @@ void EditorController::selectMusic(int index, bool additive)
         selectIndices({}, {index}, {});
         return;
     }
-    const SelectionLists lists = toggledMusic(m_doc.project, m_selected.lists, index);
+    const SelectionLists lists = toggledMusic(m_doc.project, m_selection.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -63,25 +63,25 @@ void EditorController::selectMusic(int index)
 
 void EditorController::clearClipSelection()
 {
-    m_selected.lists.clips.clear();
-    m_selected.lists.audio.clear();
-    m_selected.lists.texts.clear();
+    m_selection.lists.clips.clear();
+    m_selection.lists.audio.clear();
+    m_selection.lists.texts.clear();
     // A live text edit ends with its selection; nothing is announced for it.
     m_text.liveTextEdit = false;
-    m_selected.focus.inspectedClip = -1;
-    m_selected.focus.selectedMusic = -1;
+    m_selection.focus.inspectedClip = -1;
+    m_selection.focus.selectedMusic = -1;
     endClipTransform();
     emit selectionChanged();
 }
 
 QList<int> EditorController::selectedClipIndexList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeClipIndices : m_selected.lists.clips;
+    return m_selectionGestures.marqueeActive ? m_selectionGestures.marqueeClipIndices : m_selection.lists.clips;
 }
 
 QList<int> EditorController::selectedAudioIndexList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeAudioIndices : m_selected.lists.audio;
+    return m_selectionGestures.marqueeActive ? m_selectionGestures.marqueeAudioIndices : m_selection.lists.audio;
 }
 
 QVariantList EditorController::selectedClipVariants() const
@@ -123,12 +123,12 @@ SelectionSummary EditorController::selectionSummary() const
         }
     }
     context.maskKey = scopedMaskKey(QStringLiteral("maskShapes"));
-    return summarizeSelection(m_doc.project, m_selected.lists, context);
+    return summarizeSelection(m_doc.project, m_selection.lists, context);
 }
 
 bool EditorController::selectedItemsLocked() const
 {
-    return selectionLocked(m_doc.project, m_selected.lists, selectionBusy());
+    return selectionLocked(m_doc.project, m_selection.lists, selectionBusy());
 }
 
 bool EditorController::setSelectionVolume(double volume)
@@ -138,7 +138,7 @@ bool EditorController::setSelectionVolume(double volume)
     const SelectionSummary info = selectionSummary();
     if (!info.volumeSupported || info.locked)
         return false;
-    const Project candidate = withSelectionVolume(m_doc.project, m_selected.lists, volume);
+    const Project candidate = withSelectionVolume(m_doc.project, m_selection.lists, volume);
     if (candidate == m_doc.project)
         return true;
     // A slider drag inside one transform gesture is one undo step.
@@ -150,7 +150,7 @@ void EditorController::setGradingMask(bool on)
     if (on == m_canvas.gradingMask)
         return;
     m_canvas.gradingMask = on;
-    m_selection.clipTransformValid = false;
+    m_selectionGestures.clipTransformValid = false;
     emit selectionChanged();
 }
 

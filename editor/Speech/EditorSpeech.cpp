@@ -118,7 +118,7 @@ qint64 EditorController::speechPlayhead() const
 
 const SelectionLists& EditorController::speechSelection() const
 {
-    return m_selected.lists;
+    return m_selection.lists;
 }
 
 ClipOperationRegistry& EditorController::speechOperations()

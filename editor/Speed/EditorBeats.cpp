@@ -41,7 +41,7 @@ bool EditorController::detectSpeedBeats()
     const std::optional<speed::SpeedView> view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selection.lists);
     const qint64 clipLength
         = clip.music ? m_doc.project.music.at(clip.index).length() : m_doc.project.clips.at(clip.index).length();
     if (const std::shared_ptr<ClipOperation> running = speedOperation(clip.id))

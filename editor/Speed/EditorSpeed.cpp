@@ -39,7 +39,7 @@ std::shared_ptr<ClipOperation> EditorController::speedOperation(const QString& c
 
 std::optional<speed::SpeedView> EditorController::currentSpeedView(bool lengths) const
 {
-    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_doc.project, m_selected.lists);
+    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_doc.project, m_selection.lists);
     if (!clip)
         return std::nullopt;
     speed::SpeedContext context;
@@ -88,7 +88,7 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
         view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selection.lists);
     if (m_speed.pending.waiting()
         && (m_speed.pending.clipId != clip.id || m_speed.pending.timelineId != m_doc.project.timelineId)) {
         // Another clip's settings become their own undo step, even inside a drag.

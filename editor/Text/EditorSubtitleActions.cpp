@@ -55,9 +55,9 @@ int EditorController::subtitleAction(const QString& action, const QString& query
         return 0;
     if (m_text.tracking.running())
         request.trackedTextId = m_text.tracking.trackedTextId;
-    if (*batch == SubtitleBatch::Bilingual && m_selected.lists.texts.size() == 1) {
+    if (*batch == SubtitleBatch::Bilingual && m_selection.lists.texts.size() == 1) {
         for (const TextClip& clip : std::as_const(m_doc.project.texts)) {
-            if (clip.id == m_selected.lists.texts.first())
+            if (clip.id == m_selection.lists.texts.first())
                 request.bilingual = !clip.subtitle.value(QLatin1String("bilingual")).toBool(false);
         }
     }

@@ -49,8 +49,8 @@ bool EditorController::canRecognizeTimelineSubtitles() const
 
 bool EditorController::canRecognizeSubtitles() const
 {
-    const QList<int>& clips = m_selected.lists.clips;
-    const QList<int>& audio = m_selected.lists.audio;
+    const QList<int>& clips = m_selection.lists.clips;
+    const QList<int>& audio = m_selection.lists.audio;
     if (clips.isEmpty() && audio.isEmpty())
         return canRecognizeTimelineSubtitles();
     const bool clip = std::any_of(clips.cbegin(), clips.cend(), [this](int index) {
@@ -85,13 +85,13 @@ bool EditorController::recognizeSubtitles(bool wholeTimeline, const QString& sou
     QList<SubtitleSource> sources;
     if (!sourceId.isEmpty()) {
         sources.append({sourceId, audioSource});
-    } else if (wholeTimeline || (m_selected.lists.clips.isEmpty() && m_selected.lists.audio.isEmpty())) {
+    } else if (wholeTimeline || (m_selection.lists.clips.isEmpty() && m_selection.lists.audio.isEmpty())) {
         sources = soundingSubtitleSources(m_doc.project, recognisable);
     } else {
-        for (int index : std::as_const(m_selected.lists.clips))
+        for (int index : std::as_const(m_selection.lists.clips))
             if (index >= 0 && index < m_doc.project.clips.size())
                 sources.append({m_doc.project.clips.at(index).id, false});
-        for (int index : std::as_const(m_selected.lists.audio))
+        for (int index : std::as_const(m_selection.lists.audio))
             if (index >= 0 && index < m_doc.project.music.size())
                 sources.append({m_doc.project.music.at(index).id, true});
         sources.removeIf([&recognisable](const SubtitleSource& source) { return !recognisable(source); });

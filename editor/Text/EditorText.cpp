@@ -101,7 +101,7 @@ bool EditorController::removeTextTrack(int lane)
 
 bool EditorController::moveTextSelection(qlonglong delta, int lane)
 {
-    const SelectionLists& selected = m_selected.lists;
+    const SelectionLists& selected = m_selection.lists;
     if (m_doc.busy || !m_doc.editing || selected.texts.isEmpty() || !selected.clips.isEmpty()
         || !selected.audio.isEmpty())
         return false;
@@ -142,7 +142,7 @@ bool EditorController::newManualSubtitle()
     // The cue joins the step that added it.
     Project candidate = m_doc.project;
     for (TextClip& clip : candidate.texts) {
-        if (m_selected.lists.texts.contains(clip.id))
+        if (m_selection.lists.texts.contains(clip.id))
             clip.subtitle.insert(QStringLiteral("imported"), true);
     }
     commit(std::move(candidate), QStringLiteral("已新建字幕"),
@@ -153,7 +153,7 @@ bool EditorController::newManualSubtitle()
 void EditorController::selectTextClip(const QString& id, bool additive)
 {
     const SelectionLists lists
-        = additive ? toggledText(m_doc.project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
+        = additive ? toggledText(m_doc.project, m_selection.lists, id) : SelectionLists{{}, {}, {id}};
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -208,9 +208,9 @@ void EditorController::setTextViewport(qlonglong start, qlonglong end, double sc
 
 QVariantMap EditorController::selectedText() const
 {
-    if (m_selected.lists.texts.size() != 1)
+    if (m_selection.lists.texts.size() != 1)
         return {};
-    return selectedTextMap(m_doc.project, m_selected.lists.texts.first());
+    return selectedTextMap(m_doc.project, m_selection.lists.texts.first());
 }
 
 QVariantList EditorController::textClips() const

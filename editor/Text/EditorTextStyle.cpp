@@ -14,13 +14,13 @@ QVariantMap EditorController::textStyle() const
     context.playhead = playhead();
     context.busy = m_doc.busy;
     context.clipBusy = [this](const QString& id) { return clipBusy(id); };
-    return m_text.style.read(m_doc.project, m_selected.lists.texts, context);
+    return m_text.style.read(m_doc.project, m_selection.lists.texts, context);
 }
 
 bool EditorController::textKeyframeAt(const QString& group) const
 {
     return textStyle().value(QStringLiteral("canKeyframe")).toBool()
-        && textKeyframesAt(m_doc.project, m_selected.lists.texts, playhead(), textStyleGroup(group));
+        && textKeyframesAt(m_doc.project, m_selection.lists.texts, playhead(), textStyleGroup(group));
 }
 
 bool EditorController::toggleTextKeyframes(const QString& group)
@@ -30,13 +30,13 @@ bool EditorController::toggleTextKeyframes(const QString& group)
         return false;
     const bool removing = textKeyframeAt(group);
     Project candidate = m_doc.project;
-    return toggleTextKeyframesIn(candidate, m_selected.lists.texts, playhead(), textStyleGroup(group), removing)
+    return toggleTextKeyframesIn(candidate, m_selection.lists.texts, playhead(), textStyleGroup(group), removing)
         && commitTextProject(std::move(candidate));
 }
 
 bool EditorController::setTextProperties(const QVariantMap& values)
 {
-    const SelectionLists& selected = m_selected.lists;
+    const SelectionLists& selected = m_selection.lists;
     if (!m_doc.editing || m_doc.busy || selected.texts.isEmpty() || !selected.clips.isEmpty()
         || !selected.audio.isEmpty())
         return false;
@@ -65,10 +65,10 @@ bool EditorController::setTextProperties(const QVariantMap& values)
 
 bool EditorController::resetTextProperties(const QString& group)
 {
-    if (!m_doc.editing || m_doc.busy || m_selected.lists.texts.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_selection.lists.texts.isEmpty())
         return false;
     Project candidate = m_doc.project;
-    return resetTextPropertiesIn(candidate, m_selected.lists.texts, group) && commitTextProject(std::move(candidate));
+    return resetTextPropertiesIn(candidate, m_selection.lists.texts, group) && commitTextProject(std::move(candidate));
 }
 
 QStringList EditorController::systemFonts() const
@@ -104,15 +104,15 @@ bool EditorController::toggleTextCatalogFavorite(const QString& kind, const QStr
 
 QVariantMap EditorController::textAnimations() const
 {
-    return textAnimationView(m_doc.project, m_selected.lists.texts);
+    return textAnimationView(m_doc.project, m_selection.lists.texts);
 }
 
 bool EditorController::setTextAnimation(const QString& phase, int type, int duration)
 {
-    if (!m_doc.editing || m_doc.busy || m_selected.lists.texts.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_selection.lists.texts.isEmpty())
         return false;
     Project candidate = m_doc.project;
-    if (!setTextAnimationIn(candidate, m_selected.lists.texts, phase, type, duration, m_text.tracking))
+    if (!setTextAnimationIn(candidate, m_selection.lists.texts, phase, type, duration, m_text.tracking))
         return false;
     if (isPlaying())
         stopPlayback();

@@ -366,13 +366,10 @@ struct Scratch {
     std::vector<double> rarity;
 };
 
-QStringList pickCue(const Cue& cue, std::vector<Frequency>& frequency, const Vocabulary& vocabulary, qsizetype cueCount,
-    const Tables& t, Scratch& scratch)
+// Each candidate's clause, in one pass keeping list order: the counts, then the places. The
+// candidates of clause j are then `byClause[firstInClause[j]]` up to `firstInClause[j + 1]`.
+void groupByClause(const Cue& cue, const std::vector<Clause>& clauses, Scratch& scratch)
 {
-    std::vector<Clause>& clauses = scratch.clauses;
-    findClauses(cue.text, t, clauses);
-
-    // Each candidate's clause, in one pass keeping list order: the counts, then the places.
     scratch.clauseOf.assign(cue.spans.size(), -1);
     scratch.firstInClause.assign(clauses.size() + 1, 0);
     for (size_t i = 0; i < cue.spans.size(); ++i) {
@@ -396,6 +393,41 @@ QStringList pickCue(const Cue& cue, std::vector<Frequency>& frequency, const Voc
         if (scratch.clauseOf[i] >= 0)
             scratch.byClause[scratch.fill[scratch.clauseOf[i]]++] = static_cast<int>(i);
     }
+}
+
+// Takes the clause's sorted proposals into `chosen` within the clause's length budget: at most
+// the clause's share of highlights, none overlapping one chosen before.
+void pickFromClause(
+    const Cue& cue, const Clause& clause, const std::vector<Proposal>& proposals, Scratch& scratch, QStringList& chosen)
+{
+    const int budget = clauseBudget(cue.textOf(clause.begin, clause.end - clause.begin));
+    int picked = 0;
+    int used = 0;
+    for (const Proposal& entry : proposals) {
+        if (chosen.size() >= subtitlehighlights::kCueHighlights)
+            break;
+        if (used != 0 && used + entry.length > budget && !(entry.score >= 4.0 && picked <= 1))
+            continue;
+        const Marked marked(entry.folded);
+        if (overlapsChosen(marked, scratch.chosenFolded))
+            continue;
+        chosen.append(cue.textOf(entry.position, entry.length).toString());
+        scratch.chosenFolded.push_back(marked);
+        ++picked;
+        used += entry.length;
+        if (picked == subtitlehighlights::kClauseHighlights)
+            break;
+    }
+}
+
+QStringList pickCue(const Cue& cue, std::vector<Frequency>& frequency, const Vocabulary& vocabulary, qsizetype cueCount,
+    const Tables& t, Scratch& scratch)
+{
+    std::vector<Clause>& clauses = scratch.clauses;
+    findClauses(cue.text, t, clauses);
+
+    groupByClause(cue, clauses, scratch);
+    const std::vector<int>& firstInClause = scratch.firstInClause;
 
     // The next place of each term at or after the clause start: -2 not yet searched, -1 none left.
     scratch.nextTerm.assign(vocabulary.searched.size(), -2);
@@ -459,24 +491,7 @@ QStringList pickCue(const Cue& cue, std::vector<Frequency>& frequency, const Voc
             return a.score > b.score || (a.score == b.score && a.order < b.order);
         });
 
-        const int budget = clauseBudget(cue.textOf(clause.begin, clause.end - clause.begin));
-        int picked = 0;
-        int used = 0;
-        for (const Proposal& entry : proposals) {
-            if (chosen.size() >= subtitlehighlights::kCueHighlights)
-                break;
-            if (used != 0 && used + entry.length > budget && !(entry.score >= 4.0 && picked <= 1))
-                continue;
-            const Marked marked(entry.folded);
-            if (overlapsChosen(marked, scratch.chosenFolded))
-                continue;
-            chosen.append(cue.textOf(entry.position, entry.length).toString());
-            scratch.chosenFolded.push_back(marked);
-            ++picked;
-            used += entry.length;
-            if (picked == subtitlehighlights::kClauseHighlights)
-                break;
-        }
+        pickFromClause(cue, clause, proposals, scratch, chosen);
     }
     return chosen;
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tesk::tracking {
 
@@ -57,6 +58,46 @@ QImage regionMask(QSize frame, const QRectF& region)
     for (int y = top; y < bottom; ++y)
         std::fill(mask.scanLine(y) + left, mask.scanLine(y) + right, uchar(255));
     return mask;
+}
+
+// The nine seed points spread over `region`, row by row.
+QList<QPointF> regionSeeds(const QRectF& region)
+{
+    QList<QPointF> seeds;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            seeds.append(
+                {region.left() + (0.2 + 0.3 * c) * region.width(), region.top() + (0.2 + 0.3 * r) * region.height()});
+    }
+    return seeds;
+}
+
+// Follows `seeds` of the anchor frame through the decoded frames, away from the anchor in the
+// run's direction (both ways for `Both`): each frame's points, the seeds where a frame is not
+// reached. Empty when the thread was interrupted.
+std::optional<QList<QList<QPointF>>> followSeeds(const RawFrames& decoded, qint64 frameBytes, QSize size,
+    const QImage& mask, qint64 anchor, const QList<QPointF>& seeds, int direction, std::atomic<double>& progress)
+{
+    const qint64 frames = decoded.frames;
+    QList<QList<QPointF>> tracks(frames, seeds);
+    const auto pixels = [&decoded, frameBytes](qint64 i) {
+        return reinterpret_cast<const uchar*>(decoded.bytes.constData()) + i * frameBytes;
+    };
+    qint64 processed = 0;
+    for (const int step : {-1, 1}) {
+        if ((step < 0 && direction == Later) || (step > 0 && direction == Earlier))
+            continue;
+        RegionMotion tracker(pixels(anchor), size, mask);
+        for (qint64 i = anchor + step; i >= 0 && i < frames; i += step) {
+            if (operationThreadInterrupted())
+                return std::nullopt;
+            tracks[i] = tracker.advance(pixels(i), seeds);
+            ++processed;
+            progress.store(kBudget.readShare
+                + kBudget.followShare * static_cast<double>(processed) / static_cast<double>(frames - 1));
+        }
+    }
+    return tracks;
 }
 
 } // namespace
@@ -147,9 +188,7 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     span.path = path;
     RawFrameRead read = frameRead(ffmpeg, span, script);
     read.expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * span.rate / 1000.0));
-    read.maxFrames = kBudget.maxFrames;
-    read.progress = [&result](double share) { result.progress.store(kBudget.readShare * share); };
-    const RawFrames decoded = readRawFrames(read);
+    const RawFrames decoded = readBudgetedFrames(read, kBudget, result.progress);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)
@@ -159,35 +198,15 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     const qint64 frames = decoded.frames;
     if (!decoded.succeeded || frames <= 1)
         return fail(QStringLiteral("可用于跟踪的画面不足"));
-    const QByteArray& buffer = decoded.bytes;
 
     const qint64 anchor = std::clamp<qint64>(
         static_cast<qint64>(std::round(static_cast<double>(playhead - d.start) * d.span.rate / 1000.0)), 0, frames - 1);
-    const QImage mask = regionMask(d.span.size, region);
-    QList<QPointF> seeds;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            seeds.append(
-                {region.left() + (0.2 + 0.3 * c) * region.width(), region.top() + (0.2 + 0.3 * r) * region.height()});
-    }
-    QList<QList<QPointF>> tracks(frames, seeds);
-    const qint64 frameBytes = read.frameBytes;
-    const auto pixels = [&buffer, frameBytes](
-                            qint64 i) { return reinterpret_cast<const uchar*>(buffer.constData()) + i * frameBytes; };
-    qint64 processed = 0;
-    for (const int step : {-1, 1}) {
-        if ((step < 0 && direction == Later) || (step > 0 && direction == Earlier))
-            continue;
-        RegionMotion tracker(pixels(anchor), d.span.size, mask);
-        for (qint64 i = anchor + step; i >= 0 && i < frames; i += step) {
-            if (operationThreadInterrupted())
-                return;
-            tracks[i] = tracker.advance(pixels(i), seeds);
-            ++processed;
-            result.progress.store(kBudget.readShare
-                + kBudget.followShare * static_cast<double>(processed) / static_cast<double>(frames - 1));
-        }
-    }
+    const QList<QPointF> seeds = regionSeeds(region);
+    const std::optional<QList<QList<QPointF>>> followed = followSeeds(decoded, read.frameBytes, d.span.size,
+        regionMask(d.span.size, region), anchor, seeds, direction, result.progress);
+    if (!followed)
+        return;
+    const QList<QList<QPointF>>& tracks = *followed;
 
     const QPointF toSource(static_cast<double>(asset.width) / d.span.size.width(),
         static_cast<double>(asset.height) / d.span.size.height());

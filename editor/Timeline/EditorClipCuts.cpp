@@ -9,10 +9,10 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 {
     if (m_doc.busy || !m_doc.editing)
         return false;
-    if (index < 0 && m_selected.lists.clips.isEmpty() && m_selected.lists.audio.isEmpty()
-        && m_selected.lists.texts.isEmpty())
+    if (index < 0 && m_selection.lists.clips.isEmpty() && m_selection.lists.audio.isEmpty()
+        && m_selection.lists.texts.isEmpty())
         return false;
-    SelectionLists targets = m_selected.lists;
+    SelectionLists targets = m_selection.lists;
     if (index >= 0)
         targets = audio ? SelectionLists{{}, {index}, {}} : SelectionLists{{index}, {}, {}};
     Project candidate = m_doc.project;
@@ -28,7 +28,7 @@ bool EditorController::trimSelection(bool left)
         return false;
     Project candidate = m_doc.project;
     candidate.makeExplicit();
-    const bool trimmed = trimIn(candidate, m_selected.lists, m_transport.playhead(), left);
+    const bool trimmed = trimIn(candidate, m_selection.lists, m_transport.playhead(), left);
     applyMainMagnet(&candidate);
     // The packing may move clips nobody selected; a busy one must stay as its job found it.
     if (!trimmed)

@@ -18,12 +18,13 @@ constexpr int kMusicLimit = 64;
 
 void EditorController::setRange(qint64 in, qint64 out)
 {
-    const bool valid = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
+    const bool valid
+        = m_selection.focus.selectedClip >= 0 && m_selection.focus.selectedClip < m_doc.project.clips.size();
     if (selectionBusy()
-        || (valid && m_doc.project.track(false, m_doc.project.clips.at(m_selected.focus.selectedClip).lane).locked)
+        || (valid && m_doc.project.track(false, m_doc.project.clips.at(m_selection.focus.selectedClip).lane).locked)
         || !isReady() || !valid)
         return;
-    const Clip& clip = m_doc.project.clips.at(m_selected.focus.selectedClip);
+    const Clip& clip = m_doc.project.clips.at(m_selection.focus.selectedClip);
     const Asset* asset = m_doc.project.asset(clip.assetId);
     // A clip whose asset is gone has no source to fit a range into.
     if (!asset || !rangeFits(*asset, in, out, m_doc.project.canvasFrameRate)) {
@@ -34,7 +35,7 @@ void EditorController::setRange(qint64 in, qint64 out)
     if (in == clip.inMs && out == clip.outMs)
         return;
     Project copy = m_doc.project;
-    setClipRange(copy.clips[m_selected.focus.selectedClip], in, out);
+    setClipRange(copy.clips[m_selection.focus.selectedClip], in, out);
     if (!validAfter(copy, m_doc.project)) {
         emit error(QStringLiteral("裁剪后与同轨道片段重叠，请先移动片段。"));
         return;
@@ -46,11 +47,11 @@ void EditorController::setRange(qint64 in, qint64 out)
 std::optional<qint64> EditorController::markedSourceTime() const
 {
     // Only the clip the monitor shows can be marked, at the time it shows.
-    if (!m_transport.previewReady() || m_selected.focus.selectedClip < 0
-        || m_selected.focus.selectedClip >= m_doc.project.clips.size()
-        || m_selected.focus.selectedClip != m_transport.currentClip())
+    if (!m_transport.previewReady() || m_selection.focus.selectedClip < 0
+        || m_selection.focus.selectedClip >= m_doc.project.clips.size()
+        || m_selection.focus.selectedClip != m_transport.currentClip())
         return std::nullopt;
-    const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selected.focus.selectedClip).assetId);
+    const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selection.focus.selectedClip).assetId);
     if (asset && asset->stillImage)
         return m_doc.project.sourceTime(m_transport.playhead());
     return player()->position();
@@ -59,24 +60,24 @@ std::optional<qint64> EditorController::markedSourceTime() const
 void EditorController::markIn()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(*time, m_doc.project.clips.at(m_selected.focus.selectedClip).outMs);
+        setRange(*time, m_doc.project.clips.at(m_selection.focus.selectedClip).outMs);
 }
 
 void EditorController::markOut()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(m_doc.project.clips.at(m_selected.focus.selectedClip).inMs, *time);
+        setRange(m_doc.project.clips.at(m_selection.focus.selectedClip).inMs, *time);
 }
 
 void EditorController::resetRange()
 {
-    if (m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size()) {
-        const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selected.focus.selectedClip).assetId);
+    if (m_selection.focus.selectedClip >= 0 && m_selection.focus.selectedClip < m_doc.project.clips.size()) {
+        const Asset* asset = m_doc.project.asset(m_doc.project.clips.at(m_selection.focus.selectedClip).assetId);
         setRange(0, asset ? asset->durationMs : 0);
         return;
     }
-    if (m_selected.focus.selectedAsset >= 0 && m_selected.focus.selectedAsset < m_doc.project.assets.size())
-        setRange(0, m_doc.project.assets.at(m_selected.focus.selectedAsset).durationMs);
+    if (m_selection.focus.selectedAsset >= 0 && m_selection.focus.selectedAsset < m_doc.project.assets.size())
+        setRange(0, m_doc.project.assets.at(m_selection.focus.selectedAsset).durationMs);
     else
         setRange(0, 0);
 }
@@ -85,33 +86,33 @@ void EditorController::moveSelected(int direction)
 {
     if (selectionBusy() || m_doc.project.positioned || m_doc.project.videoTrack.locked || !isReady())
         return;
-    if (m_selected.focus.selectedClip < 0 || m_selected.focus.selectedClip >= m_doc.project.clips.size()
+    if (m_selection.focus.selectedClip < 0 || m_selection.focus.selectedClip >= m_doc.project.clips.size()
         || (direction != 1 && direction != -1))
         return;
-    const int target = m_selected.focus.selectedClip + direction;
+    const int target = m_selection.focus.selectedClip + direction;
     if (target < 0 || target >= m_doc.project.clips.size())
         return;
     Project copy = m_doc.project;
-    copy.clips.move(m_selected.focus.selectedClip, target);
+    copy.clips.move(m_selection.focus.selectedClip, target);
     commit(std::move(copy), QStringLiteral("已调整片段顺序"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, target] {
-            m_selected.focus.selectedClip = target;
+            m_selection.focus.selectedClip = target;
         }));
 }
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
 {
     const bool valid
-        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+        = m_selection.focus.selectedMusic >= 0 && m_selection.focus.selectedMusic < m_doc.project.music.size();
     if (valid) {
-        const MusicClip& clip = m_doc.project.music.at(m_selected.focus.selectedMusic);
+        const MusicClip& clip = m_doc.project.music.at(m_selection.focus.selectedMusic);
         if (clipBusy(clip.id) || m_doc.project.track(true, clip.lane).locked)
             return;
     }
     if (!isReady() || !valid)
         return;
     Project copy = m_doc.project;
-    MusicClip& clip = copy.music[m_selected.focus.selectedMusic];
+    MusicClip& clip = copy.music[m_selection.focus.selectedMusic];
     clip.startMs = start;
     clip.inMs = in;
     clip.outMs = out;
@@ -126,15 +127,15 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     if (copy == m_doc.project)
         return;
     const qint64 playheadBefore = m_transport.playhead();
-    const int index = m_selected.focus.selectedMusic;
+    const int index = m_selection.focus.selectedMusic;
     const QString assetId = clip.assetId;
     if (!commit(std::move(copy), {},
             EditCommit().refreshing(EditCommit::Refresh::Selection).announcing(EditCommit::Announce::Caller)))
         return;
     if (!m_doc.project.clips.isEmpty())
         seekTimeline(playheadBefore);
-    m_selected.focus.selectedMusic = index;
-    m_selected.focus.selectedAsset = assetIndex(assetId);
+    m_selection.focus.selectedMusic = index;
+    m_selection.focus.selectedAsset = assetIndex(assetId);
     emit changed();
     setStatus(QStringLiteral("配乐设置已更新"));
 }
@@ -144,7 +145,7 @@ void EditorController::moveMusic(int index, qint64 start)
     if (index < 0 || index >= m_doc.project.music.size()
         || m_doc.project.track(true, m_doc.project.music.at(index).lane).locked || !isReady())
         return;
-    m_selected.focus.selectedMusic = index;
+    m_selection.focus.selectedMusic = index;
     const MusicClip clip = m_doc.project.music.at(index);
     setMusic(start, clip.inMs, clip.outMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
 }
@@ -152,26 +153,26 @@ void EditorController::moveMusic(int index, qint64 start)
 void EditorController::deleteMusic()
 {
     const bool valid
-        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+        = m_selection.focus.selectedMusic >= 0 && m_selection.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
-        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
+        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selection.focus.selectedMusic).lane).locked)
         || !isReady() || !valid)
         return;
-    commit(withoutMusicClip(m_doc.project, m_selected.focus.selectedMusic), QStringLiteral("配乐片段已删除"),
+    commit(withoutMusicClip(m_doc.project, m_selection.focus.selectedMusic), QStringLiteral("配乐片段已删除"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-            m_selected.focus.selectedMusic = -1;
+            m_selection.focus.selectedMusic = -1;
         }));
 }
 
 void EditorController::repeatMusicToEnd()
 {
     const bool valid
-        = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_doc.project.music.size();
+        = m_selection.focus.selectedMusic >= 0 && m_selection.focus.selectedMusic < m_doc.project.music.size();
     if (selectionBusy()
-        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selected.focus.selectedMusic).lane).locked)
+        || (valid && m_doc.project.track(true, m_doc.project.music.at(m_selection.focus.selectedMusic).lane).locked)
         || !isReady() || !valid || m_doc.project.clips.isEmpty())
         return;
-    MusicRepeatResult result = tesk::repeatMusicToEnd(m_doc.project, m_selected.focus.selectedMusic);
+    MusicRepeatResult result = tesk::repeatMusicToEnd(m_doc.project, m_selection.focus.selectedMusic);
     switch (result.outcome) {
     case MusicRepeat::NotLast:
         emit error(QStringLiteral("请先选中最后一个配乐片段再重复到片尾。"));
@@ -188,7 +189,7 @@ void EditorController::repeatMusicToEnd()
     // Copies go to audio lane 0; a run that would overlap what is there is not placed.
     commit(std::move(result.project), QStringLiteral("配乐已重复铺到片尾"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-            m_selected.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
+            m_selection.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
         }));
 }
 
@@ -201,8 +202,8 @@ void EditorController::deleteSelected()
     if (m_doc.busy || !isReady() || selectionBusy())
         return;
     const std::optional<Deletion> chosen
-        = chosenDeletion(m_doc.project, {m_selected.lists.clips, m_selected.lists.audio, m_selected.lists.texts},
-            m_selected.focus.selectedMusic, m_selected.focus.selectedClip);
+        = chosenDeletion(m_doc.project, {m_selection.lists.clips, m_selection.lists.audio, m_selection.lists.texts},
+            m_selection.focus.selectedMusic, m_selection.focus.selectedClip);
     if (!chosen)
         return;
     const Deletion& deletion = *chosen;
@@ -223,14 +224,14 @@ void EditorController::deleteSelected()
     } else if (removed > 1) {
         commit(std::move(copy), QStringLiteral("已删除选中素材"), EditCommit().selecting([this] {
             clearClipSelection();
-            m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
+            m_selection.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
         }));
     } else {
         const bool music = !deletion.music.isEmpty();
         commit(std::move(copy), QStringLiteral("已删除选中素材"),
             EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, music] {
                 if (music)
-                    m_selected.focus.selectedMusic = -1;
+                    m_selection.focus.selectedMusic = -1;
             }));
     }
 }
@@ -264,25 +265,25 @@ void EditorController::splitAtPlayhead()
     splitClip(copy, index, *point);
     commit(std::move(copy), QStringLiteral("已分割片段"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, index] {
-            m_selected.focus.selectedClip = index + 1;
+            m_selection.focus.selectedClip = index + 1;
         }));
 }
 
 void EditorController::addSelectedAsset(bool insert)
 {
-    if (m_doc.busy || m_doc.project.assets.isEmpty() || m_selected.focus.selectedAsset < 0
-        || m_selected.focus.selectedAsset >= m_doc.project.assets.size())
+    if (m_doc.busy || m_doc.project.assets.isEmpty() || m_selection.focus.selectedAsset < 0
+        || m_selection.focus.selectedAsset >= m_doc.project.assets.size())
         return;
     if (m_doc.project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
     if (m_doc.project.positioned) {
-        placeAssets({m_selected.focus.selectedAsset}, m_doc.project.length(), 0);
+        placeAssets({m_selection.focus.selectedAsset}, m_doc.project.length(), 0);
         return;
     }
     const bool empty = m_doc.project.clips.isEmpty() && m_doc.project.music.isEmpty();
-    const Asset asset = m_doc.project.assets.at(m_selected.focus.selectedAsset);
+    const Asset asset = m_doc.project.assets.at(m_selection.focus.selectedAsset);
     if (asset.audioOnly) {
         if (m_doc.project.audioTrack.locked)
             return;
@@ -296,16 +297,16 @@ void EditorController::addSelectedAsset(bool insert)
         copy.music.append(appendedMusicClip(copy, asset));
         commit(std::move(copy), QStringLiteral("配乐已追加到音频轨"),
             EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-                m_selected.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
+                m_selection.focus.selectedMusic = int(m_doc.project.music.size()) - 1;
             }));
         return;
     }
     if (m_doc.project.videoTrack.locked)
         return;
-    m_selected.focus.selectedMusic = -1;
+    m_selection.focus.selectedMusic = -1;
     const bool hasTarget
-        = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_doc.project.clips.size();
-    const int position = insert && hasTarget ? m_selected.focus.selectedClip + 1 : int(m_doc.project.clips.size());
+        = m_selection.focus.selectedClip >= 0 && m_selection.focus.selectedClip < m_doc.project.clips.size();
+    const int position = insert && hasTarget ? m_selection.focus.selectedClip + 1 : int(m_doc.project.clips.size());
     Project copy = m_doc.project;
     if (empty)
         copy.primaryTrackAudio = false;
@@ -313,7 +314,7 @@ void EditorController::addSelectedAsset(bool insert)
     // Inserting before later clips of a sequential project moves them.
     commit(std::move(copy), QStringLiteral("素材已添加到时间线"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, position] {
-            m_selected.focus.selectedClip = position;
+            m_selection.focus.selectedClip = position;
         }));
 }
 

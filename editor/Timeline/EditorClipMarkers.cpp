@@ -27,7 +27,7 @@ bool EditorController::editClipMarker(const QString& id, const QString& action)
 bool EditorController::markSelectedClips(qint64 time)
 {
     Project candidate = m_doc.project;
-    if (!markSelectedIn(candidate, m_selected.lists, time, [this](const QString& id) { return clipBusy(id); }))
+    if (!markSelectedIn(candidate, m_selection.lists, time, [this](const QString& id) { return clipBusy(id); }))
         return false;
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }

@@ -117,7 +117,7 @@ bool EditorController::generateClipFreeze()
 {
     if (m_doc.busy || m_recording.active || !capabilities().freeze || selectionBusy() || !autoSave())
         return false;
-    const int index = m_selected.lists.clips.first();
+    const int index = m_selection.lists.clips.first();
     const Clip source = m_doc.project.clips.at(index);
     const Asset* asset = m_doc.project.asset(source.assetId);
     if (asset == nullptr)
@@ -170,10 +170,10 @@ bool EditorController::generateClipFreeze()
 
 bool EditorController::applyClipLut(const QUrl& lut)
 {
-    if (m_doc.busy || m_recording.active || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
+    if (m_doc.busy || m_recording.active || m_selection.lists.clips.size() != 1 || !m_selection.lists.audio.isEmpty()
         || selectedItemsLocked() || !lut.isLocalFile() || !autoSave())
         return false;
-    const int index = m_selected.lists.clips.first();
+    const int index = m_selection.lists.clips.first();
     if (index < 0 || index >= m_doc.project.clips.size())
         return false;
     const Clip& clip = m_doc.project.clips.at(index);

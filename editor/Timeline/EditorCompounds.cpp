@@ -23,7 +23,7 @@ bool EditorController::createCompound(const QString& name)
 {
     if (m_doc.busy || !m_doc.editing || m_recording.active || selectedItemsLocked())
         return false;
-    CreatedCompound created = createdCompound(m_doc.project, m_selected.lists, name);
+    CreatedCompound created = createdCompound(m_doc.project, m_selection.lists, name);
     switch (created.outcome) {
     case CreatedCompound::Outcome::TooDeep:
         emit error(QString::fromUtf8(kCompoundTooDeep));
@@ -50,7 +50,7 @@ bool EditorController::openCompound()
     if (m_doc.busy || !m_doc.editing || m_recording.active)
         return false;
     Project opened = m_doc.project;
-    const QString id = openedCompoundDraft(&opened, m_selected.lists);
+    const QString id = openedCompoundDraft(&opened, m_selection.lists);
     if (id.isEmpty())
         return false;
     return switchTimelineOf(opened, id);
@@ -58,9 +58,9 @@ bool EditorController::openCompound()
 
 bool EditorController::dissolveCompound()
 {
-    if (m_doc.busy || !m_doc.editing || !compoundSelected(m_doc.project, m_selected.lists) || selectedItemsLocked())
+    if (m_doc.busy || !m_doc.editing || !compoundSelected(m_doc.project, m_selection.lists) || selectedItemsLocked())
         return false;
-    DissolvedCompound dissolved = dissolvedCompound(m_doc.project, m_selected.lists.clips.first());
+    DissolvedCompound dissolved = dissolvedCompound(m_doc.project, m_selection.lists.clips.first());
     switch (dissolved.outcome) {
     case DissolvedCompound::Outcome::Invalid:
         emit error(QString::fromUtf8(kDissolveTooMany));

@@ -45,7 +45,7 @@ QVariantList EditorController::timelineTracks() const
 
 QVariantList EditorController::liftedMainPreview() const
 {
-    return liftedMainPositions(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
+    return liftedMainPositions(m_doc.project, m_selection.lists.clips, m_selection.lists.audio);
 }
 
 } // namespace tesk

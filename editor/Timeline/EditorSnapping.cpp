@@ -6,7 +6,7 @@ namespace tesk {
 
 qlonglong EditorController::snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const
 {
-    return snapTimelineTime(m_doc.project, m_transport.playhead(), m_selected.lists, time, pixelsPerSecond, moving);
+    return snapTimelineTime(m_doc.project, m_transport.playhead(), m_selection.lists, time, pixelsPerSecond, moving);
 }
 
 qlonglong EditorController::snapPointerPosition(qlonglong time, double scale) const
@@ -22,7 +22,7 @@ qlonglong EditorController::snapPointerPosition(qlonglong time, double scale) co
 QVariantMap EditorController::snapPlacement(const QVariantList& assets, bool moving, qlonglong time, double scale) const
 {
     const BlockSnap snap
-        = snapBlock(m_doc.project, m_transport.playhead(), m_selected.lists, assets, moving, time, scale);
+        = snapBlock(m_doc.project, m_transport.playhead(), m_selection.lists, assets, moving, time, scale);
     return {{QStringLiteral("start"), qlonglong(snap.start)}, {QStringLiteral("snapped"), snap.snapped},
         {QStringLiteral("guide"), qlonglong(snap.guide)}};
 }

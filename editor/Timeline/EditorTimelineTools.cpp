@@ -49,7 +49,7 @@ QVariantMap EditorController::toolCapabilities() const
 ToolCapabilities EditorController::capabilities() const
 {
     CapabilityContext context;
-    context.lists = m_selected.lists;
+    context.lists = m_selection.lists;
     context.locked = selectedItemsLocked();
     context.importing = m_doc.busy;
     context.playhead = m_transport.playhead();
@@ -98,7 +98,7 @@ bool EditorController::timelineAction(const QString& action)
         if (selectionBusy() || !capabilities().singleMotion)
             return false;
         Project candidate = m_doc.project;
-        Clip& clip = candidate.clips[m_selected.lists.clips.first()];
+        Clip& clip = candidate.clips[m_selection.lists.clips.first()];
         clip.reversed = !clip.reversed;
         const QString status = clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放");
         // The shown frame comes from the other end of the media now: load it again.
@@ -110,12 +110,13 @@ bool EditorController::timelineAction(const QString& action)
         if (!capabilities().video)
             return false;
         Project candidate = m_doc.project;
-        mirrorOrRotate(&candidate, m_selected.lists.clips, action == QLatin1String("rotate"));
+        mirrorOrRotate(&candidate, m_selection.lists.clips, action == QLatin1String("rotate"));
         return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
     }
     if (action == QLatin1String("marker")) {
         const qint64 time = actionTime();
-        if (!m_selected.lists.clips.isEmpty() || !m_selected.lists.audio.isEmpty() || !m_selected.lists.texts.isEmpty())
+        if (!m_selection.lists.clips.isEmpty() || !m_selection.lists.audio.isEmpty()
+            || !m_selection.lists.texts.isEmpty())
             return markSelectedClips(time);
         return toggleMarkerAt(time);
     }

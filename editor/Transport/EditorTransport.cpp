@@ -38,12 +38,12 @@ void EditorController::setupTransport()
 
 void EditorController::followPlayheadClip(int clip)
 {
-    if (!m_selected.lists.empty() || clip < 0 || clip >= m_doc.project.clips.size())
+    if (!m_selection.lists.empty() || clip < 0 || clip >= m_doc.project.clips.size())
         return;
     const int asset = assetIndex(m_doc.project.clips.at(clip).assetId);
-    if (m_selected.focus.selectedClip != clip || m_selected.focus.selectedAsset != asset) {
-        m_selected.focus.selectedClip = clip;
-        m_selected.focus.selectedAsset = asset;
+    if (m_selection.focus.selectedClip != clip || m_selection.focus.selectedAsset != asset) {
+        m_selection.focus.selectedClip = clip;
+        m_selection.focus.selectedAsset = asset;
         // The current clip is a selection property; its readers must hear of it.
         emit selectionChanged();
     }
@@ -178,7 +178,7 @@ void EditorController::seekTimeline(qlonglong position)
 
 void EditorController::seek(qlonglong position)
 {
-    m_transport.seekWithinClip(m_selected.focus.selectedClip, position);
+    m_transport.seekWithinClip(m_selection.focus.selectedClip, position);
 }
 
 qint64 EditorController::audioBytesWritten() const

@@ -1,5 +1,6 @@
 #include "model/settings/AudioSettings.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Schema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,15 +13,6 @@ namespace {
 constexpr qsizetype maxDocumentBytes = 262144;
 constexpr qsizetype maxKeyframedProperties = 8;
 constexpr qsizetype maxKeyframes = 512;
-constexpr qsizetype maxPresetIdLength = 80;
-constexpr qsizetype maxSeparationTextLength = 128;
-constexpr double maxKeyframeTime = 9007199254740991.0;
-
-const QJsonObject& cachedAudioDefaults()
-{
-    static const QJsonObject defaults = audioDefaults();
-    return defaults;
-}
 
 bool numberWithin(const QJsonValue& value, AudioRange range)
 {
@@ -30,15 +22,10 @@ bool numberWithin(const QJsonValue& value, AudioRange range)
     return std::isfinite(v) && v >= range.low && v <= range.high;
 }
 
-bool stringUpTo(const QJsonValue& value, qsizetype length)
-{
-    return value.isString() && value.toString().size() <= length;
-}
-
 bool keyframedProperty(const QString& name)
 {
-    return name == QLatin1String("volumeDb") || name == QLatin1String("fadeIn") || name == QLatin1String("fadeOut")
-        || name == QLatin1String("pan") || name == QLatin1String("channelMode");
+    const settings::SettingRow* row = settings::audioSchema().find(name);
+    return row && row->keyframable && row->type == settings::SettingType::Number;
 }
 
 bool validKeyframes(const QString& property, const QJsonValue& value)
@@ -54,7 +41,7 @@ bool validKeyframes(const QString& property, const QJsonValue& value)
     for (const QJsonValue& entry : keyframes) {
         const QJsonObject keyframe = entry.toObject();
         const double time = keyframe.value(QStringLiteral("time")).toDouble(-1);
-        if (!std::isfinite(time) || time < 0 || !settings::wholeNumber(time) || time > maxKeyframeTime
+        if (!std::isfinite(time) || time < 0 || !settings::wholeNumber(time) || time > settings::kMaxSafeInteger
             || time <= previous)
             return false;
         if (!numberWithin(keyframe.value(QStringLiteral("value")), range))
@@ -80,24 +67,15 @@ bool validKeys(const QJsonValue& value)
 
 bool validSetting(const QString& key, const QJsonValue& value)
 {
-    if (key == QLatin1String("keys"))
-        return validKeys(value);
-    if (key == QLatin1String("detached") || key == QLatin1String("separationEnabled"))
-        return value.isBool();
-    if (key == QLatin1String("separationSourceAsset") || key == QLatin1String("separationStem"))
-        return stringUpTo(value, maxSeparationTextLength);
-    if (key == QLatin1String("detachedVolume"))
-        return numberWithin(value, {0, 4});
-    const QJsonObject& defaults = cachedAudioDefaults();
-    const auto found = defaults.constFind(key);
-    if (found == defaults.constEnd())
+    const settings::SettingRow* row = settings::audioSchema().find(key);
+    if (!row)
         return false;
-    if (found.value().isBool())
-        return value.isBool();
-    if (found.value().isString())
-        return stringUpTo(value, maxPresetIdLength);
-    AudioRange range{};
-    return audioSettingRange(key, &range) && numberWithin(value, range);
+    if (row->type == settings::SettingType::Structure)
+        return validKeys(value);
+    // Audio numbers are plain doubles: an integral value sent as text or a bool is refused.
+    if (row->type == settings::SettingType::Number)
+        return numberWithin(value, {row->low, row->high});
+    return settings::validSettingValue(*row, value);
 }
 
 double evaluatedKeyframes(const QJsonArray& keyframes, double t)
@@ -127,59 +105,28 @@ double evaluatedKeyframes(const QJsonArray& keyframes, double t)
 
 bool audioSettingRange(const QString& key, AudioRange* range)
 {
-    if (key == QLatin1String("volumeDb"))
-        *range = {-60, 12};
-    else if (key == QLatin1String("fadeIn") || key == QLatin1String("fadeOut"))
-        *range = {0, 86400000};
-    else if (key == QLatin1String("semitones"))
-        *range = {-12, 12};
-    else if (key == QLatin1String("cents") || key == QLatin1String("pan"))
-        *range = {-100, 100};
-    else if (key == QLatin1String("channelMode"))
-        *range = {0, 2};
-    else if (key == QLatin1String("beautifyAmount"))
-        *range = {0, 100};
-    else
+    const settings::SettingRow* row = settings::audioSchema().find(key);
+    // A number without a default (the detached sound's gain) is set by its own action, never by a
+    // section or a keyframe.
+    if (!row || row->type != settings::SettingType::Number || row->fallback.isUndefined())
         return false;
+    *range = {row->low, row->high};
     return true;
 }
 
 QJsonObject audioDefaults()
 {
-    return QJsonObject{
-        {QStringLiteral("volumeDb"), 0},
-        {QStringLiteral("fadeIn"), 0},
-        {QStringLiteral("fadeOut"), 0},
-        {QStringLiteral("normalizeEnabled"), false},
-        {QStringLiteral("denoiseEnabled"), false},
-        {QStringLiteral("beautifyEnabled"), false},
-        {QStringLiteral("beautifyAmount"), 50},
-        {QStringLiteral("separationEnabled"), false},
-        {QStringLiteral("pitchEnabled"), false},
-        {QStringLiteral("semitones"), 0},
-        {QStringLiteral("cents"), 0},
-        {QStringLiteral("panEnabled"), false},
-        {QStringLiteral("pan"), 0},
-        {QStringLiteral("channelsEnabled"), false},
-        {QStringLiteral("channelMode"), 0},
-        {QStringLiteral("voice"), QStringLiteral("none")},
-        {QStringLiteral("effect"), QStringLiteral("none")},
-    };
+    return settings::schemaDefaults(settings::audioSchema());
 }
 
 QStringList audioGroupKeys(const QString& section)
 {
-    if (section == QLatin1String("basic"))
-        return {QStringLiteral("volumeDb"), QStringLiteral("fadeIn"), QStringLiteral("fadeOut")};
-    if (section == QLatin1String("channels"))
-        return {QStringLiteral("channelMode")};
-    if (section == QLatin1String("balance"))
-        return {QStringLiteral("pan")};
-    if (section == QLatin1String("beautify"))
-        return {QStringLiteral("beautifyAmount")};
-    if (section == QLatin1String("pitch"))
-        return {QStringLiteral("semitones"), QStringLiteral("cents")};
-    return {section};
+    QStringList keys;
+    for (const settings::SettingRow& row : settings::audioSchema()) {
+        if (row.section == section && row.type == settings::SettingType::Number && !row.fallback.isUndefined())
+            keys.append(row.key);
+    }
+    return keys.isEmpty() ? QStringList{section} : keys;
 }
 
 QJsonObject evaluatedAudioSettings(const QJsonObject& document, int64_t timeMs)
@@ -221,8 +168,8 @@ bool validAudioSetting(const QString& key, const QJsonValue& value)
 
 bool audioChoiceKey(const QString& key)
 {
-    Q_UNUSED(key);
-    return false;
+    const settings::SettingRow* row = settings::audioSchema().find(key);
+    return row && row->type == settings::SettingType::Choice;
 }
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 #include "model/settings/Beauty.h"
 #include "model/settings/JsonChecks.h"
 
+#include "model/settings/Schema.h"
 #include "model/settings/Speed.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@ namespace tesk {
 namespace {
 
 using settings::finiteNumber;
-using settings::integerIn;
 
 // The face and body fields the inspector offers, with their slider ranges.
 const char catalogText[]
@@ -118,15 +118,6 @@ const QSet<QString>& bodyKeys()
     return keys;
 }
 
-const QSet<QString>& beautyKeys()
-{
-    static const QSet<QString> keys = [] {
-        const QStringList list = beautyDefaults().keys();
-        return QSet<QString>(list.begin(), list.end());
-    }();
-    return keys;
-}
-
 bool withinMagnitude(const QJsonValue& value, double limit)
 {
     return finiteNumber(value) && std::fabs(value.toDouble()) <= limit;
@@ -179,27 +170,6 @@ bool validBeautyObjects(const QJsonValue& value)
     return true;
 }
 
-bool validBeautyNumber(const QString& key, const QJsonValue& value)
-{
-    if (!finiteNumber(value)) {
-        return false;
-    }
-    const double v = value.toDouble();
-    if (key == QLatin1String("portraitMode")) {
-        return v == 0 || v == 1;
-    }
-    if (key.endsWith(QLatin1String("Color"))) {
-        return integerIn(v, 0, 16777215);
-    }
-    if (key.endsWith(QLatin1String("Type"))) {
-        return integerIn(v, 0, 8);
-    }
-    if (key == QLatin1String("portraitExpand")) {
-        return v >= -200 && v <= 200;
-    }
-    return v >= 0 && v <= (key.endsWith(QLatin1String("Size")) ? 400 : 100);
-}
-
 // One target's values and strokes; true when any of them changes the picture.
 bool targetChangesPicture(const QJsonObject& target, bool face, bool body)
 {
@@ -250,24 +220,7 @@ QVariantList beautyCatalog()
 
 QJsonObject beautyDefaults()
 {
-    QJsonObject d;
-    d.insert(QStringLiteral("portraitEnabled"), false);
-    d.insert(QStringLiteral("portraitMode"), 0);
-    d.insert(QStringLiteral("portraitInverted"), false);
-    d.insert(QStringLiteral("portraitFeather"), 0);
-    d.insert(QStringLiteral("portraitExpand"), 0);
-    d.insert(QStringLiteral("portraitOutlineEnabled"), false);
-    d.insert(QStringLiteral("portraitOutlineType"), 0);
-    d.insert(QStringLiteral("portraitOutlineColor"), 16777215);
-    d.insert(QStringLiteral("portraitOutlineSize"), 4);
-    d.insert(QStringLiteral("portraitOutlineOpacity"), 100);
-    d.insert(QStringLiteral("beautyEnabled"), false);
-    d.insert(QStringLiteral("bodyEnabled"), false);
-    d.insert(QStringLiteral("beautyObjects"), QJsonObject());
-    d.insert(QStringLiteral("sourceTimeMap"), QJsonObject());
-    d.insert(QStringLiteral("visionData"), QString());
-    d.insert(QStringLiteral("portraitData"), QString());
-    return d;
+    return settings::schemaDefaults(settings::beautySchema());
 }
 
 bool beautyBodyTool(const QString& tool)
@@ -277,28 +230,23 @@ bool beautyBodyTool(const QString& tool)
 
 bool beautyProperty(const QString& key)
 {
-    return beautyKeys().contains(key);
+    return settings::beautySchema().find(key) != nullptr;
 }
 
 bool validBeautyValue(const QString& key, const QJsonValue& value)
 {
+    const settings::SettingRow* row = settings::beautySchema().find(key);
     // Keys of other families have no acceptable value here.
-    if (!beautyProperty(key)) {
+    if (!row) {
         return false;
+    }
+    if (row->type != settings::SettingType::Structure) {
+        return settings::validSettingValue(*row, value);
     }
     if (key == QLatin1String("sourceTimeMap")) {
         return value.isObject() && validSpeedSettings(value.toObject());
     }
-    if (key == QLatin1String("visionData") || key == QLatin1String("portraitData")) {
-        return value.isString() && value.toString().size() <= 4095;
-    }
-    if (key.endsWith(QLatin1String("Enabled")) || key == QLatin1String("portraitInverted")) {
-        return value.isBool();
-    }
-    if (key == QLatin1String("beautyObjects")) {
-        return validBeautyObjects(value);
-    }
-    return validBeautyNumber(key, value);
+    return validBeautyObjects(value);
 }
 
 bool hasBeautyEffects(const QJsonObject& visual)

@@ -6,6 +6,7 @@
 
 #include "model/Project.h"
 #include "model/settings/EffectsLook.h"
+#include "model/settings/Schema.h"
 
 #include <QList>
 
@@ -45,7 +46,7 @@ struct EffectMotion {
     double scaleX = 1;
     double scaleY = 1;
     double rotation = 0;
-    double opacity = 100;
+    double opacity = settings::kOpacityDefault;
     bool blendEnabled = true;
     // Some effect faded the layer: blending is then on, in normal mode where it was off.
     bool faded = false;

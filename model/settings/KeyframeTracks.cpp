@@ -328,17 +328,16 @@ std::optional<Track> lookTarget(const QString& key, bool everyStyleKey)
         family = gradeTarget;
     }
     if (!row) {
-        // The portrait keys keep their defaults beside the beauty settings, outside the tables.
-        if (!key.startsWith(QLatin1String("portrait")) || !matteDefaults().value(key).isDouble())
-            return std::nullopt;
+        // The portrait keys are drawn with the matte.
+        row = settings::beautySchema().find(key);
         family = matteTarget;
-    } else if (!row->keyframable) {
-        return std::nullopt;
     }
+    if (!row || !row->keyframable)
+        return std::nullopt;
     std::optional<Track> track = family(key);
     if (!track)
         track = target(Target::Unread);
-    track->fallback = row ? row->fallback.toDouble() : matteDefaults().value(key).toDouble();
+    track->fallback = row->fallback.toDouble();
     return track;
 }
 
@@ -535,11 +534,11 @@ void LookKeyframes::applyTracks(
         case Target::TextStyle:
             // A text look holds the style of its kind alone, as its builder reads it.
             if (m_textLayer && !look.text.graphic)
-                setTextStyleValue(look.text.style, track.textField, value);
+                setStyleValue(look.text.style, track.textField, value);
             break;
         case Target::GraphicStyle:
             if (m_textLayer && look.text.graphic)
-                setGraphicStyleValue(look.text.graphicStyle, track.graphicField, value);
+                setStyleValue(look.text.graphicStyle, track.graphicField, value);
             break;
         case Target::MatteNumber:
             m.*track.matteNumber = number;

@@ -247,38 +247,29 @@ bool validMaskShapes(const QJsonValue& value)
     return true;
 }
 
-QString parameterName(const QString& key)
+// The schema row of a mask parameter key, "mask:<shape id>:<name>"; null for any other key.
+const settings::SettingRow* maskParameterRow(const QString& key)
 {
-    return key.section(QLatin1Char(':'), 2);
+    if (!key.startsWith(QLatin1String("mask:"))) {
+        return nullptr;
+    }
+    const QStringList parts = key.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    if (parts.size() != 3 || parts.at(1).isEmpty() || parts.at(1).size() > 40) {
+        return nullptr;
+    }
+    return settings::maskParameterSchema().find(parts.at(2));
 }
 
 bool validMaskParameter(const QString& key, const QJsonValue& value)
 {
-    const QJsonValue fallback = maskParameterDefault(key);
-    if (fallback.isUndefined()) {
+    const settings::SettingRow* row = maskParameterRow(key);
+    if (!row) {
         return false;
     }
-    if (fallback.isString()) {
-        return value.isString() && value.toString().size() <= 1024;
+    if (row->type == settings::SettingType::Text) {
+        return settings::validSettingValue(*row, value);
     }
-    const QString name = parameterName(key);
-    if (name == QLatin1String("style") || name == QLatin1String("align")) {
-        return number(value, 0, 3, true);
-    }
-    if (name == QLatin1String("x") || name == QLatin1String("y") || name == QLatin1String("expand")
-        || name == QLatin1String("letterSpacing") || name == QLatin1String("lineSpacing")) {
-        return number(value, -200, 200);
-    }
-    if (name == QLatin1String("angle")) {
-        return number(value, -360, 360);
-    }
-    if (name == QLatin1String("size") || name == QLatin1String("fontSize")) {
-        return number(value, 1, 400);
-    }
-    if (name == QLatin1String("brushSize")) {
-        return number(value, 1, 100);
-    }
-    return number(value, 0, 100);
+    return number(value, row->low, row->high, row->type == settings::SettingType::Choice);
 }
 
 } // namespace
@@ -317,33 +308,8 @@ QStringList maskParameters(const QString& type)
 
 QJsonValue maskParameterDefault(const QString& key)
 {
-    if (!key.startsWith(QLatin1String("mask:"))) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    const QStringList parts = key.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-    if (parts.size() != 3 || parts.at(1).isEmpty() || parts.at(1).size() > 40) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    const QString& name = parts.at(2);
-    if (name == QLatin1String("text")) {
-        return QStringLiteral("文字");
-    }
-    if (name == QLatin1String("font")) {
-        return QString();
-    }
-    if (name == QLatin1String("size") || name == QLatin1String("fontSize")) {
-        return 50;
-    }
-    if (name == QLatin1String("brushSize")) {
-        return 12;
-    }
-    static const QSet<QString> zeroes = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("angle"),
-        QStringLiteral("feather"), QStringLiteral("radius"), QStringLiteral("expand"), QStringLiteral("style"),
-        QStringLiteral("letterSpacing"), QStringLiteral("lineSpacing"), QStringLiteral("align")};
-    if (zeroes.contains(name)) {
-        return 0;
-    }
-    return QJsonValue(QJsonValue::Undefined);
+    const settings::SettingRow* row = maskParameterRow(key);
+    return row ? row->fallback : QJsonValue(QJsonValue::Undefined);
 }
 
 bool matteProperty(const QString& key)
@@ -435,14 +401,12 @@ bool hasMatteEffects(const QJsonObject& visual)
 
 bool matteChoiceKey(const QString& key)
 {
-    if (key.startsWith(QLatin1String("mask:"))) {
-        const QString name = parameterName(key);
-        return (name == QLatin1String("style") || name == QLatin1String("align")) && matteProperty(key);
+    const settings::SettingRow* row
+        = key.startsWith(QLatin1String("mask:")) ? maskParameterRow(key) : settings::matteSchema().find(key);
+    if (!row) {
+        row = settings::beautySchema().find(key);
     }
-    if (const settings::SettingRow* row = settings::matteSchema().find(key)) {
-        return row->type == settings::SettingType::Choice;
-    }
-    return key == QLatin1String("portraitOutlineType") || key == QLatin1String("portraitMode");
+    return row && row->type == settings::SettingType::Choice;
 }
 
 } // namespace tesk

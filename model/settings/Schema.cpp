@@ -15,25 +15,27 @@ namespace {
 struct TableWriter {
     QList<SettingRow>& rows;
     QString section;
+    // Whether the numbers, choices and colours written next may be keyframed.
+    bool keyframes = true;
 
     void number(const QString& key, double fallback, double low, double high)
     {
-        rows.append({key, SettingType::Number, fallback, low, high, true, section});
+        rows.append({key, SettingType::Number, fallback, low, high, keyframes, section});
     }
     void percent(const QString& key, double fallback) { number(key, fallback, kPercentLow, kPercentHigh); }
     void choice(const QString& key, int fallback, int low, int high)
     {
-        rows.append({key, SettingType::Choice, fallback, double(low), double(high), true, section});
+        rows.append({key, SettingType::Choice, fallback, double(low), double(high), keyframes, section});
     }
     void color(const QString& key, int fallback)
     {
-        rows.append({key, SettingType::Color, fallback, 0, kColorHigh, true, section});
+        rows.append({key, SettingType::Color, fallback, 0, kColorHigh, keyframes, section});
     }
     void flag(const QString& key, bool fallback)
     {
         rows.append({key, SettingType::Bool, fallback, 0, 0, false, section});
     }
-    void text(const QString& key, const QString& fallback, int longest)
+    void text(const QString& key, const QJsonValue& fallback, int longest)
     {
         rows.append({key, SettingType::Text, fallback, 0, double(longest), false, section});
     }
@@ -333,6 +335,130 @@ SettingTable buildGraphicStyle()
     return SettingTable(std::move(rows));
 }
 
+SettingTable buildBeauty()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("portrait")};
+    w.flag(QStringLiteral("portraitEnabled"), false);
+    w.choice(QStringLiteral("portraitMode"), 0, 0, 1);
+    w.flag(QStringLiteral("portraitInverted"), false);
+    w.percent(QStringLiteral("portraitFeather"), 0);
+    w.number(QStringLiteral("portraitExpand"), 0, -200, 200);
+    w.section = QStringLiteral("portraitOutline");
+    w.outline(QStringLiteral("portraitOutline"), 8);
+
+    w.section = QStringLiteral("beauty");
+    w.flag(QStringLiteral("beautyEnabled"), false);
+    w.flag(QStringLiteral("bodyEnabled"), false);
+    w.structure(QStringLiteral("beautyObjects"), QJsonObject());
+    w.structure(QStringLiteral("sourceTimeMap"), QJsonObject());
+    w.text(QStringLiteral("visionData"), QString(), 4095);
+    w.text(QStringLiteral("portraitData"), QString(), 4095);
+    return SettingTable(std::move(rows));
+}
+
+SettingTable buildAudio()
+{
+    const QJsonValue none(QJsonValue::Undefined);
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("basic")};
+    w.number(QStringLiteral("volumeDb"), 0, -60, 12);
+    // A fade is bounded by a day; the inspector narrows it to the clip's length.
+    w.number(QStringLiteral("fadeIn"), 0, 0, 86400000);
+    w.number(QStringLiteral("fadeOut"), 0, 0, 86400000);
+
+    w.section = QStringLiteral("normalize");
+    w.flag(QStringLiteral("normalizeEnabled"), false);
+    w.section = QStringLiteral("denoise");
+    w.flag(QStringLiteral("denoiseEnabled"), false);
+    w.section = QStringLiteral("separation");
+    w.flag(QStringLiteral("separationEnabled"), false);
+    // The source and stem of a separated sound are written by the separation, never defaulted.
+    w.text(QStringLiteral("separationSourceAsset"), none, 128);
+    w.text(QStringLiteral("separationStem"), none, 128);
+
+    w.section = QStringLiteral("beautify");
+    w.flag(QStringLiteral("beautifyEnabled"), false);
+    w.keyframes = false;
+    w.percent(QStringLiteral("beautifyAmount"), 50);
+
+    w.section = QStringLiteral("pitch");
+    w.flag(QStringLiteral("pitchEnabled"), false);
+    w.number(QStringLiteral("semitones"), 0, -12, 12);
+    w.number(QStringLiteral("cents"), 0, -100, 100);
+    w.keyframes = true;
+
+    w.section = QStringLiteral("balance");
+    w.flag(QStringLiteral("panEnabled"), false);
+    w.number(QStringLiteral("pan"), 0, -100, 100);
+
+    w.section = QStringLiteral("channels");
+    w.flag(QStringLiteral("channelsEnabled"), false);
+    // Whole codes, yet stored as a number that keyframes blend.
+    w.number(QStringLiteral("channelMode"), 0, 0, 2);
+
+    w.section = QStringLiteral("voice");
+    w.text(QStringLiteral("voice"), QStringLiteral("none"), 80);
+    w.section = QStringLiteral("effect");
+    w.text(QStringLiteral("effect"), QStringLiteral("none"), 80);
+
+    // A sound detached from its video keeps its own switch and gain, set when it is detached.
+    w.section = QStringLiteral("detached");
+    w.flag(QStringLiteral("detached"), false);
+    rows.last().fallback = none;
+    w.keyframes = false;
+    w.number(QStringLiteral("detachedVolume"), 0, 0, 4);
+    rows.last().fallback = none;
+    w.section = QStringLiteral("keys");
+    w.structure(QStringLiteral("keys"), none);
+    return SettingTable(std::move(rows));
+}
+
+SettingTable buildMaskParameters()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("mask")};
+    w.text(QStringLiteral("text"), QStringLiteral("文字"), 1024);
+    w.text(QStringLiteral("font"), QString(), 1024);
+    for (const char* name : {"x", "y"})
+        w.number(QLatin1String(name), 0, -200, 200);
+    w.number(QStringLiteral("angle"), 0, -kAngleLimit, kAngleLimit);
+    w.percent(QStringLiteral("feather"), 0);
+    w.percent(QStringLiteral("radius"), 0);
+    w.number(QStringLiteral("size"), 50, 1, 400);
+    w.number(QStringLiteral("expand"), 0, -200, 200);
+    w.number(QStringLiteral("brushSize"), 12, 1, 100);
+    w.number(QStringLiteral("fontSize"), 50, 1, 400);
+    w.choice(QStringLiteral("style"), 0, 0, 3);
+    w.number(QStringLiteral("letterSpacing"), 0, -200, 200);
+    w.number(QStringLiteral("lineSpacing"), 0, -200, 200);
+    w.choice(QStringLiteral("align"), 0, 0, 3);
+    return SettingTable(std::move(rows));
+}
+
+SettingTable buildInspectorRanges()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("inspector")};
+    w.keyframes = false;
+    // A text clip's own size field, beside the style key `textFontSize` (8 to 400).
+    w.number(QStringLiteral("clipFontSize"), 0, kClipFontSizeLow, kClipFontSizeHigh);
+    rows.last().fallback = QJsonValue(QJsonValue::Undefined);
+    // The slider of the portrait's edge grows it by at most half the range it may shrink it.
+    w.number(QStringLiteral("portraitExpandShown"), 0, -200, 100);
+    // Position sliders span the canvas sizes each page edits, narrower than the stored bound.
+    w.number(QStringLiteral("textPositionShown"), 0, -kDeformLimit, kDeformLimit);
+    w.number(QStringLiteral("sharedPositionShown"), 0, -16384, 16384);
+    // Outline and stroke sliders stop where a thicker line only covers the picture.
+    w.number(QStringLiteral("textStrokeSizeShown"), 2, 0, 100);
+    w.number(QStringLiteral("shapeStrokeSizeShown"), 4, 0, 200);
+    // The picture page turns a clip by at most half a turn either way; the stored angle is wider.
+    w.number(QStringLiteral("pictureRotationShown"), 0, -180, 180);
+    // Most grade amounts are offered from none to full, the signed ones over their whole range.
+    w.percent(QStringLiteral("gradeAmountShown"), 0);
+    return SettingTable(std::move(rows));
+}
+
 QString typeName(SettingType type)
 {
     switch (type) {
@@ -384,6 +510,30 @@ const SettingTable& graphicStyleSchema()
     return table;
 }
 
+const SettingTable& beautySchema()
+{
+    static const SettingTable table = buildBeauty();
+    return table;
+}
+
+const SettingTable& audioSchema()
+{
+    static const SettingTable table = buildAudio();
+    return table;
+}
+
+const SettingTable& maskParameterSchema()
+{
+    static const SettingTable table = buildMaskParameters();
+    return table;
+}
+
+const SettingTable& inspectorRangeSchema()
+{
+    static const SettingTable table = buildInspectorRanges();
+    return table;
+}
+
 SettingTable::SettingTable(QList<SettingRow> rows)
     : m_rows(std::move(rows))
 {
@@ -400,8 +550,10 @@ const SettingRow* SettingTable::find(const QString& key) const
 QJsonObject schemaDefaults(const SettingTable& table)
 {
     QJsonObject defaults;
-    for (const SettingRow& row : table)
-        defaults.insert(row.key, row.fallback);
+    for (const SettingRow& row : table) {
+        if (!row.fallback.isUndefined())
+            defaults.insert(row.key, row.fallback);
+    }
     return defaults;
 }
 
@@ -437,15 +589,20 @@ bool validSettingValue(const SettingRow& row, const QJsonValue& value)
 QVariantMap settingSchemaMap()
 {
     QVariantMap map;
-    for (const SettingTable* table : {&effectSchema(), &matteSchema(), &gradeSchema()}) {
-        for (const SettingRow& row : *table) {
-            map.insert(row.key,
+    const auto add = [&map](const SettingTable& table, const QString& prefix) {
+        for (const SettingRow& row : table) {
+            map.insert(prefix + row.key,
                 QVariantMap{{QStringLiteral("type"), typeName(row.type)},
                     {QStringLiteral("default"), row.fallback.toVariant()}, {QStringLiteral("low"), row.low},
                     {QStringLiteral("high"), row.high}, {QStringLiteral("keyframable"), row.keyframable},
                     {QStringLiteral("section"), row.section}});
         }
-    }
+    };
+    for (const SettingTable* table : {&effectSchema(), &matteSchema(), &gradeSchema(), &beautySchema(),
+             &textStyleSchema(), &graphicStyleSchema(), &audioSchema()})
+        add(*table, QString());
+    add(maskParameterSchema(), QStringLiteral("mask:"));
+    add(inspectorRangeSchema(), QStringLiteral("inspector:"));
     return map;
 }
 

@@ -58,6 +58,9 @@ inline constexpr double kScaleLow = 0.01;
 inline constexpr double kScaleHigh = 10;
 inline constexpr double kPositionLimit = 32768;
 inline constexpr double kOpacityDefault = 100;
+// A text clip's own `fontSize` field; its style key `textFontSize` has a wider range.
+inline constexpr double kClipFontSizeLow = 8;
+inline constexpr double kClipFontSizeHigh = 300;
 inline constexpr double kMaxSafeInteger = 9007199254740991.0; // 2^53 - 1
 
 // The picture's own family: opacity and blending, corner deformation, outline stroke, drop shadow,
@@ -76,7 +79,21 @@ const SettingTable& textStyleSchema();
 // A graphic clip's size, opacity, fill, outline, rounding and shadow.
 const SettingTable& graphicStyleSchema();
 
-// Every row's default, by key.
+// The portrait cut-out and the beauty keys of a visual document.
+const SettingTable& beautySchema();
+
+// A clip's audio settings. The detached sound's keys, the separation's source and the keyframes
+// have no default: a document holds them only once they are set.
+const SettingTable& audioSchema();
+
+// One mask shape's parameters, stored under "mask:<shape id>:<name>" (rows keyed by the name).
+const SettingTable& maskParameterSchema();
+
+// Inspector controls whose range is not their key's stored bounds, by the name the control gives,
+// and fields outside the settings documents that a page edits.
+const SettingTable& inspectorRangeSchema();
+
+// Every row's default, by key; rows without a default are left out.
 QJsonObject schemaDefaults(const SettingTable& table);
 
 // Keys of one section of a table, in table order.
@@ -85,7 +102,9 @@ QStringList sectionKeys(const SettingTable& table, const QString& section);
 // True when a JSON value fits the row's type and bounds.
 bool validSettingValue(const SettingRow& row, const QJsonValue& value);
 
-// Every key of the three tables as {type, default, low, high, keyframable, section}, the form the inspector reads.
+// Every key of the tables as {type, default, low, high, keyframable, section}, the form the inspector
+// reads: the families by their keys, the mask parameters as "mask:<name>" and the inspector's own
+// ranges as "inspector:<name>".
 QVariantMap settingSchemaMap();
 
 } // namespace tesk::settings

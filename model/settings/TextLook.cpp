@@ -117,17 +117,6 @@ void writeStyle(QJsonObject& document, const Look& look, const std::pair<const c
         document.insert(QLatin1String(name), look.*member);
 }
 
-// Sets the field a key names to a stored value: a value of another type reads as 0 or false.
-template <typename Look, typename Field> void setStyleValue(Look& look, const Field& field, const QJsonValue& value)
-{
-    if (field.number)
-        look.*field.number = value.toDouble(0);
-    else if (field.colour)
-        look.*field.colour = settings::colourValue(value.toDouble(0));
-    else if (field.flag)
-        look.*field.flag = value.toBool(false);
-}
-
 } // namespace
 
 TextStyleField textStyleField(const QString& key)
@@ -136,13 +125,20 @@ TextStyleField textStyleField(const QString& key)
         key == QLatin1String("textFont") ? &TextStyleLook::font : nullptr};
 }
 
-void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value)
+template <typename Look> void setStyleValue(Look& look, const StyleField<Look>& field, const QJsonValue& value)
 {
-    if (field.text)
+    if (field.number)
+        look.*field.number = value.toDouble(0);
+    else if (field.colour)
+        look.*field.colour = settings::colourValue(value.toDouble(0));
+    else if (field.flag)
+        look.*field.flag = value.toBool(false);
+    else if (field.text)
         look.*field.text = value.toString();
-    else
-        setStyleValue(look, field, value);
 }
+
+template void setStyleValue(TextStyleLook&, const TextStyleField&, const QJsonValue&);
+template void setStyleValue(GraphicStyleLook&, const GraphicStyleField&, const QJsonValue&);
 
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize)
 {
@@ -170,12 +166,7 @@ size_t qHash(const TextStyleLook& l, size_t seed)
 
 GraphicStyleField graphicStyleField(const QString& key)
 {
-    return {memberOf(key, kGraphicNumbers), memberOf(key, kGraphicColours), memberOf(key, kGraphicFlags)};
-}
-
-void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value)
-{
-    setStyleValue(look, field, value);
+    return {memberOf(key, kGraphicNumbers), memberOf(key, kGraphicColours), memberOf(key, kGraphicFlags), nullptr};
 }
 
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual)

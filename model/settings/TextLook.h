@@ -77,21 +77,6 @@ size_t qHash(const TextStyleLook& look, size_t seed = 0);
 // is `fontSize`.
 TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize);
 
-// The field of the text style look a text style key sets; all null for a key it does not hold.
-struct TextStyleField {
-    double TextStyleLook::*number = nullptr;
-    QRgb TextStyleLook::*colour = nullptr;
-    bool TextStyleLook::*flag = nullptr;
-    QString TextStyleLook::*text = nullptr;
-
-    bool isNull() const { return !number && !colour && !flag && !text; }
-};
-
-TextStyleField textStyleField(const QString& key);
-
-// Sets the field to a stored value, read as the painters always took it.
-void setTextStyleValue(TextStyleLook& look, const TextStyleField& field, const QJsonValue& value);
-
 // A graphic clip's fill, outline, rounding, shadow and opacity at one moment, read like the
 // text style over the graphic style defaults.
 struct GraphicStyleLook {
@@ -121,18 +106,28 @@ size_t qHash(const GraphicStyleLook& look, size_t seed = 0);
 
 GraphicStyleLook graphicStyleLook(const QJsonObject& visual);
 
-// The field of the graphic style look a graphic style key sets; all null for another key.
-struct GraphicStyleField {
-    double GraphicStyleLook::*number = nullptr;
-    QRgb GraphicStyleLook::*colour = nullptr;
-    bool GraphicStyleLook::*flag = nullptr;
+// The field of a style look (text or graphic) a style key of its kind sets; all null for a key
+// the look does not hold. Only the text style has a text field, its font.
+template <typename Look> struct StyleField {
+    double Look::*number = nullptr;
+    QRgb Look::*colour = nullptr;
+    bool Look::*flag = nullptr;
+    QString Look::*text = nullptr;
 
-    bool isNull() const { return !number && !colour && !flag; }
+    bool isNull() const { return !number && !colour && !flag && !text; }
 };
 
+using TextStyleField = StyleField<TextStyleLook>;
+using GraphicStyleField = StyleField<GraphicStyleLook>;
+
+TextStyleField textStyleField(const QString& key);
 GraphicStyleField graphicStyleField(const QString& key);
 
-void setGraphicStyleValue(GraphicStyleLook& look, const GraphicStyleField& field, const QJsonValue& value);
+// Sets the field to a stored value, read as the painters always took it: a value of another type
+// reads as 0, false or empty.
+template <typename Look> void setStyleValue(Look& look, const StyleField<Look>& field, const QJsonValue& value);
+extern template void setStyleValue(TextStyleLook&, const TextStyleField&, const QJsonValue&);
+extern template void setStyleValue(GraphicStyleLook&, const GraphicStyleField&, const QJsonValue&);
 
 // The shape a graphic clip draws, from the "graphic" object of its subtitle document.
 struct GraphicShape {

@@ -1,5 +1,7 @@
 #include "services/speech/SpeechProtocol.h"
 
+#include <QNetworkAccessManager>
+
 #include "services/Account.h"
 #include "services/AccountSupport.h"
 
@@ -132,6 +134,14 @@ JobStatus jobStatus(const QJsonObject& reply)
 {
     JobStatus status;
     status.status = reply.value(QLatin1String("status")).toString();
+    if (status.status == QLatin1String("succeeded"))
+        status.phase = JobPhase::Succeeded;
+    else if (status.status == QLatin1String("failed") || status.status == QLatin1String("cancelled"))
+        status.phase = JobPhase::Ended;
+    else if (status.status == QLatin1String("queued"))
+        status.phase = JobPhase::Queued;
+    else if (status.status == QLatin1String("running"))
+        status.phase = JobPhase::Running;
     status.ahead = account::integerMember(reply, QStringLiteral("ahead"), 0);
     // A fraction outside 0..1 from the peer is held to the range the interface shows.
     const QJsonValue progress = reply.value(QLatin1String("progress"));
@@ -144,6 +154,18 @@ JobStatus jobStatus(const QJsonObject& reply)
     status.errorGiven = error.isString();
     status.error = error.toString();
     return status;
+}
+
+void pollJob(QObject* context, QNetworkAccessManager& network, const JobAddress& address, const QString& requestId,
+    const QString& jobId, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void(QNetworkReply* reply, const QJsonObject& body, const JobStatus& job)> handler)
+{
+    if (*tracked)
+        return;
+    QNetworkReply* reply = network.get(jobRequest(address, QStringLiteral("/v1/jobs/") + jobId, requestId));
+    awaitJson(context, reply, generation, tracked,
+        [handler = std::move(handler)](
+            QNetworkReply* reply, const QJsonObject& body) { handler(reply, body, jobStatus(body)); });
 }
 
 } // namespace tesk::speech

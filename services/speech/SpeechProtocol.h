@@ -11,6 +11,8 @@ class QNetworkReply;
 
 // What the two clients of the speech and music service share: how a request is addressed
 // and signed, how a reply is read, and which job ids and status members are believed.
+class QNetworkAccessManager;
+
 namespace tesk::speech {
 
 // A status, submit or error reply larger than this is not a reply of the service.
@@ -75,9 +77,14 @@ void awaitJson(QObject* context, QNetworkReply* reply, const quint64* generation
 // empty when the id breaks the id rule, since it goes into every later path of the job.
 QString acceptedJobId(const QJsonObject& body);
 
+// Where a polled job stands: done with a result, ended without one ("failed", "cancelled"),
+// waiting in the queue, working ("running"), or a status the clients do not know.
+enum class JobPhase { Succeeded, Ended, Queued, Running, Unknown };
+
 // The members of a job status reply that the clients act on.
 struct JobStatus {
     QString status; // "queued", "running", "succeeded", "failed", "cancelled", or anything else
+    JobPhase phase = JobPhase::Unknown;
     int ahead = 0; // jobs before this one; 0 when missing
     double progress = -1; // 0..1, or -1 when missing or not a number
     bool stageGiven = false;
@@ -87,5 +94,11 @@ struct JobStatus {
 };
 
 JobStatus jobStatus(const QJsonObject& reply);
+
+// Asks the service once how job `jobId` stands, unless a reply of the client's is still out
+// (`tracked`): `handler` gets the reply, its body and the status read from it, as `awaitJson`.
+void pollJob(QObject* context, QNetworkAccessManager& network, const JobAddress& address, const QString& requestId,
+    const QString& jobId, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void(QNetworkReply* reply, const QJsonObject& body, const JobStatus& job)> handler);
 
 } // namespace tesk::speech

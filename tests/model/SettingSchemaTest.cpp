@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/VisualLook.h"
+#include "model/settings/AudioSettings.h"
 #include "model/settings/Beauty.h"
 #include "model/settings/ColorGrade.h"
 #include "model/settings/Matte.h"
@@ -21,10 +22,13 @@ using settings::SettingTable;
 using settings::SettingType;
 
 const SettingTable* const kTables[] = {&settings::effectSchema(), &settings::matteSchema(), &settings::gradeSchema()};
+// Every family the inspector reads, each by its own keys.
+const SettingTable* const kFamilies[] = {&settings::effectSchema(), &settings::matteSchema(), &settings::gradeSchema(),
+    &settings::beautySchema(), &settings::textStyleSchema(), &settings::graphicStyleSchema(), &settings::audioSchema()};
 
 const SettingRow* rowOf(const QString& key)
 {
-    for (const SettingTable* table : kTables) {
+    for (const SettingTable* table : kFamilies) {
         if (const SettingRow* row = table->find(key))
             return row;
     }
@@ -81,7 +85,77 @@ INSTANTIATE_TEST_SUITE_P(Table, KnownRows,
         KnownRow{"gradeBeatStyle", SettingType::Choice, 0, 0, 5, "Beat"},
         KnownRow{"gradeCloneAmount", SettingType::Number, 100, -100, 100, "Clone"},
         KnownRow{"gradeLookMode", SettingType::Choice, 0, 0, 6, "Adjust"},
-        KnownRow{"gradeHsl23Light", SettingType::Number, 0, -100, 100, "Hsl"}));
+        KnownRow{"gradeHsl23Light", SettingType::Number, 0, -100, 100, "Hsl"},
+        KnownRow{"portraitMode", SettingType::Choice, 0, 0, 1, "portrait"},
+        KnownRow{"portraitExpand", SettingType::Number, 0, -200, 200, "portrait"},
+        KnownRow{"portraitOutlineColor", SettingType::Color, 16777215, 0, 16777215, "portraitOutline"},
+        KnownRow{"portraitOutlineSize", SettingType::Number, 4, 0, 400, "portraitOutline"},
+        KnownRow{"volumeDb", SettingType::Number, 0, -60, 12, "basic"},
+        KnownRow{"fadeOut", SettingType::Number, 0, 0, 86400000, "basic"},
+        KnownRow{"beautifyAmount", SettingType::Number, 50, 0, 100, "beautify"},
+        KnownRow{"cents", SettingType::Number, 0, -100, 100, "pitch"},
+        KnownRow{"channelMode", SettingType::Number, 0, 0, 2, "channels"}));
+
+// Beauty and audio read their defaults from their tables: the documents hold the rows that have a
+// default, written by hand here, and the keys set only by their own actions stay out.
+TEST(SettingSchema, BeautyAndAudioDefaultsComeFromTheirTables)
+{
+    const QJsonObject beauty = beautyDefaults();
+    EXPECT_EQ(beauty.size(), 16);
+    EXPECT_EQ(beauty.value("portraitEnabled"), QJsonValue(false));
+    EXPECT_EQ(beauty.value("portraitOutlineOpacity"), QJsonValue(100));
+    EXPECT_EQ(beauty.value("beautyObjects"), QJsonValue(QJsonObject()));
+    EXPECT_EQ(beauty.value("visionData"), QJsonValue(QString()));
+    const QJsonObject audio = audioDefaults();
+    EXPECT_EQ(audio.size(), 17);
+    EXPECT_EQ(audio.value("beautifyAmount"), QJsonValue(50));
+    EXPECT_EQ(audio.value("voice"), QJsonValue("none"));
+    for (const char* unset : {"detached", "detachedVolume", "separationStem", "separationSourceAsset", "keys"}) {
+        EXPECT_FALSE(audio.contains(QLatin1String(unset))) << unset;
+        EXPECT_NE(settings::audioSchema().find(QLatin1String(unset)), nullptr) << unset;
+    }
+    // Bounds and choices are the rows'.
+    AudioRange range{};
+    ASSERT_TRUE(audioSettingRange("volumeDb", &range));
+    EXPECT_EQ(range.low, -60);
+    EXPECT_EQ(range.high, 12);
+    EXPECT_FALSE(audioSettingRange("detachedVolume", &range));
+    EXPECT_TRUE(validAudioSetting("detachedVolume", 4));
+    EXPECT_FALSE(validAudioSetting("detachedVolume", 4.5));
+    EXPECT_EQ(audioGroupKeys("pitch"), QStringList({"semitones", "cents"}));
+    EXPECT_TRUE(validBeautyValue("portraitExpand", -200));
+    EXPECT_FALSE(validBeautyValue("portraitExpand", 201));
+    EXPECT_FALSE(validBeautyValue("portraitMode", 0.5));
+    EXPECT_TRUE(matteChoiceKey("portraitOutlineType"));
+}
+
+// Opacity's default is written once: the row, the typed look, the effect motion and a reset read it.
+TEST(SettingSchema, OpacityDefaultIsTheRowsDefault)
+{
+    const SettingRow* row = rowOf("opacity");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->fallback.toDouble(), settings::kOpacityDefault);
+    EXPECT_EQ(VisualLook{}.opacity, settings::kOpacityDefault);
+    EXPECT_EQ(settings::kOpacityDefault, 100.0);
+}
+
+// A control whose range is not its stored key's keeps both, each named: a text clip's own font size
+// (8 to 300) beside the style key's (8 to 400).
+TEST(SettingSchema, AControlsOwnRangeIsNamedBesideTheKeys)
+{
+    const SettingRow* clipSize = settings::inspectorRangeSchema().find("clipFontSize");
+    const SettingRow* styleSize = settings::textStyleSchema().find("textFontSize");
+    ASSERT_NE(clipSize, nullptr);
+    ASSERT_NE(styleSize, nullptr);
+    EXPECT_EQ(clipSize->low, 8);
+    EXPECT_EQ(clipSize->high, 300);
+    EXPECT_EQ(styleSize->low, 8);
+    EXPECT_EQ(styleSize->high, 400);
+    const QVariantMap map = settings::settingSchemaMap();
+    EXPECT_EQ(map.value("inspector:clipFontSize").toMap().value("high").toDouble(), 300);
+    EXPECT_EQ(map.value("mask:brushSize").toMap().value("default").toDouble(), 12);
+    EXPECT_EQ(maskParameterDefault("mask:s1:brushSize"), QJsonValue(12));
+}
 
 // The documents the readers fall back on hold exactly the schema's keys with the schema's defaults.
 TEST(SettingSchema, DefaultDocumentsAreTheTables)
@@ -204,17 +278,26 @@ TEST(SettingSchema, TheInspectorMapCarriesEveryRow)
 {
     const QVariantMap map = settings::settingSchemaMap();
     qsizetype rows = 0;
-    for (const SettingTable* table : kTables) {
+    const std::pair<const SettingTable*, QString> tables[] = {{&settings::effectSchema(), {}},
+        {&settings::matteSchema(), {}}, {&settings::gradeSchema(), {}}, {&settings::beautySchema(), {}},
+        {&settings::textStyleSchema(), {}}, {&settings::graphicStyleSchema(), {}}, {&settings::audioSchema(), {}},
+        {&settings::maskParameterSchema(), "mask:"}, {&settings::inspectorRangeSchema(), "inspector:"}};
+    for (const auto& [table, prefix] : tables) {
         rows += table->size();
         for (const SettingRow& row : *table) {
-            const QVariantMap entry = map.value(row.key).toMap();
+            const QVariantMap entry = map.value(prefix + row.key).toMap();
             ASSERT_FALSE(entry.isEmpty()) << qPrintable(row.key);
             EXPECT_EQ(entry.value("low").toDouble(), row.low) << qPrintable(row.key);
             EXPECT_EQ(entry.value("high").toDouble(), row.high) << qPrintable(row.key);
-            EXPECT_EQ(QJsonValue::fromVariant(entry.value("default")), row.fallback) << qPrintable(row.key);
+            // A row without a default hands the inspector none.
+            if (row.fallback.isUndefined())
+                EXPECT_FALSE(entry.value("default").isValid()) << qPrintable(row.key);
+            else
+                EXPECT_EQ(QJsonValue::fromVariant(entry.value("default")), row.fallback) << qPrintable(row.key);
             EXPECT_EQ(entry.value("section").toString(), row.section) << qPrintable(row.key);
         }
     }
+    // No key of one family stands for another's.
     EXPECT_EQ(map.size(), rows);
     EXPECT_EQ(map.value("strokeType").toMap().value("type"), "choice");
     EXPECT_EQ(map.value("strokeColor").toMap().value("type"), "color");

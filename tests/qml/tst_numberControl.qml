@@ -302,7 +302,8 @@ Item {
         }
 
         // A row bound to a key reads it, writes one-key patches through its route and names
-        // itself and its keyframe button after the key.
+        // itself and its keyframe button after the key; a bound it is not given is its key's in the
+        // settings schema, times its factor (the text spacing's 100 shown as 10000).
         function test_boundRows_data() {
             return [
                 { tag: "clip", source: "clip", key: "blendOpacity", values: { blendOpacity: 50, mixed: [] },
@@ -318,7 +319,7 @@ Item {
                   sent: { shadowAngle: 5 }, group: "shadowAngle" },
                 { tag: "text, shown times its factor", source: "text", key: "textSpacing",
                   values: { textSpacing: 0.25, mixed: [] }, properties: { factor: 100, from: -100 },
-                  name: "textNumber-textSpacing", shown: "25", from: -100, to: 100, unit: "", commit: 40,
+                  name: "textNumber-textSpacing", shown: "25", from: -100, to: 10000, unit: "", commit: 40,
                   call: "setTextProperties", sent: { textSpacing: 0.4 }, group: "text:textSpacing" },
                 { tag: "text opacity has no unit", source: "text", key: "textOpacity",
                   values: { textOpacity: 80, mixed: [] }, name: "textNumber-textOpacity", shown: "80", from: 0,

@@ -57,5 +57,53 @@ TEST(SpeechProtocol, NetworkReasonsAreWordedByKind)
     }
 }
 
+// A status reply says where the job stands, as both job clients act on it; a status they do not
+// know is neither an outcome nor the queue.
+TEST(SpeechProtocol, AStatusNamesTheJobsPhase)
+{
+    using speech::JobPhase;
+    const std::pair<const char*, JobPhase> rows[] = {{"succeeded", JobPhase::Succeeded}, {"failed", JobPhase::Ended},
+        {"cancelled", JobPhase::Ended}, {"queued", JobPhase::Queued}, {"running", JobPhase::Running},
+        {"paused", JobPhase::Unknown}, {"", JobPhase::Unknown}};
+    for (const auto& [status, phase] : rows) {
+        const speech::JobStatus job = speech::jobStatus(QJsonObject{{"status", QLatin1String(status)}});
+        EXPECT_EQ(job.phase, phase) << status;
+    }
+    EXPECT_EQ(speech::jobStatus(QJsonObject{{"status", 3}}).phase, JobPhase::Unknown);
+}
+
+// One poll at a time: a poll while the client's last reply is out asks nothing, and the answer
+// comes with the job's status read.
+TEST(SpeechProtocol, APollAsksOnceAndReadsTheStatus)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.on("GET", "/v1/jobs/job-1", Reply::json(R"({"status":"queued","ahead":2})"));
+    QObject context;
+    QNetworkAccessManager network;
+    const speech::JobAddress address{server.url().toString(), QStringLiteral("token"), 5000};
+    quint64 generation = 1;
+    QPointer<QNetworkReply> tracked;
+    int answers = 0;
+    speech::JobStatus seen;
+    const auto poll = [&] {
+        speech::pollJob(&context, network, address, QStringLiteral("request-1"), QStringLiteral("job-1"), &generation,
+            &tracked, [&](QNetworkReply*, const QJsonObject&, const speech::JobStatus& job) {
+                ++answers;
+                seen = job;
+            });
+    };
+    poll();
+    poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 60000));
+    QTest::qWait(50);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(seen.phase, speech::JobPhase::Queued);
+    EXPECT_EQ(seen.ahead, 2);
+    const QList<FakeHttpServer::Request> asked = server.requestsTo(QStringLiteral("/v1/jobs/job-1"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().headers.value("x-request-id"), "request-1");
+}
+
 } // namespace
 } // namespace tesk

@@ -58,7 +58,7 @@ Button {
         color: button.signedIn ? Tone.color("#315b4b")
                                : button.down ? Tone.controlPressed
                                              : button.hovered ? Tone.controlRaised : Tone.control
-        border.color: button.signedIn ? Tone.color("#6b9e88") : Tone.color("#465461")
+        border.color: button.signedIn ? Tone.color("#6b9e88") : Tone.sidebarLine
     }
 
     onClicked: {

@@ -83,7 +83,7 @@ ScrollView {
                 Layout.fillWidth: true
                 text: qsTr("6–20 位字母、数字或下划线，字母开头；每 365 天可修改一次。")
                 wrapMode: Text.Wrap
-                color: Tone.color("#aebbc8")
+                color: Tone.settingLabel
                 font.pixelSize: Tone.px(11)
             }
 
@@ -95,7 +95,7 @@ ScrollView {
                                                  .toLocaleString(Qt.locale(Program.i18n.language), Locale.ShortFormat))
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Tone.color("#aebbc8")
+                color: Tone.settingLabel
                 font.pixelSize: Tone.px(11)
             }
 
@@ -158,7 +158,7 @@ ScrollView {
 
                     Text {
                         text: qsTr("暂未开放")
-                        color: Tone.color("#8b99a9")
+                        color: Tone.accountNote
                         font.pixelSize: Tone.px(11)
                     }
                 }

@@ -24,13 +24,13 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: button.centreLook ? (button.enabled ? Tone.text : Tone.color("#7a8794"))
-                                 : (button.enabled ? Tone.color("#e0e8ef") : Tone.color("#8492a0"))
+                                 : (button.enabled ? Tone.accountText : Tone.color("#8492a0"))
     }
 
     background: Rectangle {
         radius: 6
-        color: button.centreLook ? (button.hovered ? Tone.color("#3a4c43") : Tone.color("#303a44"))
-                                 : (button.hovered ? Tone.color("#43564c") : Tone.color("#303f47"))
+        color: button.centreLook ? (button.hovered ? Tone.color("#3a4c43") : Tone.dialogButton)
+                                 : (button.hovered ? Tone.dialogButtonDown : Tone.color("#303f47"))
         border.color: Tone.lineStrong
     }
 }

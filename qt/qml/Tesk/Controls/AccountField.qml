@@ -19,7 +19,7 @@ TextField {
     maximumLength: 254
     selectByMouse: true
     enabled: !account.busy
-    color: centreLook ? Tone.text : Tone.color("#e0e8ef")
+    color: centreLook ? Tone.text : Tone.accountText
     placeholderTextColor: Tone.color("#7b8c9b")
     font.pixelSize: Tone.px(12)
     background: Rectangle {

@@ -73,7 +73,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("首次使用邮箱登录会自动创建 TESK ID。")
             wrapMode: Text.Wrap
-            color: Tone.color("#8b99a9")
+            color: Tone.accountNote
             font.pixelSize: Tone.px(11)
         }
 

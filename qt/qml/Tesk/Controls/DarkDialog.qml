@@ -69,8 +69,8 @@ Dialog {
 
             background: Rectangle {
                 radius: 6
-                color: footerButton.down ? Tone.color("#43564c")
-                                         : footerButton.hovered ? Tone.color("#394650") : Tone.color("#303a44")
+                color: footerButton.down ? Tone.dialogButtonDown
+                                         : footerButton.hovered ? Tone.color("#394650") : Tone.dialogButton
                 border.color: footerButton.activeFocus ? Tone.accent : Tone.lineStrong
             }
         }

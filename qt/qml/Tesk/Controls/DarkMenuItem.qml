@@ -45,7 +45,7 @@ MenuItem {
         anchors.verticalCenter: parent.verticalCenter
         visible: item.subMenu !== null
         text: item.mirrored ? "‹" : "›"
-        color: Tone.color("#aebdcc")
+        color: Tone.menuMark
         font: item.font
     }
 

@@ -15,7 +15,7 @@ Palette {
     buttonText: Tone.textBright
     brightText: Tone.white
     highlight: Tone.accent
-    highlightedText: Tone.color("#10291f")
+    highlightedText: Tone.accentInk
     link: Tone.accent
     linkVisited: Tone.color("#6cc9a5")
     light: Tone.color("#22272e")

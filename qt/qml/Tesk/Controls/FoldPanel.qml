@@ -133,7 +133,7 @@ Rectangle {
                 }
                 background: Rectangle {
                     radius: 12
-                    color: !deleteButton.enabled ? Tone.color("#22272d")
+                    color: !deleteButton.enabled ? Tone.controlDisabled
                                                  : deleteButton.hovered ? Tone.lineBright : Tone.controlActive
                 }
                 onClicked: panel.deleteRequested()

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
 import "NumberMath.js" as NumberMath
+import "SettingSchema.js" as SettingSchema
 
 // The inspector's one number: an optional slider, a field that takes typing or a scrub drag, and
 // optional step buttons; as a row it adds its label, unit, keyframe button and help hint.
@@ -18,9 +19,13 @@ RowLayout {
 
     property real inputValue: source === "" ? 0 : bound.value
     property real value: inputValue
-    // A row bound to a key is a percentage unless told otherwise.
-    property real from: source === "" ? -8192 : 0
-    property real to: source === "" ? 8192 : 100
+    // A row whose key the settings schema holds takes that key's bounds, or those of the inspector
+    // range `rangeName` names there; another row bound to a key is a percentage.
+    property string rangeName: ""
+    readonly property string boundsKey: rangeName !== "" ? "inspector:" + rangeName : propertyKey
+    readonly property bool schemaBounds: boundsKey !== "" && SettingSchema.has(Program.settingSchema, boundsKey)
+    property real from: schemaBounds ? SettingSchema.low(Program.settingSchema, boundsKey, factor) : source === "" ? -8192 : 0
+    property real to: schemaBounds ? SettingSchema.high(Program.settingSchema, boundsKey, factor) : source === "" ? 8192 : 100
     // The rounding step, the step of the buttons and of one scrub unit.
     property real step: 1
     // Digits kept after the point.
@@ -180,7 +185,7 @@ RowLayout {
                     width: slider.visualPosition * parent.width
                     height: parent.height
                     radius: 2
-                    color: Tone.color("#76cdb0")
+                    color: Tone.progressFill
                 }
             }
 

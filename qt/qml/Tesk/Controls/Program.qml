@@ -9,4 +9,7 @@ QtObject {
     property var i18n: null
     property var startup: null
     property string appVersion: ""
+    // Each settings key's type, default and bounds, read once from the controller (Controls/SettingSchema.js
+    // looks keys up in it).
+    readonly property var settingSchema: editor ? editor.settingSchema() : ({})
 }

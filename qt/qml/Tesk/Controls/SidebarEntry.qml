@@ -9,6 +9,6 @@ Rectangle {
     implicitHeight: 30
     height: 30
     radius: 5
-    color: selected ? Tone.accentSurface : hovered ? Tone.color("#35414d") : "transparent"
+    color: selected ? Tone.accentSurface : hovered ? Tone.rowHover : "transparent"
     border.color: selected ? Tone.color("#527c69") : "transparent"
 }

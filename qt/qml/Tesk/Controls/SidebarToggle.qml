@@ -13,7 +13,7 @@ ToolButton {
     background: Rectangle {
         radius: 6
         color: toggle.down ? Tone.controlPressed : toggle.hovered ? Tone.controlRaised : Tone.control
-        border.color: Tone.color("#465461")
+        border.color: Tone.sidebarLine
     }
 
     contentItem: Canvas {

@@ -10,8 +10,8 @@ Rectangle {
     implicitWidth: 32
     implicitHeight: 18
     radius: 9
-    color: on ? Tone.color("#598f78") : Tone.color("#171e27")
-    border.color: on ? Tone.color("#74a58f") : Tone.color("#536476")
+    color: on ? Tone.switchOn : Tone.switchOff
+    border.color: on ? Tone.switchOnLine : Tone.switchOffLine
 
     Rectangle {
         x: track.on ? 16 : 2
@@ -19,6 +19,6 @@ Rectangle {
         width: 14
         height: 14
         radius: 7
-        color: track.on ? Tone.color("#dce8e1") : Tone.color("#8694a4")
+        color: track.on ? Tone.switchKnobOn : Tone.switchKnobOff
     }
 }

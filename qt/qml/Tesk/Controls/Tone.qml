@@ -74,6 +74,43 @@ QtObject {
     readonly property color popup: palette.popup
     readonly property color popupLine: palette.popupLine
     readonly property color panelHeader: palette.panelHeader
+    readonly property color accentInk: palette.accentInk
+    readonly property color editArea: palette.editArea
+    readonly property color editAreaLine: palette.editAreaLine
+    readonly property color editAreaText: palette.editAreaText
+    readonly property color switchOn: palette.switchOn
+    readonly property color switchOff: palette.switchOff
+    readonly property color switchOnLine: palette.switchOnLine
+    readonly property color switchOffLine: palette.switchOffLine
+    readonly property color switchKnobOn: palette.switchKnobOn
+    readonly property color switchKnobOff: palette.switchKnobOff
+    readonly property color entryWell: palette.entryWell
+    readonly property color controlDisabled: palette.controlDisabled
+    readonly property color trackRow: palette.trackRow
+    readonly property color gizmoHandle: palette.gizmoHandle
+    readonly property color fieldEditing: palette.fieldEditing
+    readonly property color dialogButton: palette.dialogButton
+    readonly property color dialogButtonDown: palette.dialogButtonDown
+    readonly property color divider: palette.divider
+    readonly property color rowHover: palette.rowHover
+    readonly property color dragGhost: palette.dragGhost
+    readonly property color dragGhostLine: palette.dragGhostLine
+    readonly property color sidebarLine: palette.sidebarLine
+    readonly property color removeButton: palette.removeButton
+    readonly property color removeButtonHover: palette.removeButtonHover
+    readonly property color progressFill: palette.progressFill
+    readonly property color accountNote: palette.accountNote
+    readonly property color agentDetail: palette.agentDetail
+    readonly property color agentText: palette.agentText
+    readonly property color agentField: palette.agentField
+    readonly property color menuMark: palette.menuMark
+    readonly property color errorSoft: palette.errorSoft
+    readonly property color groupLabel: palette.groupLabel
+    readonly property color resourceNotice: palette.resourceNotice
+    readonly property color settingLabel: palette.settingLabel
+    readonly property color toolText: palette.toolText
+    readonly property color panelTitle: palette.panelTitle
+    readonly property color accountText: palette.accountText
 
     // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {

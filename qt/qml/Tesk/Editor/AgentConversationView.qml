@@ -100,7 +100,7 @@ ListView {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: step.markdown ? "" : String(step.message.text || "")
-            color: Tone.color("#cdd8e5")
+            color: Tone.agentText
             font.pixelSize: Tone.px(12)
         }
 
@@ -113,7 +113,7 @@ ListView {
                 wrapMode: Text.Wrap
                 textFormat: Text.MarkdownText
                 text: model.value
-                color: Tone.color("#cdd8e5")
+                color: Tone.agentText
                 font.pixelSize: Tone.px(12)
                 onLinkActivated: link => {
                     if (Conversation.openable(link))
@@ -134,7 +134,7 @@ ListView {
             text: detail.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: detail.hovered ? Tone.textSoft : Tone.color("#98b5a9")
+            color: detail.hovered ? Tone.textSoft : Tone.agentDetail
             font.pixelSize: Tone.px(11)
             verticalAlignment: Text.AlignVCenter
         }

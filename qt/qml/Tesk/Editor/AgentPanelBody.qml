@@ -128,7 +128,7 @@ ColumnLayout {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            color: Tone.color("#cdd8e5")
+                            color: Tone.agentText
                             font.pixelSize: Tone.px(11)
                         }
 
@@ -178,7 +178,7 @@ ColumnLayout {
                 text: body.panel.agent.status
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Tone.color("#98b5a9")
+                color: Tone.agentDetail
                 font.pixelSize: Tone.px(11)
             }
 
@@ -441,7 +441,7 @@ ColumnLayout {
                     enabled: !body.panel.agent.running
                     placeholderText: qsTr("输入剪辑要求，Ctrl+Enter 发送")
                     placeholderTextColor: Tone.muted
-                    color: Tone.color("#dce2ea")
+                    color: Tone.agentField
                     font.pixelSize: Tone.px(12)
                     onTextChanged: body.panel.refreshMentions()
                     onCursorPositionChanged: body.panel.refreshMentions()

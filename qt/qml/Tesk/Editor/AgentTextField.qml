@@ -8,7 +8,7 @@ TextField {
 
     implicitHeight: 28
     font.pixelSize: Tone.px(11)
-    color: Tone.color("#dce2ea")
+    color: Tone.agentField
     placeholderTextColor: Tone.muted
     selectByMouse: true
 

@@ -456,7 +456,7 @@ Row {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: Program.editor.account.feedbackNotice
-                color: Tone.color("#aebdcc")
+                color: Tone.menuMark
                 font.pixelSize: Tone.px(12)
             }
 

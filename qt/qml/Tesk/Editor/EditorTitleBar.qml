@@ -73,7 +73,7 @@ Rectangle {
             Layout.preferredHeight: 18
             Layout.leftMargin: 4
             Layout.rightMargin: 4
-            color: Tone.color("#343a43")
+            color: Tone.divider
         }
 
         EditorMenus {
@@ -154,7 +154,7 @@ Rectangle {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: exportButton.enabled ? Tone.color("#10291f") : Tone.color("#69736e")
+                    color: exportButton.enabled ? Tone.accentInk : Tone.color("#69736e")
                 }
                 background: Rectangle {
                     radius: 5
@@ -214,7 +214,7 @@ Rectangle {
         color: Tone.textDim
         background: Rectangle {
             radius: 4
-            color: projectNameField.activeFocus ? Tone.color("#303640") : "transparent"
+            color: projectNameField.activeFocus ? Tone.fieldEditing : "transparent"
             border.width: projectNameField.activeFocus ? 1 : 0
             border.color: titleBar.window.accent
         }

@@ -24,7 +24,7 @@ ColumnLayout {
             objectName: "exportSettingLabel"
             text: parent.label
             textFormat: Text.PlainText
-            color: Tone.color("#aebbc8")
+            color: Tone.settingLabel
             font.pixelSize: Tone.px(12)
             // A label longer than the column (long words in some languages) takes a second line
             // rather than losing its end.

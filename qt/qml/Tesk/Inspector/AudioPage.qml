@@ -62,8 +62,6 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("音量")
                 propertyKey: "volumeDb"
-                from: -60
-                to: 12
                 animation: true
                 unit: "dB"
             }
@@ -158,15 +156,11 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("半音")
                 propertyKey: "semitones"
-                from: -12
-                to: 12
             }
 
             AudioNumber {
                 label: qsTr("音分")
                 propertyKey: "cents"
-                from: -100
-                to: 100
             }
         }
 
@@ -179,8 +173,6 @@ ColumnLayout {
             AudioNumber {
                 label: qsTr("左 ↔ 右")
                 propertyKey: "pan"
-                from: -100
-                to: 100
                 animation: true
             }
         }
@@ -273,8 +265,6 @@ ColumnLayout {
         host: page.host
         keyframeGroup: "audio:" + propertyKey
         animation: false
-        from: 0
-        to: 100
         inputValue: Math.round(Number(page.values[propertyKey]) || 0)
         mixed: (page.values.mixed || []).indexOf(propertyKey) >= 0
         onValueModified: page.set(propertyKey, value)

@@ -429,7 +429,7 @@ ColumnLayout {
                     }
                     background: Rectangle {
                         radius: 9
-                        color: deleteButton.hovered ? Tone.color("#c0504d") : Tone.color("#5a6672")
+                        color: deleteButton.hovered ? Tone.removeButtonHover : Tone.removeButton
                     }
                     onClicked: Program.editor.manageBeautyPreset(card.modelData, "remove", cards.kind)
                 }

@@ -494,7 +494,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: Program.editor.resources.notice
-        color: Tone.color("#aab6c4")
+        color: Tone.resourceNotice
         font.pixelSize: Tone.px(10)
     }
 }

@@ -356,9 +356,9 @@ ColumnLayout {
             }
 
             Fields {
-                fields: [["gradeSharpen", qsTr("锐化"), 0, 100], ["gradeClarity", qsTr("清晰"), 0, 100],
-                         ["gradeGrain", qsTr("颗粒"), 0, 100], ["gradeFade", qsTr("褪色"), 0, 100],
-                         ["gradeVignette", qsTr("暗角"), 0, 100]]
+                fields: [["gradeSharpen", qsTr("锐化"), "gradeAmountShown"], ["gradeClarity", qsTr("清晰"), "gradeAmountShown"],
+                         ["gradeGrain", qsTr("颗粒"), "gradeAmountShown"], ["gradeFade", qsTr("褪色"), "gradeAmountShown"],
+                         ["gradeVignette", qsTr("暗角"), "gradeAmountShown"]]
             }
         }
     }
@@ -433,19 +433,19 @@ ColumnLayout {
         NumberRow {
             label: qsTr("色相")
             field: "gradeHsl" + inspector.hslIndex + "Hue"
-            from: -100
+            rangeName: ""
         }
 
         NumberRow {
             label: qsTr("饱和度")
             field: "gradeHsl" + inspector.hslIndex + "Sat"
-            from: -100
+            rangeName: ""
         }
 
         NumberRow {
             label: qsTr("亮度")
             field: "gradeHsl" + inspector.hslIndex + "Light"
-            from: -100
+            rangeName: ""
         }
     }
 
@@ -643,7 +643,7 @@ ColumnLayout {
 
     component GroupLabel: Text {
         textFormat: Text.PlainText
-        color: Tone.color("#a8b5c3")
+        color: Tone.groupLabel
         font.pixelSize: Tone.px(11)
         font.bold: true
     }
@@ -672,8 +672,8 @@ ColumnLayout {
         propertyKey: field
         keyframeGroup: field
         inputName: field + "Input"
-        from: 0
-        to: 100
+        // Most grade amounts are offered from none to full; a signed one takes its key's range.
+        rangeName: "gradeAmountShown"
         inputValue: inspector.number(field)
         mixed: (inspector.host.clipValues.mixed || []).indexOf(field) >= 0
         onValueModified: inspector.send(field, value)
@@ -695,8 +695,8 @@ ColumnLayout {
 
                 label: modelData[1]
                 field: modelData[0]
-                from: modelData.length > 2 ? modelData[2] : -100
-                to: modelData.length > 3 ? modelData[3] : 100
+                // A field names its inspector range, or takes its key's signed range.
+                rangeName: modelData.length > 2 ? modelData[2] : ""
             }
         }
     }

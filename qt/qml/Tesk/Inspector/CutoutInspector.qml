@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "../Controls/SettingSchema.js" as SettingSchema
 
 // The cut-out page of one clip's picture: the portrait cut-out, the custom cut-out painted on
 // the monitor, and the chroma key with its eyedropper.
@@ -87,8 +88,7 @@ ColumnLayout {
             host: page.host
             label: qsTr("边缘缩放")
             propertyKey: "portraitExpand"
-            from: -200
-            to: 100
+            rangeName: "portraitExpandShown"
             animation: false
         }
 
@@ -141,9 +141,7 @@ ColumnLayout {
             host: page.host
             label: qsTr("画笔 / 橡皮")
             propertyKey: "cutoutBrushSize"
-            from: 1
-            to: 100
-            defaultValue: 12
+            defaultValue: SettingSchema.fallback(Program.settingSchema, propertyKey)
             animation: false
         }
 
@@ -164,8 +162,6 @@ ColumnLayout {
             opacity: enabled ? 1 : 0.42
             label: qsTr("边缘缩放")
             propertyKey: "cutoutExpand"
-            from: -200
-            to: 200
             animation: false
         }
 
@@ -214,9 +210,9 @@ ColumnLayout {
                     NumberControl {
                         objectName: scaleRow.modelData[0]
                         Layout.fillWidth: true
-                        from: 1
-                        to: 1000
-                        inputValue: Math.round(page.number(scaleRow.modelData[0], 1) * 100)
+                        from: SettingSchema.low(Program.settingSchema, scaleRow.modelData[0], 100)
+                        to: SettingSchema.high(Program.settingSchema, scaleRow.modelData[0], 100)
+                        inputValue: Math.round(page.number(scaleRow.modelData[0], SettingSchema.fallback(Program.settingSchema, scaleRow.modelData[0])) * 100)
                         onValueModified: page.host.setValue(scaleRow.modelData[0], value / 100)
                     }
                 }
@@ -227,8 +223,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("位置 X")
                 propertyKey: "cutoutX"
-                from: -200
-                to: 200
                 animation: false
             }
 
@@ -237,8 +231,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("位置 Y")
                 propertyKey: "cutoutY"
-                from: -200
-                to: 200
                 animation: false
             }
 

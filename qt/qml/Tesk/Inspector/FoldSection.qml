@@ -161,7 +161,7 @@ Rectangle {
                 enabled: section.sectionEnabled && section.invertEnabled && !section.busy
                 text: "◐"
                 tip: qsTr("反转")
-                fill: !enabled ? Tone.color("#22272d") : section.inverted ? Tone.color("#557b6a")
+                fill: !enabled ? Tone.controlDisabled : section.inverted ? Tone.color("#557b6a")
                       : hovered ? Tone.lineBright : Tone.controlActive
                 onClicked: section.invertRequested()
             }
@@ -206,7 +206,7 @@ Rectangle {
         id: headerButton
 
         property string tip: ""
-        property color fill: !enabled ? Tone.color("#22272d")
+        property color fill: !enabled ? Tone.controlDisabled
                                       : hovered ? Tone.lineBright : Tone.controlActive
 
         implicitWidth: 24

@@ -103,7 +103,7 @@ ColumnLayout {
                 elide: Text.ElideRight
                 font.family: fontRow.modelData
                 font.pixelSize: Tone.px(12)
-                color: Tone.color("#e6edf3")
+                color: Tone.editAreaText
             }
 
             ToolButton {

@@ -231,7 +231,7 @@ ColumnLayout {
             text: page.cacheError
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Tone.color("#e9a9a1")
+            color: Tone.errorSoft
             font.pixelSize: Tone.px(11)
         }
 
@@ -480,7 +480,7 @@ ColumnLayout {
 
         background: Rectangle {
             radius: 6
-            color: settingButton.hovered ? Tone.color("#35414d") : Tone.color("#29333e")
+            color: settingButton.hovered ? Tone.rowHover : Tone.color("#29333e")
             border.color: Tone.color("#4a5b6c")
         }
     }
@@ -499,7 +499,7 @@ ColumnLayout {
             text: heading.label
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Tone.color("#a8b5c3")
+            color: Tone.groupLabel
             font.pixelSize: Tone.px(11)
         }
 

@@ -38,8 +38,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("宽度")
             propertyKey: "textShapeWidth"
-            from: 1
-            to: 8192
         }
 
         NumberControl {
@@ -47,8 +45,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("高度")
             propertyKey: "textShapeHeight"
-            from: 1
-            to: 8192
         }
 
         NumberControl {
@@ -56,8 +52,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("缩放")
             propertyKey: "scaleX"
-            from: 1
-            to: 1000
             factor: 100
         }
 
@@ -88,8 +82,6 @@ ColumnLayout {
             host: page.host
             label: "X"
             propertyKey: "x"
-            from: -32768
-            to: 32768
         }
 
         NumberControl {
@@ -97,8 +89,6 @@ ColumnLayout {
             host: page.host
             label: "Y"
             propertyKey: "y"
-            from: -32768
-            to: 32768
         }
 
         NumberControl {
@@ -106,8 +96,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("旋转")
             propertyKey: "rotation"
-            from: -360
-            to: 360
         }
 
         RowLayout {
@@ -192,7 +180,7 @@ ColumnLayout {
             host: page.host
             label: qsTr("粗细")
             propertyKey: "textShapeStrokeSize"
-            to: 200
+            rangeName: "shapeStrokeSizeShown"
         }
 
         NumberControl {
@@ -212,7 +200,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("圆角大小")
             propertyKey: "textShapeRoundRadius"
-            to: 4096
         }
     }
 
@@ -230,7 +217,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("距离")
             propertyKey: "textShapeShadowDistance"
-            to: 2000
         }
 
         NumberControl {
@@ -238,8 +224,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("角度")
             propertyKey: "textShapeShadowAngle"
-            from: -360
-            to: 360
         }
 
         NumberControl {

@@ -33,7 +33,7 @@ TextField {
 
     background: Rectangle {
         radius: 4
-        color: field.activeFocus ? Tone.color("#303640") : "transparent"
+        color: field.activeFocus ? Tone.fieldEditing : "transparent"
         border.color: field.activeFocus ? Tone.accent : "transparent"
     }
 

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "../Controls/SettingSchema.js" as SettingSchema
 
 // The right-hand inspector: what is selected decides which pages exist, which tab bar shows
 // them and which page is on screen. It keeps no project data; the state that pages and the
@@ -212,7 +213,7 @@ InspectorHost {
                 width: parent.width - 28
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
-                color: Tone.color("#ced6df")
+                color: Tone.panelTitle
                 font.pixelSize: Tone.px(12)
                 text: !visible ? "" : panel.sharedTransformOnly || panel.selectionInfo.volumeSupported === true
                       ? qsTr("共有属性") : qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
@@ -515,10 +516,11 @@ InspectorHost {
                                 NumberControl {
                                     objectName: "filterIntensity"
                                     Layout.fillWidth: true
-                                    from: 0
-                                    to: 100
+                                    from: SettingSchema.low(Program.settingSchema, "opacity")
+                                    to: SettingSchema.high(Program.settingSchema, "opacity")
                                     inputValue: Math.round(panel.clipValues.opacity === undefined
-                                                           ? 100 : Number(panel.clipValues.opacity))
+                                                           ? SettingSchema.fallback(Program.settingSchema, "opacity")
+                                                           : Number(panel.clipValues.opacity))
                                     mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
                                     onValueModified: panel.setValue("opacity", value)
                                 }

@@ -18,8 +18,8 @@ Switch {
         width: 32
         height: 18
         radius: 9
-        color: control.checked ? Tone.color("#598f78") : Tone.color("#171e27")
-        border.color: control.checked ? Tone.color("#74a58f") : Tone.color("#536476")
+        color: control.checked ? Tone.switchOn : Tone.switchOff
+        border.color: control.checked ? Tone.switchOnLine : Tone.switchOffLine
 
         Rectangle {
             x: control.checked ? 16 : 2
@@ -27,7 +27,7 @@ Switch {
             width: 14
             height: 14
             radius: 7
-            color: control.checked ? Tone.color("#dce8e1") : Tone.color("#8694a4")
+            color: control.checked ? Tone.switchKnobOn : Tone.switchKnobOff
         }
     }
 

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "../Controls/SettingSchema.js" as SettingSchema
 
 // The mask page: up to 16 shapes per clip, the current shape's parameters, tracking, an outline
 // and a shadow. On the colour page's mask sub-page the same page edits the mask that limits the
@@ -152,7 +153,7 @@ ColumnLayout {
                         }
                         background: Rectangle {
                             radius: 8
-                            color: removeButton.hovered ? Tone.color("#c0504d") : Tone.color("#5a6672")
+                            color: removeButton.hovered ? Tone.removeButtonHover : Tone.removeButton
                         }
                         onClicked: page.removeShape(chip.modelData.id)
                     }
@@ -187,8 +188,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("位置 X")
                 propertyKey: page.prefix + "x"
-                from: -200
-                to: 200
             }
 
             NumberControl {
@@ -197,8 +196,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("位置 Y")
                 propertyKey: page.prefix + "y"
-                from: -200
-                to: 200
             }
 
             NumberControl {
@@ -207,8 +204,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("旋转")
                 propertyKey: page.prefix + "angle"
-                from: -360
-                to: 360
             }
 
             NumberControl {
@@ -217,9 +212,7 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("大小")
                 propertyKey: page.prefix + "size"
-                from: 1
-                to: 400
-                defaultValue: 50
+                defaultValue: SettingSchema.fallback(Program.settingSchema, propertyKey)
             }
 
             MatteTools {
@@ -260,9 +253,7 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("画笔大小")
                 propertyKey: page.prefix + "brushSize"
-                from: 1
-                to: 100
-                defaultValue: 12
+                defaultValue: SettingSchema.fallback(Program.settingSchema, propertyKey)
             }
 
             NumberControl {
@@ -272,8 +263,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("扩展")
                 propertyKey: page.prefix + "expand"
-                from: -200
-                to: 200
             }
 
             InspectorButton {
@@ -308,9 +297,7 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("字号")
                 propertyKey: page.prefix + "fontSize"
-                from: 1
-                to: 400
-                defaultValue: 50
+                defaultValue: SettingSchema.fallback(Program.settingSchema, propertyKey)
             }
 
             EffectChoice {
@@ -329,8 +316,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("字间距")
                 propertyKey: page.prefix + "letterSpacing"
-                from: -200
-                to: 200
             }
 
             NumberControl {
@@ -339,8 +324,6 @@ ColumnLayout {
                 host: page.host
                 label: qsTr("行间距")
                 propertyKey: page.prefix + "lineSpacing"
-                from: -200
-                to: 200
             }
 
             EffectChoice {
@@ -441,7 +424,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("模糊度")
             propertyKey: "maskShadowBlur"
-            to: 200
         }
 
         NumberControl {
@@ -449,7 +431,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("距离")
             propertyKey: "maskShadowDistance"
-            to: 2000
         }
 
         NumberControl {
@@ -457,8 +438,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("角度")
             propertyKey: "maskShadowAngle"
-            from: -360
-            to: 360
         }
     }
 }

@@ -56,7 +56,6 @@ ColumnLayout {
         host: outline.host
         label: qsTr("大小")
         propertyKey: outline.prefix + "Size"
-        to: 400
         animation: outline.animation
     }
 

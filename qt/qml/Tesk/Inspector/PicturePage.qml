@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "../Controls/SettingSchema.js" as SettingSchema
 
 // The basic picture page of visual clips: placement, blending, corner-pin deformation, stroke,
 // shadow, and the processed stabilisation and motion blur. Every control sends a one-key patch
@@ -33,8 +34,6 @@ ColumnLayout {
         return 0
     }
 
-    // Defaults and bounds of the keys this page shows, from the settings schema.
-    readonly property var schema: Program.editor.settingSchema()
 
     spacing: 10
     enabled: !Program.editor.busy && (info.locked !== true || info.visualProcessingOnly === true)
@@ -44,12 +43,13 @@ ColumnLayout {
         return values[key] === undefined || values[key] === null || !isFinite(stored) ? fallback : stored
     }
 
+    // Defaults and bounds of the keys this page shows come from the settings schema.
     function low(key, factor) {
-        return Math.round(schema[key].low * (factor === undefined ? 1 : factor))
+        return SettingSchema.low(Program.settingSchema, key, factor)
     }
 
     function high(key, factor) {
-        return Math.round(schema[key].high * (factor === undefined ? 1 : factor))
+        return SettingSchema.high(Program.settingSchema, key, factor)
     }
 
     function isMixed(key) {
@@ -100,7 +100,7 @@ ColumnLayout {
                     objectName: "clipScaleX"
                     key: "scaleX"
                     factor: 100
-                    fallback: page.schema.scaleX.default
+                    fallback: SettingSchema.fallback(Program.settingSchema, "scaleX")
                     from: page.low(key, factor)
                     to: page.high(key, factor)
                 }
@@ -138,7 +138,7 @@ ColumnLayout {
                     objectName: "clipScaleY"
                     key: "scaleY"
                     factor: 100
-                    fallback: page.schema.scaleY.default
+                    fallback: SettingSchema.fallback(Program.settingSchema, "scaleY")
                     from: page.low(key, factor)
                     to: page.high(key, factor)
                 }
@@ -196,8 +196,8 @@ ColumnLayout {
                 ClipNumber {
                     objectName: "clipRotation"
                     key: "rotation"
-                    from: -180
-                    to: 180
+                    from: page.low("inspector:pictureRotationShown")
+                    to: page.high("inspector:pictureRotationShown")
                 }
 
                 Unit {
@@ -373,7 +373,7 @@ ColumnLayout {
                 ClipNumber {
                     objectName: "clipOpacity"
                     key: "opacity"
-                    fallback: page.schema.opacity.default
+                    fallback: SettingSchema.fallback(Program.settingSchema, "opacity")
                     from: page.low(key)
                     to: page.high(key)
                 }

@@ -226,7 +226,7 @@ Item {
                       : qsTr("代理已就绪：%1 / %2").arg(Number(page.proxy.ready) || 0).arg(Number(page.proxy.total) || 0)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: error !== "" ? Tone.color("#e9a9a1") : Tone.color("#95b8ab")
+                color: error !== "" ? Tone.errorSoft : Tone.color("#95b8ab")
                 font.pixelSize: Tone.px(10)
             }
 
@@ -253,7 +253,7 @@ Item {
                         width: proxyProgress.position * parent.width
                         height: parent.height
                         radius: 2
-                        color: Tone.color("#76cdb0")
+                        color: Tone.progressFill
                     }
                 }
             }
@@ -262,7 +262,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: Tone.color("#343a43")
+            color: Tone.divider
         }
 
         Text {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tesk
+import "../Controls/SettingSchema.js" as SettingSchema
 
 // The transform rows a mixed selection of texts, graphics and clips shares. Without a video
 // clip the values are the text style's and edits go to every selected text; otherwise they are
@@ -17,13 +18,14 @@ ColumnLayout {
     readonly property bool allMixed: !fromText && info.textCount > 0
     readonly property bool withOpacity: info.videoCount > 0 && info.textCount > 0 && info.hasGraphic !== true
                                         && info.hasCompound !== true
+    // Each row's range is its key's in the settings schema, or the inspector range it names there.
     readonly property var rows: [
-        { key: "scaleX", label: qsTr("缩放 X"), factor: 100, from: 1, to: 1000 },
-        { key: "scaleY", label: qsTr("缩放 Y"), factor: 100, from: 1, to: 1000 },
-        { key: "x", label: qsTr("位置 X"), factor: 1, from: -16384, to: 16384 },
-        { key: "y", label: qsTr("位置 Y"), factor: 1, from: -16384, to: 16384 },
-        { key: "rotation", label: qsTr("旋转"), factor: 1, from: -360, to: 360 },
-        { key: "opacity", label: qsTr("不透明度"), factor: 1, from: 0, to: 100 }
+        { key: "scaleX", label: qsTr("缩放 X"), factor: 100, range: "scaleX" },
+        { key: "scaleY", label: qsTr("缩放 Y"), factor: 100, range: "scaleY" },
+        { key: "x", label: qsTr("位置 X"), factor: 1, range: "inspector:sharedPositionShown" },
+        { key: "y", label: qsTr("位置 Y"), factor: 1, range: "inspector:sharedPositionShown" },
+        { key: "rotation", label: qsTr("旋转"), factor: 1, range: "rotation" },
+        { key: "opacity", label: qsTr("不透明度"), factor: 1, range: "opacity" }
     ]
 
     spacing: 8
@@ -68,8 +70,8 @@ ColumnLayout {
             NumberControl {
                 objectName: "sharedTransform-" + transformRow.modelData.key
                 Layout.fillWidth: true
-                from: transformRow.modelData.from
-                to: transformRow.modelData.to
+                from: SettingSchema.low(Program.settingSchema, transformRow.modelData.range, transformRow.modelData.factor)
+                to: SettingSchema.high(Program.settingSchema, transformRow.modelData.range, transformRow.modelData.factor)
                 inputValue: {
                     var stored = Number(page.values[transformRow.modelData.key])
                     return isFinite(stored) ? Math.round(stored * transformRow.modelData.factor) : 0

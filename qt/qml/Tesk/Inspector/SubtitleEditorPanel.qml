@@ -63,8 +63,8 @@ ColumnLayout {
             }
             background: Rectangle {
                 radius: 6
-                color: Tone.color("#151b22")
-                border.color: search.activeFocus ? Tone.accent : Tone.color("#414e5b")
+                color: Tone.editArea
+                border.color: search.activeFocus ? Tone.accent : Tone.editAreaLine
             }
         }
 
@@ -243,7 +243,7 @@ ColumnLayout {
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
                 readOnly: !row.editable
-                color: Tone.color("#e6edf3")
+                color: Tone.editAreaText
                 selectionColor: Tone.selection
                 selectedTextColor: Tone.white
                 font.pixelSize: Tone.px(12)

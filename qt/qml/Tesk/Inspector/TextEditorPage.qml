@@ -76,8 +76,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 100
         radius: 6
-        color: Tone.color("#151b22")
-        border.color: contentArea.activeFocus ? Tone.accent : Tone.color("#414e5b")
+        color: Tone.editArea
+        border.color: contentArea.activeFocus ? Tone.accent : Tone.editAreaLine
 
         ScrollView {
             anchors.fill: parent
@@ -91,7 +91,7 @@ ColumnLayout {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
-                color: Tone.color("#e6edf3")
+                color: Tone.editAreaText
                 selectionColor: Tone.selection
                 selectedTextColor: Tone.white
                 font.pixelSize: Tone.px(12)
@@ -193,8 +193,6 @@ ColumnLayout {
         host: page.host
         label: qsTr("字号")
         propertyKey: "textFontSize"
-        from: 8
-        to: 400
         animation: false
     }
 
@@ -238,8 +236,6 @@ ColumnLayout {
         host: page.host
         label: qsTr("字间距")
         propertyKey: "textSpacing"
-        from: -30
-        to: 100
         animation: false
     }
 
@@ -248,8 +244,6 @@ ColumnLayout {
         host: page.host
         label: qsTr("行间距")
         propertyKey: "textLineSpacing"
-        from: -50
-        to: 200
         animation: false
     }
 
@@ -357,8 +351,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("缩放")
             propertyKey: "scaleX"
-            from: 1
-            to: 1000
             factor: 100
         }
 
@@ -377,8 +369,7 @@ ColumnLayout {
             host: page.host
             label: "X"
             propertyKey: "x"
-            from: -8192
-            to: 8192
+            rangeName: "textPositionShown"
         }
 
         NumberControl {
@@ -386,8 +377,7 @@ ColumnLayout {
             host: page.host
             label: "Y"
             propertyKey: "y"
-            from: -8192
-            to: 8192
+            rangeName: "textPositionShown"
         }
 
         NumberControl {
@@ -395,8 +385,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("平面旋转")
             propertyKey: "rotation"
-            from: -360
-            to: 360
         }
     }
 
@@ -433,6 +421,7 @@ ColumnLayout {
             host: page.host
             label: qsTr("粗细")
             propertyKey: "textStrokeSize"
+            rangeName: "textStrokeSizeShown"
         }
     }
 
@@ -457,7 +446,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("圆角")
             propertyKey: "textBackgroundRadius"
-            to: 400
         }
 
         EffectColor {
@@ -475,7 +463,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("描边粗细")
             propertyKey: "textBubbleOutline"
-            to: 400
         }
 
         NumberControl {
@@ -485,8 +472,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("尖角位置")
             propertyKey: "textBubbleTail"
-            from: -100
-            to: 100
         }
 
         NumberControl {
@@ -494,8 +479,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("高度")
             propertyKey: "textBackgroundHeight"
-            from: 1
-            to: 400
         }
 
         NumberControl {
@@ -503,8 +486,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("宽度")
             propertyKey: "textBackgroundWidth"
-            from: 1
-            to: 400
         }
 
         NumberControl {
@@ -512,8 +493,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("上下偏移")
             propertyKey: "textBackgroundY"
-            from: -2000
-            to: 2000
         }
 
         NumberControl {
@@ -521,8 +500,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("左右偏移")
             propertyKey: "textBackgroundX"
-            from: -2000
-            to: 2000
         }
     }
 
@@ -554,7 +531,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("范围")
             propertyKey: "textGlowRange"
-            to: 200
         }
     }
 
@@ -579,7 +555,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("模糊度")
             propertyKey: "textShadowBlur"
-            to: 200
         }
 
         NumberControl {
@@ -587,7 +562,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("距离")
             propertyKey: "textShadowDistance"
-            to: 2000
         }
 
         NumberControl {
@@ -595,8 +569,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("角度")
             propertyKey: "textShadowAngle"
-            from: -360
-            to: 360
         }
     }
 
@@ -616,8 +588,6 @@ ColumnLayout {
             host: page.host
             label: qsTr("弯曲程度")
             propertyKey: "textBendAmount"
-            from: -100
-            to: 100
         }
     }
 

@@ -117,7 +117,7 @@ Column {
         font.pixelSize: Tone.px(11)
         background: Rectangle {
             radius: 6
-            color: Tone.color("#1f242b")
+            color: Tone.entryWell
             border.color: field.activeFocus ? Tone.accentLine : Tone.lineQuiet
         }
 
@@ -148,7 +148,7 @@ Column {
         width: parent.width
         background: Rectangle {
             radius: 6
-            color: Tone.color("#1f242b")
+            color: Tone.entryWell
             border.color: areaText.activeFocus ? Tone.accentLine : Tone.lineQuiet
         }
 
@@ -206,7 +206,7 @@ Column {
             Text {
                 text: list.opened ? "▴" : "▾"
                 font: choice.font
-                color: Tone.color("#aebdcc")
+                color: Tone.menuMark
             }
         }
 

@@ -1107,8 +1107,8 @@ Item {
         width: 120
         height: 32
         radius: 6
-        color: Tone.color("#375e67")
-        border.color: Tone.color("#84cee0")
+        color: Tone.dragGhost
+        border.color: Tone.dragGhostLine
         visible: dragging
         opacity: timelinePreview && timelinePreview.valid === true ? 0 : 1
 

@@ -351,7 +351,7 @@ Item {
                                 onAccepted: panel.addWord()
                                 background: Rectangle {
                                     radius: 5
-                                    color: Tone.color("#1f242b")
+                                    color: Tone.entryWell
                                     border.color: vocabularyInput.activeFocus ? Tone.accentLine : Tone.lineQuiet
                                 }
                             }

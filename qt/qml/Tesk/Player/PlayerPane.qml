@@ -109,7 +109,7 @@ Rectangle {
 
                 Text {
                     text: qsTr("播放器")
-                    color: Tone.color("#ced6df")
+                    color: Tone.panelTitle
                     font.pixelSize: Tone.px(12)
                 }
 
@@ -328,7 +328,7 @@ Rectangle {
                     contentItem: Text {
                         text: displayButton.text
                         font: displayButton.font
-                        color: Tone.color("#c4d0dc")
+                        color: Tone.toolText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

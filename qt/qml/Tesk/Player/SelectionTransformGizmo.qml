@@ -166,7 +166,7 @@ Item {
         radius: 12
         x: (group.width - width) / 2
         y: -34
-        color: Tone.color("#263e34")
+        color: Tone.gizmoHandle
         border.color: group.lineColor
 
         Text {

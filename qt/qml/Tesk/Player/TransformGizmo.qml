@@ -180,7 +180,7 @@ Item {
         radius: 12
         x: (gizmo.width - width) / 2
         y: gizmo.textClip ? -34 : 14
-        color: Tone.color("#263e34")
+        color: Tone.gizmoHandle
         border.color: gizmo.lineColor
 
         Text {

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Tesk
 import "TextClipItem.js" as TextClip
 import "TimelineClips.js" as Clips
+import "TimelineColors.js" as TimelineColors
 
 // One row of the timeline's text list model on its text lane: a text, subtitle or graphic clip,
 // or the short clips of one lane merged into an aggregated row. It shows its text with a kind
@@ -207,7 +208,7 @@ Rectangle {
 
             readonly property var info: Program.editor.selectionInfo
             readonly property bool locked: info.locked === true
-            readonly property var labelColors: ["", "#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977"]
+            readonly property var labelColors: TimelineColors.clipLabels
 
             objectName: "textClipContextMenu"
 

@@ -515,7 +515,7 @@ Item {
                 height: timelineCanvas.rowHeights[index] || 0
                 visible: modelData.occupied !== false
                 radius: 4
-                color: Tone.color("#252a31")
+                color: Tone.trackRow
 
                 Rectangle {
                     anchors.left: parent.left

@@ -14,6 +14,9 @@ var kinds = [
 
 var palette = ["#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977", "#488eaa", "#827b69"]
 
+// The label colours a clip's menu offers: none, then the first six of the palette.
+var clipLabels = [""].concat(palette.slice(0, 6))
+
 // The kind's stored colour in lower case, "" when none is stored.
 function storedColor(colors, kind) {
     var value = colors ? colors[kind] : undefined

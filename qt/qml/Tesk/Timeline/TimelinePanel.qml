@@ -107,7 +107,7 @@ Item {
                 background: Rectangle {
                     radius: 6
                     color: optionsButton.down ? Tone.lineFaint
-                                              : optionsButton.hovered ? Tone.color("#303841") : Tone.color("#252a31")
+                                              : optionsButton.hovered ? Tone.color("#303841") : Tone.trackRow
                     border.color: Tone.tabLine
                 }
                 onClicked: trackOptions.toggleAt(optionsButton)

@@ -252,7 +252,7 @@ Item {
                     contentItem: Text {
                         text: axisOptions.text
                         font: axisOptions.font
-                        color: axisOptions.enabled ? Tone.color("#c4d0dc") : Tone.disabled
+                        color: axisOptions.enabled ? Tone.toolText : Tone.disabled
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

@@ -41,7 +41,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 5
-        color: header.occupied ? Tone.color("#252a31") : "transparent"
+        color: header.occupied ? Tone.trackRow : "transparent"
     }
 
     Row {

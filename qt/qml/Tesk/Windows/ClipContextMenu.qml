@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import "../Timeline/TimelineColors.js" as TimelineColors
 
 // The context menu of a video or music clip on the timeline. Its selection verbs act on the
 // controller's selection, which the right press has already made to include the clip; each
@@ -17,7 +18,7 @@ DarkMenu {
     readonly property var capabilities: Program.editor.toolCapabilities
     readonly property var info: Program.editor.selectionInfo
     readonly property bool editable: capabilities.editable === true && info.count > 0
-    readonly property var labelColors: ["", "#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977"]
+    readonly property var labelColors: TimelineColors.clipLabels
     readonly property bool operationShown: window.selectedOperationHint()
 
     objectName: "clipContextMenu"

@@ -155,7 +155,7 @@ ApplicationWindow {
                 Layout.preferredHeight: 18
                 Layout.leftMargin: 4
                 Layout.rightMargin: 4
-                color: Tone.color("#343a43")
+                color: Tone.divider
             }
 
             Text {
