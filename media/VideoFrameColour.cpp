@@ -1,6 +1,7 @@
 #include "media/VideoFrameColour.h"
 
 #include "media/VideoFrameImage.h"
+#include "render/TransitionFields.h"
 
 #include <QtEndian>
 
@@ -48,18 +49,31 @@ Factors factors(FrameColours colours)
     return f;
 }
 
-inline int channel(int fixedValue)
-{
-    return std::clamp((fixedValue + 32768) >> 16, 0, 255);
-}
+// The factors as tables over the 8-bit sample values, so that a pixel costs three sums: `luma`
+// already holds the rounding half, `rFromV`..`bFromU` the signed chroma terms. Each sum is the one
+// the factors give, term for term, so the tables change no channel.
+struct Tables {
+    int luma[256];
+    int rFromV[256];
+    int gFromU[256];
+    int gFromV[256];
+    int bFromU[256];
 
-inline QRgb pixel(const Factors& f, int y, int u, int v)
+    explicit Tables(const Factors& f)
+    {
+        for (int s = 0; s < 256; ++s) {
+            luma[s] = (s - f.yOffset) * f.y + 32768;
+            rFromV[s] = f.rFromV * (s - 128);
+            gFromU[s] = -f.gFromU * (s - 128);
+            gFromV[s] = -f.gFromV * (s - 128);
+            bFromU[s] = f.bFromU * (s - 128);
+        }
+    }
+};
+
+inline uint channel(int fixedValue)
 {
-    const int luma = (y - f.yOffset) * f.y;
-    u -= 128;
-    v -= 128;
-    return qRgb(
-        channel(luma + f.rFromV * v), channel(luma - f.gFromU * u - f.gFromV * v), channel(luma + f.bFromU * u));
+    return uint(std::clamp(fixedValue >> 16, 0, 255));
 }
 
 // How one format lays out its samples: planar or with interleaved chroma, the chroma's
@@ -104,45 +118,107 @@ bool layoutOf(QVideoFrameFormat::PixelFormat format, Layout& layout)
     }
 }
 
-inline int sample(const uchar* row, int index, const Layout& layout)
+struct ByteSamples {
+    static int at(const uchar* row, int index) { return row[index]; }
+};
+
+template <int Shift> struct WordSamples {
+    static int at(const uchar* row, int index)
+    {
+        return std::min(255, int(qFromLittleEndian<quint16>(row + 2 * index)) >> Shift);
+    }
+};
+
+// One row; the layout is fixed at compile time so that the loop holds no test of it, and each
+// pair of pixels shares the chroma terms of its one chroma sample.
+template <class Samples, bool Interleaved>
+void convertRow(
+    const Tables& t, const uchar* lumaRow, const uchar* uRow, const uchar* vRow, int uStep, int w, QRgb* out)
 {
-    if (!layout.words)
-        return row[index];
-    return std::min(255, int(qFromLittleEndian<quint16>(row + 2 * index)) >> layout.wordShift);
+    const auto pixel = [&t](int y, int r, int g, int b) {
+        const int luma = t.luma[y];
+        return 0xff000000u | channel(luma + r) << 16 | channel(luma + g) << 8 | channel(luma + b);
+    };
+    for (int x = 0; x < w; x += 2) {
+        const int cx = x >> 1;
+        const int u = Samples::at(uRow, Interleaved ? 2 * cx + uStep : cx);
+        const int v = Samples::at(vRow, Interleaved ? 2 * cx + 1 - uStep : cx);
+        const int r = t.rFromV[v];
+        const int g = t.gFromU[u] + t.gFromV[v];
+        const int b = t.bFromU[u];
+        out[x] = pixel(Samples::at(lumaRow, x), r, g, b);
+        if (x + 1 < w)
+            out[x + 1] = pixel(Samples::at(lumaRow, x + 1), r, g, b);
+    }
 }
 
-QImage convertYuv(const QVideoFrame& mapped, const Layout& layout, FrameColours colours)
+// Rows [first, end) of the picture.
+template <class Samples, bool Interleaved>
+void convertRows(const QVideoFrame& mapped, const Layout& layout, const Tables& t, QImage& image, int first, int end)
 {
     const int w = mapped.width();
-    const int h = mapped.height();
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    const Factors f = factors(colours);
     const uchar* lumaPlane = mapped.bits(0);
     const qsizetype lumaStride = mapped.bytesPerLine(0);
-    const int uPlane = layout.interleaved ? 1 : (layout.swapped ? 2 : 1);
-    const int vPlane = layout.interleaved ? 1 : (layout.swapped ? 1 : 2);
-    for (int y = 0; y < h; ++y) {
-        const uchar* lumaRow = lumaPlane + y * lumaStride;
+    const int uPlane = Interleaved ? 1 : (layout.swapped ? 2 : 1);
+    const int vPlane = Interleaved ? 1 : (layout.swapped ? 1 : 2);
+    const uchar* uBits = mapped.bits(uPlane);
+    const uchar* vBits = mapped.bits(vPlane);
+    const qsizetype uStride = mapped.bytesPerLine(uPlane);
+    const qsizetype vStride = mapped.bytesPerLine(vPlane);
+    // Interleaved chroma: U first, or V first when swapped.
+    const int uStep = Interleaved && layout.swapped ? 1 : 0;
+    uchar* out = image.bits();
+    const qsizetype outStride = image.bytesPerLine();
+    for (int y = first; y < end; ++y) {
         const int cy = y >> layout.chromaRowShift;
-        const uchar* uRow = mapped.bits(uPlane) + cy * mapped.bytesPerLine(uPlane);
-        const uchar* vRow = mapped.bits(vPlane) + cy * mapped.bytesPerLine(vPlane);
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int cx = x >> 1;
-            int u = 0;
-            int v = 0;
-            if (layout.interleaved) {
-                u = sample(uRow, 2 * cx + (layout.swapped ? 1 : 0), layout);
-                v = sample(vRow, 2 * cx + (layout.swapped ? 0 : 1), layout);
-            } else {
-                u = sample(uRow, cx, layout);
-                v = sample(vRow, cx, layout);
-            }
-            out[x] = pixel(f, sample(lumaRow, x, layout), u, v);
-        }
+        convertRow<Samples, Interleaved>(t, lumaPlane + y * lumaStride, uBits + cy * uStride, vBits + cy * vStride,
+            uStep, w, reinterpret_cast<QRgb*>(out + y * outStride));
     }
+}
+
+// The rows on this thread alone, or spread over `pool` and this thread.
+template <class Samples>
+void convertAs(const QVideoFrame& mapped, const Layout& layout, const Tables& t, QImage& image, QThreadPool* pool)
+{
+    const auto rows = [&](int first, int end) {
+        if (layout.interleaved)
+            convertRows<Samples, true>(mapped, layout, t, image, first, end);
+        else
+            convertRows<Samples, false>(mapped, layout, t, image, first, end);
+    };
+    if (pool)
+        parallelBands(*pool, image, rows);
+    else
+        rows(0, image.height());
+}
+
+QImage convertYuv(const QVideoFrame& mapped, const Layout& layout, FrameColours colours, QThreadPool* pool)
+{
+    QImage image(mapped.width(), mapped.height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    const Tables tables(factors(colours));
+    if (!layout.words)
+        convertAs<ByteSamples>(mapped, layout, tables, image, pool);
+    else if (layout.wordShift == 2)
+        convertAs<WordSamples<2>>(mapped, layout, tables, image, pool);
+    else
+        convertAs<WordSamples<8>>(mapped, layout, tables, image, pool);
+    return image;
+}
+
+QImage frameImage(const QVideoFrame& frame, QThreadPool* pool)
+{
+    if (!frame.isValid())
+        return {};
+    Layout layout;
+    if (!layoutOf(frame.pixelFormat(), layout))
+        return frame.toImage();
+    QVideoFrame mapped = frame;
+    if (!mapped.map(QVideoFrame::ReadOnly))
+        return {};
+    QImage image = convertYuv(mapped, layout, frameColours(frame.surfaceFormat()), pool);
+    mapped.unmap();
     return image;
 }
 
@@ -172,17 +248,12 @@ bool coloursStated(const QVideoFrameFormat& format)
 
 QImage videoFrameImage(const QVideoFrame& frame)
 {
-    if (!frame.isValid())
-        return {};
-    Layout layout;
-    if (!layoutOf(frame.pixelFormat(), layout))
-        return frame.toImage();
-    QVideoFrame mapped = frame;
-    if (!mapped.map(QVideoFrame::ReadOnly))
-        return {};
-    QImage image = convertYuv(mapped, layout, frameColours(frame.surfaceFormat()));
-    mapped.unmap();
-    return image;
+    return frameImage(frame, nullptr);
+}
+
+QImage videoFrameImage(const QVideoFrame& frame, QThreadPool& pool)
+{
+    return frameImage(frame, &pool);
 }
 
 QVideoFrame colourStatedFrame(const QVideoFrame& frame)

@@ -6,6 +6,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+class QThreadPool;
+
 namespace tesk {
 
 // How a frame's YUV samples read as RGB wherever the program shows or paints them: the matrix and
@@ -28,6 +30,9 @@ bool coloursStated(const QVideoFrameFormat& format);
 // The frame's picture, its YUV samples read by `frameColours`; another format as Qt converts it.
 // A frame that cannot be read gives a null image.
 QImage videoFrameImage(const QVideoFrame& frame);
+// The same picture with its rows spread over `pool` and the calling thread, for a worker that
+// turns every frame of playback into a picture.
+QImage videoFrameImage(const QVideoFrame& frame, QThreadPool& pool);
 
 // The frame with its colours stated in its format, so that the screen reads it by the same rule:
 // the frame itself when they are, else a copy of its pixels. An invalid frame stays invalid.

@@ -2,6 +2,7 @@
 // next to the bare save of the same project; and one edit with its `changed` cascade, next to
 // the same edit with the controller's signals held back, with the disk look a turn adds.
 #include "BenchWait.h"
+#include "bench/Goal.h"
 #include "editor/EditorController.h"
 #include "editor/Lists/AssetDiskFacts.h"
 #include "model/ProjectFile.h"
@@ -199,6 +200,8 @@ void AutosaveWithFiftyListed(benchmark::State& state)
     }
     fileBytes(state, f.editor->openProjectPath());
     state.counters["listed"] = double(f.editor->recentProjectList().size());
+    // Within 1.2 times the bare save: the list and the cards add little to the write itself.
+    bench::goal(state, "BareSave", 1.2);
 }
 BENCHMARK(AutosaveWithFiftyListed)->Unit(benchmark::kMillisecond);
 

@@ -170,6 +170,11 @@ void BM_AdjustedLayerList(benchmark::State& state)
         benchmark::DoNotOptimize(seen);
         time = nextAdjustedTick(time);
     }
+    // The tick with prepared looks stays at or under its figure against the per-frame JSON:
+    // 0.006 times with still looks, 0.18 times with the adjustment layer keyframed.
+    if (Way(state.range(0)) != Way::Document)
+        bench::goal(
+            state, "BM_AdjustedLayerList/still0_typed1_document2:2", Way(state.range(0)) == Way::Still ? 0.006 : 0.18);
 }
 BENCHMARK(BM_AdjustedLayerList)->ArgName("still0_typed1_document2")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,10 @@
 // Reading an 8 MiB SRT of 4,096 cues into cues, against a bare pass of the same cue pattern over
 // the same text: the reader's own work (markup removal, times, cue records, the sort) on top of
-// the matching must stay small.
+// the matching must stay small. The reader finds the matches the pattern finds, but only the
+// head of each by a pattern and its text's end by a scan, where the whole pattern tries its
+// lookahead at every character of the text; so it comes in under the bare pass (0.76–0.79×
+// against 1.52–1.63× when it ran the whole pattern, at -O3 on a machine at load 35).
+#include "bench/Goal.h"
 #include "editor/Text/SubtitleImport.h"
 
 #include <QRegularExpression>
@@ -57,6 +61,8 @@ void BM_SubtitleSrtParse(benchmark::State& state)
             state.SkipWithError("the reader missed cues");
         benchmark::DoNotOptimize(cues);
     }
+    // Within 1.5 times the bare pattern pass.
+    tesk::bench::goal(state, "BM_SubtitleSrtBarePattern", 1.5);
 }
 BENCHMARK(BM_SubtitleSrtParse)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
+#include "bench/Goal.h"
 #include "export/AudioGraph.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
@@ -52,6 +53,10 @@ void audioExport(benchmark::State& state, const QString& suffix)
         }
         QFile::remove(target);
     }
+    // A WAV export within 1.1 times the bare mix of the same ranges, at any load. A compressed
+    // export adds its encoder to both sides alike and has no goal of its own.
+    if (suffix == QLatin1String("wav"))
+        tesk::bench::goal(state, "bareMix/wav/iterations:3/real_time", 1.1);
 }
 
 // The bare command: the same ranges decoded, given their volumes and fades, delayed into place

@@ -9,8 +9,17 @@
 // 0.86–0.96 s at p95, and the runs differ by more than the gap to the goal. Beyond the bare
 // player's decode, a scrub seek turns the landed frame into a picture (QVideoFrame::toImage, and
 // a scale to the preview quality) on its worker and hands it to the GUI thread before it shows.
-// The playback ratio, which the decoders' threads make depend on free cores, read 0.25 to 1.0
-// across runs at the same load.
+//
+// Nor is the playback goal shown met here, for want of free cores. What fell behind was the
+// worker's turning of each frame into a picture: 16–20 ms per 1080p frame on one thread at load
+// 33 (up to 35–65 ms), and a worker more than two frames behind the playback clock seeks, which
+// shows nothing for the hundreds of milliseconds a seek into a long group of pictures costs. The
+// conversion now reads its factors from tables and spreads its rows over the worker's pool
+// (bench/media/FrameImageBench.cpp). Interleaved runs at load 32–38 on 15 cores read 0.38, 1.09
+// and 0.77 with it against 0.22, 0.55 and 0.50 on one thread as before, but also 0.74, 0.85 and
+// 1.05 with no conversion at all (a 16 × 16 stand-in picture): at that load the decoder's own
+// threads miss the clock now and then whatever the worker does, so the goal holds only on a
+// machine with cores to spare (1.06 in a quiet moment here, with one seek in four seconds).
 #include "BenchMedia.h"
 #include "bench/Goal.h"
 #include "media/LocalMediaSource.h"

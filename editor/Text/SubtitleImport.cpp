@@ -212,12 +212,57 @@ private:
     bool m_tooMany = false;
 };
 
+// The cue pattern up to its text: the number line and the timing line.
+QString srtCueHeadPattern()
+{
+    return QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
+                          R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n)");
+}
+
+// The white space of the pattern's "\s": ASCII only.
+bool patternSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// Where the text of a cue starting at `from` ends: the first place at or after `from` where the
+// pattern's lazy "(.*?)(?=\n\s*\n|$)" stops, that is a newline after which white space runs on
+// to another newline, or the end. (Its "$" also stops before a newline that ends the text, which
+// the trim of the text takes away all the same.)
+qsizetype srtCueTextEnd(QStringView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    while (true) {
+        const qsizetype newline = text.indexOf(u'\n', at);
+        if (newline < 0)
+            return size;
+        qsizetype next = newline + 1;
+        while (next < size && text[next] != u'\n' && patternSpace(text[next].unicode()))
+            ++next;
+        if (next < size && text[next] == u'\n')
+            return newline;
+        // No blank line here, nor anywhere up to `next`.
+        at = next;
+    }
+}
+
+// Each match of the cue pattern, in order, found as the pattern finds them: the head by its own
+// pattern, the text's end by a scan, which costs a small part of the pattern's lazy text match
+// (a lookahead tried at every character of a text).
 void readSrt(const QString& text, CueList& cues)
 {
-    const QRegularExpression cue(srtCuePattern(), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression head(srtCueHeadPattern());
     const auto number = [](const QRegularExpressionMatch& match, int n) { return match.capturedView(n).toLongLong(); };
-    for (QRegularExpressionMatchIterator it = cue.globalMatch(text); it.hasNext() && !cues.failed();) {
-        const QRegularExpressionMatch match = it.next();
+    // The first match checks that the text is valid UTF-16; the later ones need not check again.
+    QRegularExpression::MatchOptions checks = QRegularExpression::NoMatchOption;
+    for (qsizetype from = 0; !cues.failed();) {
+        const QRegularExpressionMatch match = head.match(text, from, QRegularExpression::NormalMatch, checks);
+        if (!match.hasMatch())
+            return;
+        checks = QRegularExpression::DontCheckSubjectStringMatchOption;
+        const qsizetype textStart = match.capturedEnd(0);
+        from = srtCueTextEnd(text, textStart);
         if (number(match, 2) > 59 || number(match, 3) > 59 || number(match, 6) > 59 || number(match, 7) > 59) {
             cues.fail();
             return;
@@ -226,7 +271,7 @@ void readSrt(const QString& text, CueList& cues)
             return number(match, first) * 3600000 + number(match, first + 1) * 60000 + number(match, first + 2) * 1000
                 + number(match, first + 3);
         };
-        cues.add(time(1), time(5), markupFree(match.capturedView(9)));
+        cues.add(time(1), time(5), markupFree(QStringView(text).sliced(textStart, from - textStart)));
     }
 }
 
@@ -482,8 +527,7 @@ std::optional<QString> windows1252Text(QByteArrayView bytes)
 
 QString srtCuePattern()
 {
-    return QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
-                          R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n(.*?)(?=\n\s*\n|$))");
+    return srtCueHeadPattern() + QStringLiteral(R"((.*?)(?=\n\s*\n|$))");
 }
 
 QString subtitleDocumentError()

@@ -125,6 +125,7 @@ void raiseMax(std::atomic<qint64>& slot, qint64 value)
 ScrubWorker::ScrubWorker(ScrubPreview* preview, std::shared_ptr<scrub::Mailbox> shared)
     : m_owner(preview)
     , m_mailbox(std::move(shared))
+    , m_pixels(this)
 {
 }
 
@@ -482,7 +483,7 @@ QImage ScrubWorker::convert(const QVideoFrame& frame, int quality, int rotation)
 {
     QElapsedTimer timer;
     timer.start();
-    QImage image = videoFrameImage(frame);
+    QImage image = videoFrameImage(frame, m_pixels);
     const int limit = scrub::qualityMaxHeight(quality);
     if (!image.isNull()) {
         const bool turned = rotation == 90 || rotation == 270;

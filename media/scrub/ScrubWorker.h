@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,10 @@ private:
     QTimer* m_pollTimer = nullptr;
     std::vector<std::unique_ptr<Decoder>> m_decoders;
     quint64 m_useCounter = 0;
+    // The threads a frame's conversion to a picture spreads its rows over, beside this one: at
+    // 1080p a conversion on one thread takes a third of a frame's time or more on a busy
+    // machine, and playback that falls behind its clock seeks.
+    QThreadPool m_pixels;
 };
 
 } // namespace tesk

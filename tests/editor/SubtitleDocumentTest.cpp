@@ -4,6 +4,9 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace tesk {
@@ -76,11 +79,77 @@ TEST(SubtitleDocument, SrtGrammar)
             "00:00:01,000 --> 00:00:02,000\n<font color=\"#ff0000\">red words here</font> and <b>bold</b>text, "
             "a<i>b</i>c<u>de</u>fgh<s>ijklm</s>>no\n",
             {{1000, 1000, "red words here and boldtext, abcdefghijklm>no"}}},
+        {"a line of spaces and tabs is a blank line",
+            "00:00:01,000 --> 00:00:02,000\nA\n \t \n00:00:03,000 --> 00:00:04,000\nB",
+            {{1000, 1000, "A"}, {3000, 1000, "B"}}},
+        {"vertical tabs and form feeds are white space of a blank line", "00:00:01,000 --> 00:00:02,000\nA\n\v\f\nB\n",
+            {{1000, 1000, "A"}}},
+        {"a no-break or ideographic space is no blank line",
+            QStringLiteral("00:00:01,000 --> 00:00:02,000\nA\n\u00A0\nB\n\u3000\nC"),
+            {{1000, 1000, QStringLiteral("A\n\u00A0\nB\n\u3000\nC")}}},
+        {"white space without a second newline runs on, the text ends with the document",
+            "00:00:01,000 --> 00:00:02,000\nA\n \tB\n  ", {{1000, 1000, "A\n \tB"}}},
+        {"the next cue's search starts at the blank line, so its newline may begin the next cue",
+            "00:00:01,000 --> 00:00:02,000\nA\n\n00:00:03,000 --> 00:00:04,000\n\n\n5\n00:00:05,000 --> "
+            "00:00:06,000\nC",
+            {{1000, 1000, "A"}, {5000, 1000, "C"}}},
+        {"a text that is no valid UTF-16 (a lone surrogate) is refused",
+            "00:00:01,000 --> 00:00:02,000\nA\n\n00:00:03,000 --> 00:00:04,000\nB" + QString(QChar(0xD800)), {}},
         {"an empty document is refused", "", {}},
         {"a document without a cue is refused", "just some words\n\nand more\n", {}},
     };
     for (const Row& row : rows)
         expectCues(QStringLiteral("srt"), row);
+}
+
+// Documents made at random from the pieces a cue boundary turns on (newlines, white space the
+// pattern counts and some it does not, numbers, timing lines, words) give the cues of every match
+// of the cue pattern over them, each match's text trimmed, in start order.
+TEST(SubtitleDocument, SrtCuesAreTheMatchesOfTheCuePattern)
+{
+    const QString pieces[] = {QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral(" "),
+        QStringLiteral("\t"), QStringLiteral("\v"), QStringLiteral("\f"), QStringLiteral("\u00A0"),
+        QStringLiteral("\u3000"), QStringLiteral("7"), QStringLiteral("12"),
+        QStringLiteral("\n00:00:01,000 --> 00:00:02,000\n"), QStringLiteral("00:00:01,000 --> 00:00:02,000"),
+        QStringLiteral("\n00:00:03.500 -->\t00:00:04,000 X1:2\n"), QStringLiteral("words"), QStringLiteral("-->"),
+        QStringLiteral("00:00:0")};
+    const QRegularExpression cue(srtCuePattern(), QRegularExpression::DotMatchesEverythingOption);
+    std::mt19937 random(165);
+    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    int cuesSeen = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString document;
+        for (int i = length(random); i > 0; --i)
+            document += pieces[piece(random)];
+        std::vector<Cue> expected;
+        bool refused = false;
+        for (QRegularExpressionMatchIterator it = cue.globalMatch(document); it.hasNext() && !refused;) {
+            const QRegularExpressionMatch match = it.next();
+            const auto ms = [&match](int first) {
+                return match.captured(first).toLongLong() * 3600000 + match.captured(first + 1).toLongLong() * 60000
+                    + match.captured(first + 2).toLongLong() * 1000 + match.captured(first + 3).toLongLong();
+            };
+            const QString text = match.captured(9).trimmed();
+            // A cue ending where or before it starts refuses the document (the pieces hold no
+            // minutes or seconds above 59).
+            refused = !text.isEmpty() && ms(5) <= ms(1);
+            if (!text.isEmpty())
+                expected.push_back({ms(1), ms(5) - ms(1), text});
+        }
+        if (refused)
+            expected.clear();
+        std::stable_sort(
+            expected.begin(), expected.end(), [](const Cue& a, const Cue& b) { return a.start < b.start; });
+        cuesSeen += int(expected.size());
+        QString printable = document;
+        printable.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+        const std::string name = printable.toStdString();
+        expectCues(QStringLiteral("srt"), {name.c_str(), document, expected});
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(cuesSeen, 1000) << "the documents hold too few cues to show anything";
 }
 
 TEST(SubtitleDocument, LrcGrammar)
