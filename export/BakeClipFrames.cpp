@@ -12,17 +12,12 @@ ClipFrames::ClipFrames(const Clip& clip, QSize canvas, RenderCaches& caches)
     : m_clip(clip)
     , m_canvas(canvas)
     , m_caches(caches)
-    , m_perFrame(evaluatedPerFrame(clip.transform.visual))
     , m_effects(clipEffectEntries(clip.transform.visual.value(QLatin1String("clipEffects"))))
 {
-    if (m_perFrame) {
+    if (evaluatedPerFrame(clip.transform.visual))
         m_motion = lookKeyframes(clip.transform.visual);
-        m_perFrame = !m_motion;
-    }
-    if (m_motion)
-        m_storedLook = layerLook(clip.transform);
-    else if (!m_perFrame)
-        m_look = layerLook(evaluatedTransform(clip.transform, clip.inMs, canvas.width(), canvas.height()));
+    m_look = layerLook(clip.transform);
+    m_storedLook = m_look;
 }
 
 QImage ClipFrames::paint(const QImage& picture, qint64 t)
@@ -30,9 +25,7 @@ QImage ClipFrames::paint(const QImage& picture, qint64 t)
     if (picture.isNull())
         return transparentCanvas(m_canvas);
     const qint64 keyTime = m_clip.inMs + t;
-    if (m_perFrame) {
-        m_look = layerLook(evaluatedTransform(m_clip.transform, keyTime, m_canvas.width(), m_canvas.height()));
-    } else if (m_motion) {
+    if (m_motion) {
         m_look = m_storedLook;
         ClipTransform moved = m_clip.transform;
         m_motion->apply(m_look, moved, keyTime, m_canvas.width(), m_canvas.height());

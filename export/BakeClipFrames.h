@@ -17,9 +17,9 @@ struct RenderCaches;
 
 namespace bake {
 
-// The clip's look through its bake: built once when nothing in its settings changes over time,
-// moved by its typed keyframes, beat pulses, tracked masks and clip effects where they carry all
-// that does, else evaluated at each frame's time; its clip effects fade it by their own timing,
+// The clip's look through its bake: built once when nothing in its settings changes over time, else
+// moved by its typed keyframes, beat pulses, tracked masks and clip effects to each frame's time on
+// the canvas; its clip effects fade it by their own timing,
 // which the layer's written picture holds (the clip's own opacity and blending are the composite's).
 class ClipFrames {
 public:
@@ -34,7 +34,6 @@ private:
     QSize m_canvas;
     RenderCaches& m_caches;
     LayerPaintCache m_cache;
-    bool m_perFrame = false;
     LayerLook m_look;
     // The typed motion of timed settings, which moves the look of the stored settings.
     std::optional<LookKeyframes> m_motion;

@@ -60,9 +60,8 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
     };
     std::map<int, Stream> streams;
     // A clip whose settings nothing changes over time keeps one look for the whole run; one whose
-    // typed motion carries all that changes moves the look of its stored settings at each frame.
+    // settings change moves the look of its stored settings by their typed motion at each frame.
     struct Row {
-        bool perFrame = false;
         std::optional<LookKeyframes> motion;
         LayerLook storedLook;
         ClipTransform evaluated;
@@ -72,17 +71,11 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
     for (int k = 0; k < m_project.clips.size(); ++k) {
         const Clip& clip = m_project.clips.at(k);
         Row& row = rows[size_t(k)];
-        row.perFrame = evaluatedPerFrame(clip.transform.visual);
-        if (row.perFrame) {
+        if (evaluatedPerFrame(clip.transform.visual))
             row.motion = lookKeyframes(clip.transform.visual);
-            row.perFrame = !row.motion;
-        }
-        if (row.motion) {
-            row.storedLook = layerLook(clip.transform);
-        } else if (!row.perFrame) {
-            row.evaluated = evaluatedTransform(clip.transform, clip.inMs, width, height);
-            row.look = layerLook(row.evaluated);
-        }
+        row.storedLook = layerLook(clip.transform);
+        row.evaluated = clip.transform;
+        row.look = row.storedLook;
     }
     QList<PreparedLayer> prepared;
     QImage scratch;
@@ -100,10 +93,7 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
                 continue;
             Row& row = rows[size_t(k)];
-            if (row.perFrame) {
-                row.evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
-                row.look = layerLook(row.evaluated);
-            } else if (row.motion) {
+            if (row.motion) {
                 row.look = row.storedLook;
                 row.evaluated = clip.transform;
                 row.motion->apply(row.look, row.evaluated, t - s + clip.inMs, width, height);

@@ -1,6 +1,8 @@
 #include "program/ProjectCover.h"
 
+#include "model/LayerLook.h"
 #include "model/ProjectFile.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 #include "platform/FfmpegArgs.h"
@@ -138,9 +140,13 @@ QImage projectCover(const QString& path)
         const QImage frame = coverFrame(*asset, media);
         if (frame.isNull())
             continue;
-        const ClipTransform transform = evaluatedTransform(clip.transform, source, canvas.width(), canvas.height());
+        LayerLook look = layerLook(clip.transform);
+        if (evaluatedPerFrame(clip.transform.visual)) {
+            ClipTransform moved = clip.transform;
+            lookKeyframes(clip.transform.visual).apply(look, moved, source, canvas.width(), canvas.height());
+        }
         paintVisualLayer(
-            &painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, caches, false);
+            &painter, frame, look, canvas.toSize(), QSize(asset->width, asset->height), nullptr, caches, false);
     }
 
     QList<TextClip> texts = project.texts;

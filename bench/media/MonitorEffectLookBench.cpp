@@ -4,9 +4,9 @@
 // one posted last. "PreparedLooks" takes the look the layer list built once per change;
 // "SettingsPerFrame" is the way the monitor worked before: the evaluated transform turned back
 // into a settings document, cut to the effect keys and read into a look on every frame. The
-// "Keyed" pair gives every layer a keyframed grade amount, so both sides evaluate the settings
-// at the frame's time; "TypedMotion" gives the keyed layers the motion the layer list prepares, so
-// the frame's time moves the prepared look by typed tracks.
+// "Keyed" pair gives every layer a keyframed grade amount: the settings side evaluates the
+// document at the frame's time, the prepared side (and "TypedMotion", its keyed case alone) moves
+// the look by the typed tracks of the motion the layer list prepares.
 #include "media/monitor/MonitorEffects.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
@@ -130,9 +130,10 @@ BENCHMARK(BM_MonitorTickSettingsPerFrame)->ArgName("keyed")->Arg(0)->Arg(1)->Uni
 
 void BM_MonitorTickPreparedLooks(benchmark::State& state)
 {
-    tick(state, state.range(0) != 0, [](const MonitorLayer& layer, bool perFrame, qint64 position) {
-        return layerEffectLook(layer, layer.rawVisual, perFrame, position);
-    });
+    const bool keyed = state.range(0) != 0;
+    tick(
+        state, keyed, [](const MonitorLayer& layer, bool, qint64 position) { return layerEffectLook(layer, position); },
+        keyed);
 }
 BENCHMARK(BM_MonitorTickPreparedLooks)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -140,10 +141,7 @@ BENCHMARK(BM_MonitorTickPreparedLooks)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(b
 void BM_MonitorTickTypedMotion(benchmark::State& state)
 {
     tick(
-        state, true,
-        [](const MonitorLayer& layer, bool perFrame, qint64 position) {
-            return layerEffectLook(layer, layer.rawVisual, perFrame && !layer.motion, position);
-        },
+        state, true, [](const MonitorLayer& layer, bool, qint64 position) { return layerEffectLook(layer, position); },
         true);
 }
 BENCHMARK(BM_MonitorTickTypedMotion)->Unit(benchmark::kMicrosecond);

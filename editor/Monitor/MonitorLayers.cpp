@@ -154,10 +154,6 @@ void MonitorLayerCache::placeInTime(
         return;
     const qint64 keyTime = clip.inMs + clipTime;
     layer.keyTime = keyTime;
-    if (!row.motion) {
-        setLook(layer, evaluatedTransform(clip.transform, keyTime, shown.canvasWidth, shown.canvasHeight));
-        return;
-    }
     row.motion->keyframes.apply(layer.look, layer.transform, keyTime, shown.canvasWidth, shown.canvasHeight);
     layer.effectsActive = !layer.look.effects.passes.isEmpty();
 }
@@ -221,8 +217,9 @@ void MonitorLayerCache::prepare(const Project& shown)
             row.layer.look = row.motion->look;
             row.layer.transform = clip.transform;
             row.layer.motion = row.motion;
-        } else if (!row.timed) {
-            setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
+        } else {
+            // Nothing in the settings changes with time: the stored transform is every moment's.
+            setLook(row.layer, clip.transform);
         }
         m_rows.append(std::move(row));
     }
@@ -301,6 +298,17 @@ MonitorLayers monitorLayers(const Project& shown, qint64 time)
 {
     MonitorLayerCache cache;
     return cache.layersAt(shown, time);
+}
+
+QJsonObject monitorLayerSettings(const MonitorLayer& layer)
+{
+    QJsonObject settings = layer.motion ? transformJson(evaluatedTransform(layer.motion->stored, layer.keyTime,
+                               layer.motion->canvas.width(), layer.motion->canvas.height()))
+                                        : transformJson(layer.transform);
+    settings.remove(QStringLiteral("keys"));
+    // Keyed opacity moves the look alone; the transform's document keeps a prepared moment's.
+    settings.insert(QStringLiteral("opacity"), layer.look.placement.opacity);
+    return settings;
 }
 
 QVariantMap monitorLayerMap(const MonitorLayer& layer)
@@ -384,11 +392,7 @@ QVariantMap plainPreviewTransform(const Project& shown, qint64 time)
 VisualLook MonitorLayerCache::lookAt(int index, qint64 keyTime, const Project& shown) const
 {
     const Check& check = m_checks.at(index);
-    if (!check.timed)
-        return check.look;
-    if (!check.motion)
-        return evaluatedLook(shown.clips.at(index), keyTime, shown);
-    if (!check.motion->keyframes.movesPlacement())
+    if (!check.motion || !check.motion->keyframes.movesPlacement())
         return check.look;
     LayerLook look = check.motion->look;
     ClipTransform transform = check.motion->stored;

@@ -106,6 +106,11 @@ private:
 // The layers at `time` of `shown`, prepared afresh.
 MonitorLayers monitorLayers(const Project& shown, qint64 time);
 
+// The flat settings of a layer at its moment, the form shown on request (nothing draws from it): the
+// transform's document over the effect defaults, without keyframes; a moving layer's settings
+// evaluated at its moment. The cut-out frame time travels beside them (`cutoutFrameTime`).
+QJsonObject monitorLayerSettings(const MonitorLayer& layer);
+
 // The QML form of one layer: 17 keys ("id", "path", "width", "height", "fps", "still", "inPoint",
 // "outPoint", "reversed", "primary", "liveSpeed", "sourceRate", "sourceReversed", "position",
 // "codeAnimation", "rawVisual", "transform"). The large matte and tracking values stay JSON inside

@@ -222,7 +222,8 @@ void addLiveVisionSources(MonitorLayers& layers, const QString& timelineId, cons
                 // layer's look is then moved to its time again.
                 layer.look.matte = matteLook(layer.transform.visual);
                 if (layer.motion)
-                    layer.motion->keyframes.applyEffects(layer.look, layer.keyTime);
+                    layer.motion->keyframes.applyEffects(
+                        layer.look, layer.keyTime, layer.motion->canvas.width(), layer.motion->canvas.height());
             }
         }
         if (!layer.rawVisual.value(QLatin1String("visionData")).toString().isEmpty())

@@ -8,6 +8,7 @@
 #include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
 
 #include <QHash>
@@ -71,7 +72,8 @@ std::optional<double> finiteNumber(const QVariant& value)
     return number;
 }
 
-double* geometryField(ClipTransform& transform, const QString& key)
+// The transform's field of a geometry key, or null; const for a const transform.
+template <typename Transform> auto geometryField(Transform& transform, const QString& key) -> decltype(&transform.x)
 {
     if (key == QLatin1String("scaleX"))
         return &transform.scaleX;
@@ -105,21 +107,38 @@ void followUniformScale(ClipTransform& transform, const QVariantMap& values)
         transform.scaleY = transform.scaleX;
 }
 
+// The value of one key of the transform's settings, as its whole document (`transformJson`) holds it.
+QJsonValue settingValue(const ClipTransform& transform, const QString& key)
+{
+    if (const double* field = geometryField(transform, key))
+        return *field;
+    if (key == QLatin1String("uniform"))
+        return transform.uniform;
+    if (key == QLatin1String("mirror"))
+        return transform.mirror;
+    if (const auto stored = transform.visual.constFind(key); stored != transform.visual.constEnd())
+        return stored.value();
+    static const QJsonObject defaults = visualEffectDefaults();
+    if (const auto fallback = defaults.constFind(key); fallback != defaults.constEnd())
+        return fallback.value();
+    const settings::SettingRow* row = settings::effectSchema().find(key);
+    return row && row->section == QLatin1String("blend") ? row->fallback : QJsonValue(QJsonValue::Undefined);
+}
+
 // Sets keys at `time` for every listed property that already has a track.
 void keyProperties(ClipTransform& transform, const QStringList& properties, qint64 time)
 {
     QJsonObject keys = transform.visual.value(QLatin1String("keys")).toObject();
     if (keys.isEmpty())
         return;
-    const QJsonObject json = transformJson(transform);
     bool touched = false;
     for (const QString& property : properties) {
         const QJsonArray track = keys.value(property).toArray();
         if (track.isEmpty())
             continue;
-        QJsonValue value = json.value(property);
+        QJsonValue value = settingValue(transform, property);
         if (value.isUndefined() && cornerKeys().contains(property))
-            value = json.value(QLatin1String("radius"));
+            value = transform.radius;
         keys.insert(property, withKeyframe(track, time, value));
         touched = true;
     }
@@ -127,24 +146,14 @@ void keyProperties(ClipTransform& transform, const QStringList& properties, qint
         transform.visual.insert(QStringLiteral("keys"), keys);
 }
 
-// Tracking offsets of the mask point keys of one scope at `time`.
-QHash<QString, double> trackingOffsets(const ClipTransform& transform, const QVariantMap& values, qint64 time,
-    const QString& tracking, const QString& prefix)
+// What the mask lists' tracking adds at `time` to the mask point keys among `values`.
+QHash<QString, double> trackingOffsets(const ClipTransform& transform, const QVariantMap& values, qint64 time)
 {
     QHash<QString, double> offsets;
-    const QJsonValue document = transform.visual.value(tracking);
-    if (document.isUndefined() || document.isNull() || (document.isObject() && document.toObject().isEmpty()))
-        return offsets;
-    ClipTransform untracked = transform;
-    untracked.visual.remove(tracking);
-    const ClipTransform with = evaluatedTransform(transform, time, kTransformReferenceWidth, kTransformReferenceHeight);
-    const ClipTransform without
-        = evaluatedTransform(untracked, time, kTransformReferenceWidth, kTransformReferenceHeight);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const QString& key = it.key();
-        if (!key.startsWith(prefix) || !(key.endsWith(QLatin1String(":x")) || key.endsWith(QLatin1String(":y"))))
-            continue;
-        offsets.insert(key, with.visual.value(key).toDouble(0.0) - without.visual.value(key).toDouble(0.0));
+        const double shift = trackedMaskShift(transform.visual, it.key(), time);
+        if (shift != 0.0)
+            offsets.insert(it.key(), shift);
     }
     return offsets;
 }
@@ -192,18 +201,13 @@ double cross(QPointF a, QPointF b)
 }
 
 // Deformed corners must keep turning one way with some room between them. The corners at the
-// moment come from the settings' typed tracks where they carry all that moves.
+// moment come from the settings' typed tracks.
 bool cornersSound(const Project& project, const Clip& clip, qint64 time)
 {
-    LayerLook look;
-    if (const std::optional<LookKeyframes> motion = lookKeyframes(clip.transform.visual)) {
-        look = layerLook(clip.transform);
-        ClipTransform moved = clip.transform;
-        motion->apply(look, moved, time, kTransformReferenceWidth, kTransformReferenceHeight);
-    } else {
-        // Keys the typed tracks do not carry (a switch keyed on and off) are read from the document.
-        look = layerLook(evaluatedTransform(clip.transform, time, kTransformReferenceWidth, kTransformReferenceHeight));
-    }
+    LayerLook look = layerLook(clip.transform);
+    ClipTransform moved = clip.transform;
+    lookKeyframes(clip.transform.visual)
+        .apply(look, moved, time, double(project.canvasWidth), double(project.canvasHeight));
     const LookDeformation& deformation = look.placement.deformation;
     if (!deformation.enabled)
         return true;
@@ -348,10 +352,7 @@ ClipTransformOutcome editClipTransforms(Project& project, const ClipTransformReq
         Clip& clip = project.clips[index];
         ClipTransform& transform = clip.transform;
         const qint64 sourceTime = tSourceTime(project, index, request.playhead);
-        QHash<QString, double> offsets
-            = trackingOffsets(transform, values, sourceTime, QStringLiteral("maskTracking"), QStringLiteral("mask:"));
-        offsets.insert(trackingOffsets(
-            transform, values, sourceTime, QStringLiteral("gradeMaskTracking"), QStringLiteral("gradeMask:")));
+        const QHash<QString, double> offsets = trackingOffsets(transform, values, sourceTime);
         for (const QString& key : geometryKeys()) {
             if (!values.contains(key))
                 continue;

@@ -2,7 +2,6 @@
 
 #include "model/Project.h"
 #include "model/settings/JsonChecks.h"
-#include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/VisualSettings.h"
 
@@ -113,7 +112,7 @@ QJsonObject effectStructure(const QJsonObject& visual)
     return key;
 }
 
-LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition)
+LayerLook layerEffectLook(const MonitorLayer& layer, qint64 framePosition)
 {
     const bool live = layer.liveSpeed;
     LayerLook look;
@@ -130,18 +129,11 @@ LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, 
         look.beauty = layer.look.beauty;
         look.effects = layer.look.effects;
         if (layer.motion->keyframes.movesEffects())
-            layer.motion->keyframes.applyEffects(look, time);
+            layer.motion->keyframes.applyEffects(
+                look, time, layer.motion->canvas.width(), layer.motion->canvas.height());
         // Effects not running at the layer's time count as none, as in the settings the monitor keeps.
         if (!layer.effectsActive)
             look.effects.passes.clear();
-    } else if (perFrame && framePosition >= 0 && !visual.isEmpty() && !live) {
-        ClipTransform neutral;
-        neutral.visual = visual;
-        const ClipTransform evaluated = evaluatedTransform(neutral, time, 1920, 1080);
-        look.grade = gradeLook(evaluated.visual);
-        look.matte = matteLook(evaluated.visual);
-        look.beauty = beautyLook(evaluated.visual);
-        look.effects = effectsLook(evaluated.visual);
     } else {
         look.grade = layer.look.grade;
         look.matte = layer.look.matte;

@@ -60,11 +60,9 @@ bool hasPaintedSelection(const QJsonArray& strokes);
 
 // The effect look of a layer for the frame at `framePosition` (source ms, -1 for none): the grade,
 // matte, beauty and effect looks of the layer's own look, moved to the frame's time by the layer's
-// prepared motion where it has one, or else, when `perFrame` (its settings, as the monitor counts
-// them in `visual`, change with time), of `visual` evaluated at the frame's time; without the
-// speed map under live speed. Its placement stays neutral: the layer painter
-// places the picture.
-LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition);
+// prepared motion where its settings change with time; without the speed map under live speed.
+// Its placement stays neutral: the layer painter places the picture.
+LayerLook layerEffectLook(const MonitorLayer& layer, qint64 framePosition);
 
 // The frame time the matte pipeline reads the look `matte` at: none when nothing in it is read
 // at a time (no cut-out tracking, vision or portrait data), 0 for a still, else the frame's

@@ -22,8 +22,7 @@ struct LayerMotion {
     QSize canvas;
 };
 
-// The motion of a clip's stored transform on `canvas`; null where its settings do not change with
-// time or their typed tracks do not carry all that does.
+// The motion of a clip's stored transform on `canvas`, for a clip whose settings change with time.
 std::shared_ptr<const LayerMotion> layerMotion(const ClipTransform& stored, QSize canvas);
 
 // One layer the monitor composes at the preview position, as the editor prepares it: the clip's
@@ -72,11 +71,5 @@ struct MonitorLayer {
 };
 
 using MonitorLayers = QList<MonitorLayer>;
-
-// The flat settings of a layer's evaluated transform that effect and grading passes read: the
-// transform's document over the effect defaults, without keyframes; a moving layer's settings
-// evaluated at its moment (the form shown on request, not drawn from). The cut-out frame time travels
-// beside them (`cutoutFrameTime`, `layerEffectFrameTime`).
-QJsonObject monitorLayerSettings(const MonitorLayer& layer);
 
 } // namespace tesk

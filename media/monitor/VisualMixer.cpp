@@ -1,7 +1,6 @@
 #include "media/monitor/VisualMixer.h"
 
 #include "media/monitor/MonitorHost.h"
-#include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 
 #include <QHash>
@@ -265,9 +264,6 @@ void VisualMixer::sync()
             }
             layer.rawVisual = input;
             ++layer.visualVersion;
-            // A layer with a prepared motion is moved by it; keys of placement and opacity alone
-            // change no effect look, the layer's own look holds its effects at every time.
-            layer.perFrame = evaluatedPerFrame(input) && !description.motion;
             layer.clipEffects = !input.value(QStringLiteral("clipEffects")).toArray().isEmpty();
             layer.effectsKnown = true;
             layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);
@@ -447,7 +443,7 @@ void VisualMixer::prepareEffects(const QString& id)
     layer.preparedTransform = layer.description.transform;
     layer.preparedPasses = layer.description.look.effects;
 
-    LayerLook look = layerEffectLook(layer.description, layer.rawVisual, layer.perFrame, layer.framePosition);
+    LayerLook look = layerEffectLook(layer.description, layer.framePosition);
     if (!look.matte.active)
         return;
     const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, look.matte, layer.framePosition);

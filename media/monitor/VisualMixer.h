@@ -61,15 +61,13 @@ public:
         // The clip effects' passes at the prepared time (a moving layer's transform keeps its stored document).
         EffectsLook preparedPasses;
         // The clip's settings, without clip effects outside their active time, and what is read
-        // of them once per change: a count of their changes, whether they change with time and
-        // whether they hold clip effects.
+        // of them once per change: a count of their changes and whether they hold clip effects.
         QJsonObject rawVisual;
         // The document and effect activity `rawVisual` was made from.
         QJsonObject sourceVisual;
         bool sourceEffectsActive = false;
         quint64 visualVersion = 0;
         quint64 preparedVersion = 0;
-        bool perFrame = false;
         bool clipEffects = false;
         QJsonObject structure;
         bool effectsKnown = false;

@@ -367,8 +367,9 @@ float percentOf(const QJsonValue& value)
 // The keyframed keys of a settings document, each with the field of the look it sets.
 struct ReadTracks {
     QList<Track> tracks;
-    // Some key is keyframed that no family keyframes; its track sets nothing.
-    bool uncarried = false;
+    // The keys keyframed that no family's typed field takes (a switch keyed on and off): the look
+    // is built again from the settings with their values at each of their keys.
+    QList<KeyframeTrack> uncarried;
     // Corners with a radius of their own (stored or keyframed), which the shared radius leaves alone.
     std::array<bool, 4> ownCorners{};
 };
@@ -380,7 +381,7 @@ ReadTracks readTracks(const QJsonObject& visual, bool everyStyleKey)
     for (KeyframeTrack& keys : keyframeTracks(visual)) {
         std::optional<Track> track = lookTarget(keys.property, everyStyleKey);
         if (!track) {
-            read.uncarried = true;
+            read.uncarried.append(keys);
             track = target(Target::Unread);
         }
         track->keys = std::move(keys);
@@ -648,8 +649,69 @@ void LookKeyframes::finishGrade(GradeLook& grade, const GradeSums& sums, bool su
         grade.sharpen = float((sums.sharpen + sums.clarity) / 200.0);
 }
 
+void LookKeyframes::applyHeld(LayerLook& look, qint64 timeMs, bool placement) const
+{
+    if (m_held.isEmpty())
+        return;
+    const auto after = std::upper_bound(
+        m_held.cbegin(), m_held.cend(), timeMs, [](qint64 time, const HeldLook& held) { return time < held.from; });
+    const LayerLook& held = after == m_held.cbegin() ? m_held.first().look : std::prev(after)->look;
+    const HeldFamilies& moved = m_heldFamilies;
+    if (placement && moved.placement) {
+        VisualLook p = held.placement;
+        const VisualLook& own = look.placement;
+        p.x = own.x;
+        p.y = own.y;
+        p.scaleX = own.scaleX;
+        p.scaleY = own.scaleY;
+        p.rotation = own.rotation;
+        p.mirror = own.mirror;
+        p.uniform = own.uniform;
+        p.radius = own.radius;
+        p.corners = own.corners;
+        look.placement = std::move(p);
+    }
+    if (moved.grade)
+        look.grade = held.grade;
+    if (moved.matte)
+        look.matte = held.matte;
+    if (moved.beauty)
+        look.beauty = held.beauty;
+    if (moved.effects)
+        look.effects = held.effects;
+}
+
+void LookKeyframes::holdKeys(const QJsonObject& visual, const QList<KeyframeTrack>& held)
+{
+    QList<qint64> times;
+    for (const KeyframeTrack& keys : held)
+        times << keys.times;
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    // Built from the document alone: the placement's own fields are the transform's, which apply keeps.
+    const LayerLook stored = settingsLook(visual);
+    ClipTransform moment;
+    moment.visual = visual;
+    for (const qint64 time : std::as_const(times)) {
+        for (const KeyframeTrack& keys : held)
+            moment.visual.insert(keys.property, keys.valueAt(time));
+        const LayerLook look = layerLook(moment);
+        HeldFamilies& moved = m_heldFamilies;
+        moved.placement = moved.placement || look.placement != stored.placement;
+        moved.grade = moved.grade || look.grade != stored.grade;
+        moved.matte = moved.matte || look.matte != stored.matte;
+        moved.beauty = moved.beauty || look.beauty != stored.beauty;
+        moved.effects = moved.effects || look.effects != stored.effects;
+        m_held.append({time, look});
+    }
+    m_movesPlacement = m_movesPlacement || m_heldFamilies.placement;
+    m_movesEffects = m_movesEffects || m_heldFamilies.grade || m_heldFamilies.matte || m_heldFamilies.beauty
+        || m_heldFamilies.effects;
+}
+
 void LookKeyframes::apply(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const
 {
+    applyHeld(look, timeMs, true);
     GradeSums sums = m_sums;
     applyTracks(look, transform, sums, timeMs, true);
     applyTracks(look, transform, sums, timeMs, false);
@@ -718,8 +780,9 @@ void LookKeyframes::applyText(
         look.text.opacity = textLayerOpacity(fade, m_effectsKey, look.placement.opacity);
 }
 
-void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
+void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs, double width, double height) const
 {
+    applyHeld(look, timeMs, false);
     GradeSums sums = m_sums;
     ClipTransform unused;
     applyTracks(look, unused, sums, timeMs, false);
@@ -732,19 +795,19 @@ void LookKeyframes::applyEffects(LayerLook& look, qint64 timeMs) const
     finishGrade(look.grade, sums, m_sumsKeyed || m_beat);
     if (m_effects.isEmpty())
         return;
-    // The passes' phases depend on the time alone, not on the placement or the canvas.
     EffectMotion motion;
-    applyClipEffects(motion, m_effects, timeMs, 1920, 1080);
+    applyClipEffects(motion, m_effects, timeMs, width, height);
     look.effects.passes = std::move(motion.passes);
 }
 
-std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, bool textLayer)
+LookKeyframes LookKeyframes::prepared(const QJsonObject& visual, bool textLayer)
 {
     LookKeyframes keyframes;
     keyframes.m_textLayer = textLayer;
     ReadTracks read = readTracks(visual, textLayer);
-    if (read.uncarried && !textLayer)
-        return std::nullopt;
+    // A text layer's painters read none of what such keys set.
+    if (!textLayer && !read.uncarried.isEmpty())
+        keyframes.holdKeys(visual, read.uncarried);
     keyframes.m_ownCorners = read.ownCorners;
     for (Track& track : read.tracks) {
         if (placementTrack(track.target))
@@ -830,14 +893,14 @@ std::optional<LookKeyframes> LookKeyframes::prepared(const QJsonObject& visual, 
     return keyframes;
 }
 
-std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual)
+LookKeyframes lookKeyframes(const QJsonObject& visual)
 {
     return LookKeyframes::prepared(visual, false);
 }
 
 LookKeyframes textLayerKeyframes(const QJsonObject& visual)
 {
-    return *LookKeyframes::prepared(visual, true);
+    return LookKeyframes::prepared(visual, true);
 }
 
 bool PlacementKeyframes::cornersKeyed() const

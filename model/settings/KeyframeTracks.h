@@ -54,9 +54,10 @@ QList<KeyframeTrack> keyframeTracks(const QJsonObject& visual);
 
 // How a clip's settings move its look with time, read once per change of the settings: the typed
 // track of every keyframed key of the schema's families (and of the portrait and mask-shape
-// parameters) with the field of the look it sets, the beat pulse, the tracked mask offsets, the
-// clip effects and the text motion. A moment is then found from the prepared look without evaluating the settings
-// document again.
+// parameters) with the field of the look it sets, the looks that keys no family's field takes (a
+// switch keyed on and off) give between their keys, the beat pulse, the tracked mask offsets, the
+// clip effects and the text motion. A moment is then found from the prepared look without
+// evaluating the settings document again.
 class LookKeyframes {
 public:
     // What a keyframed key sets: a field of one family's look, or nothing the look holds.
@@ -132,9 +133,10 @@ public:
     // on the clip's keyframe clock, on a canvas of `width` x `height`: to what evaluating the settings at that moment
     // gives.
     void apply(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const;
-    // Sets the grade, matte, beauty and effects looks of `look` to their values at `timeMs`, from
-    // the look of the stored settings or of any other moment; the placement stays as it is.
-    void applyEffects(LayerLook& look, qint64 timeMs) const;
+    // Sets the grade, matte, beauty and effects looks of `look` to their values at `timeMs` on a
+    // canvas of `width` x `height`, from the look of the stored settings or of any other moment; the
+    // placement stays as it is.
+    void applyEffects(LayerLook& look, qint64 timeMs, double width, double height) const;
     // Something but the placement and opacity changes with time.
     bool movesEffects() const { return m_movesEffects; }
     // The placement or opacity changes with time: their keys, a swinging or zooming beat, clip effects.
@@ -142,9 +144,9 @@ public:
     const QList<Track>& tracks() const { return m_tracks; }
 
 private:
-    friend std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
+    friend LookKeyframes lookKeyframes(const QJsonObject& visual);
     friend LookKeyframes textLayerKeyframes(const QJsonObject& visual);
-    static std::optional<LookKeyframes> prepared(const QJsonObject& visual, bool textLayer);
+    static LookKeyframes prepared(const QJsonObject& visual, bool textLayer);
 
     struct TrackedAxis {
         MaskFamily family = MaskFamily::Matte;
@@ -168,7 +170,31 @@ private:
     void applyTracking(LayerLook& look, qint64 timeMs) const;
     void finishGrade(GradeLook& grade, const GradeSums& sums, bool sumsMoved) const;
     void applyText(LayerLook& look, ClipTransform& transform, qint64 timeMs, double width, double height) const;
+    void holdKeys(const QJsonObject& visual, const QList<KeyframeTrack>& held);
+    // Sets the families of `look` that the held keys change to their looks at `timeMs`; the
+    // placement's own fields (place, size, turn, mirror and corners) and the text stay as they are,
+    // and so does the whole placement unless `placement`.
+    void applyHeld(LayerLook& look, qint64 timeMs, bool placement) const;
 
+    // The look of the settings with the keys no family's field takes (a switch keyed on and off)
+    // set to their values, one for each span from one of their keys to the next, the first one
+    // before the first key too. Such a key is read as a switch or a text, which a value between two
+    // keys is not, so the look changes at the keys alone.
+    struct HeldLook {
+        qint64 from = 0;
+        LayerLook look;
+    };
+    QList<HeldLook> m_held;
+    // The families some held look changes from the stored settings' look: a moment takes them from
+    // its held look.
+    struct HeldFamilies {
+        bool placement = false;
+        bool grade = false;
+        bool matte = false;
+        bool beauty = false;
+        bool effects = false;
+    };
+    HeldFamilies m_heldFamilies;
     QList<Track> m_tracks;
     // Corners with a radius of their own (stored or keyframed), which the shared radius leaves alone.
     std::array<bool, 4> m_ownCorners{};
@@ -191,9 +217,8 @@ private:
     bool m_effectsKey = false;
 };
 
-// The prepared motion of the settings `visual`; nothing when something in them moves that the
-// typed tracks do not carry (a key no family keyframes), which is then evaluated from the document.
-std::optional<LookKeyframes> lookKeyframes(const QJsonObject& visual);
+// The prepared motion of the settings `visual`.
+LookKeyframes lookKeyframes(const QJsonObject& visual);
 
 // The prepared motion of a text clip's settings `visual`, which moves its text look too, every
 // style key included. A text layer's painters read its placement, text look, opacity and effect

@@ -173,6 +173,29 @@ QJsonValue keyframeValue(const QString& property, const QJsonArray& keys, qint64
     return keyframeTrack(property, span).valueAt(timeMs);
 }
 
+double trackedMaskShift(const QJsonObject& visual, const QString& key, qint64 timeMs)
+{
+    const QStringList parts = key.split(QLatin1Char(':'));
+    if (parts.size() != 3 || (parts.at(2) != QLatin1String("x") && parts.at(2) != QLatin1String("y")))
+        return 0.0;
+    const bool grade = parts.at(0) == QLatin1String("gradeMask");
+    if (!grade && parts.at(0) != QLatin1String("mask"))
+        return 0.0;
+    if (!visual.value(grade ? QLatin1String("gradeMaskEnabled") : QLatin1String("maskEnabled")).toBool(false))
+        return 0.0;
+    const QJsonArray samples = visual.value(grade ? QLatin1String("gradeMaskTracking") : QLatin1String("maskTracking"))
+                                   .toObject()
+                                   .value(parts.at(1))
+                                   .toObject()
+                                   .value(parts.at(2))
+                                   .toArray();
+    if (samples.isEmpty())
+        return 0.0;
+    const QJsonArray keys = visual.value(QLatin1String("keys")).toObject().value(key).toArray();
+    const double base = (keys.isEmpty() ? visual.value(key) : keyframeValue(key, keys, timeMs)).toDouble(0.0);
+    return std::clamp(base + trackedOffset(samples, timeMs), -kTrackedMaskLimit, kTrackedMaskLimit) - base;
+}
+
 bool evaluatedPerFrame(const QJsonObject& visual)
 {
     const auto nonEmptyObject = [&](QLatin1String key) { return !visual.value(key).toObject().isEmpty(); };

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tesk {
 namespace {
@@ -153,20 +154,41 @@ TEST(ClipTransformEdit, RefusesLockedCompoundAndNonVideoTargets)
 
 TEST(ClipTransformEdit, TrackedMaskPointLandsWhereItWasDropped)
 {
+    struct Row {
+        const char* reason;
+        bool listOn;
+        // A key of the point at the playhead's source time, or none.
+        std::optional<double> keyed;
+        // The point stored (and keyed) once it is dropped at 30.
+        double stored;
+        double shown;
+    };
+    // Playhead 1 s: source time 2000, tracked offset 10.
+    const Row rows[] = {
+        {"the tracked offset comes off the point dropped", true, std::nullopt, 20, 30},
+        {"a list that is off tracks nothing", false, std::nullopt, 30, 30},
+        {"a keyed point keys the point less the offset", true, 5.0, 20, 30},
+    };
     for (const QString& prefix : {QStringLiteral("mask"), QStringLiteral("gradeMask")}) {
-        SCOPED_TRACE(prefix.toStdString());
-        Project project = threeClips();
-        ClipTransform& t = project.clips[0].transform;
-        t.visual.insert(prefix + QStringLiteral("Enabled"), true);
-        t.visual.insert(prefix + QStringLiteral("Tracking"),
-            QJsonObject{{QStringLiteral("s1"),
-                QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {3000, 20}})}}}});
-        const QString key = prefix + QStringLiteral(":s1:x");
-        // Playhead 1 s: source time 2000, tracked offset 10.
-        ASSERT_TRUE(editClipTransforms(project, request({{key, 30}}, 1000)).accepted);
-        EXPECT_DOUBLE_EQ(project.clips[0].transform.visual.value(key).toDouble(), 20.0);
-        const ClipTransform shown = transformAtPlayhead(project, 0, 1000);
-        EXPECT_DOUBLE_EQ(shown.visual.value(key).toDouble(), 30.0);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(prefix.toStdString() + ": " + row.reason);
+            Project project = threeClips();
+            ClipTransform& t = project.clips[0].transform;
+            t.visual.insert(prefix + QStringLiteral("Enabled"), row.listOn);
+            t.visual.insert(prefix + QStringLiteral("Tracking"),
+                QJsonObject{{QStringLiteral("s1"),
+                    QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {3000, 20}})}}}});
+            const QString key = prefix + QStringLiteral(":s1:x");
+            if (row.keyed)
+                t.visual.insert(QStringLiteral("keys"), QJsonObject{{key, test::keyframeTrack({{2000, *row.keyed}})}});
+            ASSERT_TRUE(editClipTransforms(project, request({{key, 30}}, 1000)).accepted);
+            const QJsonObject& after = project.clips[0].transform.visual;
+            EXPECT_DOUBLE_EQ(after.value(key).toDouble(), row.stored);
+            if (row.keyed) {
+                EXPECT_EQ(keysOf(project.clips[0]).value(key).toArray(), test::keyframeTrack({{2000, row.stored}}));
+            }
+            EXPECT_DOUBLE_EQ(transformAtPlayhead(project, 0, 1000).visual.value(key).toDouble(), row.shown);
+        }
     }
 }
 

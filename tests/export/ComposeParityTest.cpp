@@ -517,10 +517,11 @@ TEST_F(ComposeParity, ACatalogueEffectAndAnimationShowTheCompositorsFrameAtEvery
     }
 }
 
-// A portrait project: a clip sliding in by a clip effect, its mask keyed and a text entrance moving
-// it, its look moved by the typed tracks the layer list prepares on the project's canvas. At each
-// moment the monitor's painted frame is the compositor's frame of the settings evaluated then on
-// that canvas, and the export (drawn from the clip's bake) shows it too.
+// A portrait project: a clip sliding in by a clip effect, its mask keyed, a text entrance moving it
+// and its deformation switched by keyed numbers (which a switch reads as off), its look moved by the
+// typed tracks the layer list prepares on the project's canvas. At each moment the monitor's painted
+// frame is the compositor's frame of the settings evaluated then on that canvas, and the export
+// (drawn from the clip's bake) shows it too.
 TEST(PortraitParity, AMovingEffectAKeyedMaskAndATextEntranceShowOneFrameEverywhere)
 {
     constexpr int kW = 1080;
@@ -538,7 +539,8 @@ TEST(PortraitParity, AMovingEffectAKeyedMaskAndATextEntranceShowOneFrameEverywhe
     };
     clip.transform.visual
         = QJsonObject{{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
-            {"keys", QJsonObject{{"mask:r:size", ramp(40, 90)}}},
+            {"deformEnabled", true}, {"deformTRX", -300}, {"deformBLY", -250},
+            {"keys", QJsonObject{{"mask:r:size", ramp(40, 90)}, {"deformEnabled", ramp(1, 0)}}},
             {"clipEffects", QJsonArray{QJsonObject{{"id", "s"}, {"type", 2}, {"start", 0}, {"end", 800}}}},
             {"textAnimations", QJsonObject{{"in", QJsonObject{{"type", 2}, {"duration", 700}, {"end", 1000}}}}}};
     project.clips << clip;

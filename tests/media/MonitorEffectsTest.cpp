@@ -1,4 +1,5 @@
 #include "media/monitor/MonitorEffects.h"
+#include "model/settings/Keyframes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,7 +84,7 @@ TEST(EffectStructureKey, ShapesStrokesAndColourCounts)
         {QJsonObject{{"erase", true}, {"points", QJsonArray{1}}}, QJsonObject{{"points", QJsonArray{1}}}}));
 }
 
-TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
+TEST(LayerEffectLook, KeepsTheLayersOwnLookWithoutAMotion)
 {
     // "gradeLutAmount" runs 0 -> 100 over 1000..5000.
     const QJsonObject visual{{"gradeLutEnabled", true},
@@ -97,20 +98,18 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     reversed.reversed = true;
     reversed.inPoint = 1000;
     reversed.outPoint = 5000;
-    // A reversed clip showing the frame at 1200 is evaluated at 1000 + 5000 - 1 - 1200 = 4799.
-    const LayerLook timed = layerEffectLook(reversed, visual, true, 1200);
-    EXPECT_NEAR(timed.grade.lutAmount, 3799.0 / 4000, 1e-4);
-    // Settings that do not move with time keep the layer's own look, prepared once per change.
-    const LayerLook steady = layerEffectLook(reversed, visual, false, 1200);
+    // A layer without a motion keeps its own look, prepared for its time by the layer list; the
+    // settings document is never evaluated for a frame.
+    const LayerLook steady = layerEffectLook(reversed, 1200);
     EXPECT_NEAR(steady.grade.lutAmount, 0.25, 1e-6);
     EXPECT_EQ(steady.matte, reversed.look.matte);
     EXPECT_FALSE(steady.matte.timeMap.empty());
     // Without a frame the layer's own look holds as well.
-    EXPECT_NEAR(layerEffectLook(reversed, visual, true, -1).grade.lutAmount, 0.25, 1e-6);
+    EXPECT_NEAR(layerEffectLook(reversed, -1).grade.lutAmount, 0.25, 1e-6);
     // The painter places the picture: the effect look's placement is neutral.
     MonitorLayer moved = reversed;
     moved.look.placement.x = 40;
-    EXPECT_EQ(layerEffectLook(moved, visual, false, 1200).placement, VisualLook());
+    EXPECT_EQ(layerEffectLook(moved, 1200).placement, VisualLook());
     // No cut-out tracking, vision or portrait data: the frame time is not needed.
     EXPECT_EQ(layerEffectFrameTime(reversed, steady.matte, 1200), std::nullopt);
 
@@ -119,16 +118,21 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     still.position = 3000;
     QJsonObject analysed = visual;
     analysed.insert("visionData", "/v");
-    const LayerLook stillLook = layerEffectLook(still, analysed, true, 7);
+    ClipTransform analysedTransform;
+    analysedTransform.visual = analysed;
+    still.motion = layerMotion(analysedTransform, QSize(1920, 1080));
+    ASSERT_TRUE(still.motion);
+    still.look = still.motion->look;
+    // A still is moved to the layer's own time, whatever frame it shows.
+    const LayerLook stillLook = layerEffectLook(still, 7);
     EXPECT_EQ(layerEffectFrameTime(still, stillLook.matte, 7), MatteFrameTime(0));
     EXPECT_NEAR(stillLook.grade.lutAmount, 0.5, 1e-4);
 
     // Tracked cut-outs are read at the frame shown, or at the layer's own time without a frame.
     MonitorLayer tracked = reversed;
     tracked.cutoutFrameTime = 777;
-    QJsonObject trackedVisual = visual;
-    trackedVisual.insert("cutoutTracking", QJsonObject{{"s", QJsonObject{{"frames", QJsonArray{}}}}});
-    const LayerLook trackedLook = layerEffectLook(tracked, trackedVisual, true, 1200);
+    tracked.look.matte.framesMatter = true;
+    const LayerLook trackedLook = layerEffectLook(tracked, 1200);
     EXPECT_EQ(layerEffectFrameTime(tracked, trackedLook.matte, 1200), MatteFrameTime(1200));
     EXPECT_EQ(layerEffectFrameTime(tracked, trackedLook.matte, -1), MatteFrameTime(777));
 
@@ -136,8 +140,7 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     MonitorLayer live = reversed;
     live.reversed = false;
     live.liveSpeed = true;
-    EXPECT_TRUE(layerEffectLook(live, visual, false, 1200).matte.timeMap.empty());
-    EXPECT_TRUE(layerEffectLook(live, visual, true, 1200).matte.timeMap.empty());
+    EXPECT_TRUE(layerEffectLook(live, 1200).matte.timeMap.empty());
 
     MonitorLayer wide;
     wide.width = 1920;
@@ -184,22 +187,21 @@ TEST(LayerEffectLook, APreparedMotionGivesTheSettingsEvaluatedAtTheFramesTime)
         layer.rawVisual = visual;
         layer.look = motion->look;
         layer.effectsActive = true;
-        MonitorLayer evaluated = layer;
         layer.motion = motion;
         for (const qint64 position : {1000, 1990, 2000, 2600, 3999, 4999}) {
-            const LayerLook typed = layerEffectLook(layer, visual, false, position);
-            const LayerLook document = layerEffectLook(evaluated, visual, true, position);
+            const LayerLook typed = layerEffectLook(layer, position);
+            const qint64 time = c.still ? layer.position : c.reversed ? 1000 + 5000 - 1 - position : position;
+            const LayerLook document = layerLook(evaluatedTransform(stored, time, 1920, 1080));
             EXPECT_EQ(typed.grade, document.grade) << position;
             EXPECT_EQ(typed.matte, document.matte) << position;
             EXPECT_EQ(typed.effects, document.effects) << position;
             EXPECT_EQ(typed.placement, VisualLook()) << position;
         }
         if (!c.still) {
-            EXPECT_NE(
-                layerEffectLook(layer, visual, false, 1100).grade, layerEffectLook(layer, visual, false, 4900).grade);
+            EXPECT_NE(layerEffectLook(layer, 1100).grade, layerEffectLook(layer, 4900).grade);
         }
         layer.effectsActive = false;
-        EXPECT_TRUE(layerEffectLook(layer, visual, false, 2000).effects.passes.isEmpty());
+        EXPECT_TRUE(layerEffectLook(layer, 2000).effects.passes.isEmpty());
     }
 }
 

@@ -362,13 +362,12 @@ void expectSameMoment(const QJsonObject& visual, qint64 time, const ClipTransfor
 {
     ClipTransform stored = placed;
     stored.visual = visual;
-    const std::optional<LookKeyframes> keyframes = lookKeyframes(visual);
-    ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(visual).toJson().constData();
+    const LookKeyframes keyframes = lookKeyframes(visual);
     const ClipTransform expected = evaluatedTransform(stored, time, 1920, 1080);
     const LayerLook want = layerLook(expected);
     LayerLook look = layerLook(stored);
     ClipTransform transform = stored;
-    keyframes->apply(look, transform, time, 1920, 1080);
+    keyframes.apply(look, transform, time, 1920, 1080);
     ASSERT_EQ(look.placement, want.placement) << "at " << time;
     ASSERT_EQ(look.grade, want.grade) << "at " << time;
     ASSERT_EQ(look.matte, want.matte) << "at " << time;
@@ -376,12 +375,12 @@ void expectSameMoment(const QJsonObject& visual, qint64 time, const ClipTransfor
     ASSERT_EQ(look.effects, want.effects) << "at " << time;
     transform.visual = expected.visual;
     ASSERT_EQ(transform, expected) << "at " << time;
-    if (!keyframes->movesPlacement()) {
+    if (!keyframes.movesPlacement()) {
         ASSERT_EQ(look.placement, layerLook(stored).placement) << "a still placement moved, at " << time;
     }
 
     LayerLook other = layerLook(evaluatedTransform(stored, time + 777, 1920, 1080));
-    keyframes->applyEffects(other, time);
+    keyframes.applyEffects(other, time, 1920, 1080);
     ASSERT_EQ(other.grade, want.grade) << "from another moment, at " << time;
     ASSERT_EQ(other.matte, want.matte) << "from another moment, at " << time;
     ASSERT_EQ(other.effects, want.effects) << "from another moment, at " << time;
@@ -552,43 +551,95 @@ TEST(LookKeyframes, EveryKeyframableKeyOfTheSchemaMovesTheLookAsTheDocumentDoes)
     EXPECT_GT(keys, 150);
 }
 
-TEST(LookKeyframes, WhatTheTracksDoNotCarryIsLeftToTheDocument)
+QJsonArray heldKeys(std::initializer_list<std::pair<qint64, QJsonValue>> keys)
+{
+    QJsonArray track;
+    for (const auto& [time, value] : keys)
+        track.append(QJsonObject{{"time", time}, {"value", value}});
+    return track;
+}
+
+// Keys no family's field takes (switches and texts keyed on and off, or keyed with numbers a
+// switch does not read) move the look at their keys as the document's evaluation does, beside
+// the typed tracks whose work they switch, and say what they move.
+TEST(LookKeyframes, WhatNoFamilyKeyframesMovesTheLookAsTheDocumentDoes)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject visual;
+        bool placement;
+        bool effects;
+    };
+    const QJsonArray fade{QJsonObject{{"id", "a"}, {"type", 50}, {"start", 0}, {"end", 1500}}};
+    const Row rows[] = {
+        {"blending switched off and on again",
+            {{"opacity", 40},
+                {"keys", QJsonObject{{"blendEnabled", heldKeys({{1000, true}, {1500, false}, {2600, true}})}}}},
+            true, false},
+        {"a deformation switch keyed with numbers, which read as off",
+            {{"deformEnabled", true}, {"deformTLX", 30},
+                {"keys", QJsonObject{{"deformEnabled", twoKeys(1000, 1, 2000, 0)}}}},
+            true, false},
+        {"a blend mode keyed from one to another",
+            {{"keys", QJsonObject{{"blendMode", heldKeys({{1000, "multiply"}, {2000, "screen"}})}}}}, true, false},
+        // The placement says whether the matte pipeline has work, which the section switches.
+        {"a grade section switched on under its keyed brightness",
+            {{"gradeAdjustEnabled", false},
+                {"keys",
+                    QJsonObject{{"gradeAdjustEnabled", heldKeys({{1250, true}, {3000, false}})},
+                        {"gradeBrightness", twoKeys(1000, -50, 2000, 50)}}}},
+            true, true},
+        {"blending switched on under an entrance's fade",
+            {{"opacity", 50}, {"blendEnabled", false}, {"clipEffects", fade},
+                {"keys", QJsonObject{{"blendEnabled", heldKeys({{1000, true}})}}}},
+            true, true},
+        {"a text size, a text switch and a parameter of no mask list on a picture",
+            {{"keys",
+                QJsonObject{{"textSize", twoKeys(1000, 10, 2000, 20)}, {"textBold", twoKeys(1000, 1, 2000, 0)},
+                    {"title:a:size", twoKeys(1000, 1, 2000, 2)}}}},
+            false, false},
+    };
+    ClipTransform placed;
+    placed.x = 120;
+    placed.scaleX = placed.scaleY = 0.5;
+    placed.rotation = 30;
+    placed.radius = 12;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const LookKeyframes keyframes = lookKeyframes(row.visual);
+        EXPECT_EQ(keyframes.movesPlacement(), row.placement);
+        EXPECT_EQ(keyframes.movesEffects(), row.effects);
+        for (const qint64 time : kTimes) {
+            expectSameMoment(row.visual, time);
+            expectSameMoment(row.visual, time, placed);
+        }
+    }
+}
+
+TEST(LookKeyframes, TextMotionStyleKeysAndPlacementKeysMoveNoEffect)
 {
     const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
-    const QJsonObject left[] = {
-        {{"keys", QJsonObject{{"textSize", twoKeys(0, 10, 1000, 20)}}}},
-        {{"keys", QJsonObject{{"blendEnabled", twoKeys(0, 1, 1000, 0)}}}},
-        {{"keys", QJsonObject{{"textBold", twoKeys(0, 1, 1000, 0)}}}},
-        {{"keys", QJsonObject{{"title:a:size", twoKeys(0, 1, 1000, 2)}}}},
-    };
-    for (const QJsonObject& visual : left)
-        EXPECT_FALSE(lookKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
-
     // Text motion and the style keys of texts and graphics travel typed: they move a layer's
     // placement and a text's look, not its effects.
     for (const QJsonObject& carried : {QJsonObject{{"keys", x}, {"textAnimations", QJsonObject()}},
              QJsonObject{{"keys", x}, {"textTrackData", QJsonObject()}},
              QJsonObject{{"keys", QJsonObject{{"textColor", twoKeys(0, 1, 1000, 0)}}}},
              QJsonObject{{"keys", QJsonObject{{"textShapeWidth", twoKeys(0, 10, 1000, 20)}}}}}) {
-        const std::optional<LookKeyframes> keyframes = lookKeyframes(carried);
-        ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(carried).toJson().constData();
-        EXPECT_FALSE(keyframes->movesEffects()) << QJsonDocument(carried).toJson().constData();
+        const LookKeyframes keyframes = lookKeyframes(carried);
+        EXPECT_FALSE(keyframes.movesEffects()) << QJsonDocument(carried).toJson().constData();
     }
 
-    const std::optional<LookKeyframes> placement = lookKeyframes({{"keys", x}});
-    ASSERT_TRUE(placement.has_value());
-    EXPECT_FALSE(placement->movesEffects());
-    const std::optional<LookKeyframes> unread = lookKeyframes({{"keys", QJsonObject{{"motionAmount", x.value("x")}}}});
-    ASSERT_TRUE(unread.has_value());
-    EXPECT_FALSE(unread->movesEffects());
+    const LookKeyframes placement = lookKeyframes({{"keys", x}});
+    EXPECT_FALSE(placement.movesEffects());
+    const LookKeyframes unread = lookKeyframes({{"keys", QJsonObject{{"motionAmount", x.value("x")}}}});
+    EXPECT_FALSE(unread.movesEffects());
     for (const QJsonObject& moving :
         {QJsonObject{{"keys", QJsonObject{{"gradeTint", x.value("x")}}}}, QJsonObject{{"gradeBeatEnabled", true}},
             QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"id", "a"}, {"type", 6}, {"start", 0}, {"end", 9}}}}},
             QJsonObject{
                 {"maskEnabled", true}, {"maskTracking", QJsonObject{{"r", QJsonObject{{"x", x.value("x")}}}}}}}) {
-        const std::optional<LookKeyframes> keyframes = lookKeyframes(moving);
-        ASSERT_TRUE(keyframes.has_value()) << QJsonDocument(moving).toJson().constData();
-        EXPECT_TRUE(keyframes->movesEffects()) << QJsonDocument(moving).toJson().constData();
+        const LookKeyframes keyframes = lookKeyframes(moving);
+        EXPECT_TRUE(keyframes.movesEffects()) << QJsonDocument(moving).toJson().constData();
     }
 }
 
@@ -616,10 +667,9 @@ TEST(LookKeyframes, SaysWhetherThePlacementOrTheEffectsMove)
             {{"gradeAdjustmentLayer", true}, {"keys", QJsonObject{{"gradeContrast", ramp}}}}, false, true},
     };
     for (const Row& row : rows) {
-        const std::optional<LookKeyframes> keyframes = lookKeyframes(row.visual);
-        ASSERT_TRUE(keyframes.has_value()) << row.reason;
-        EXPECT_EQ(keyframes->movesPlacement(), row.placement) << row.reason;
-        EXPECT_EQ(keyframes->movesEffects(), row.effects) << row.reason;
+        const LookKeyframes keyframes = lookKeyframes(row.visual);
+        EXPECT_EQ(keyframes.movesPlacement(), row.placement) << row.reason;
+        EXPECT_EQ(keyframes.movesEffects(), row.effects) << row.reason;
     }
 }
 

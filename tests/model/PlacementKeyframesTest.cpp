@@ -133,14 +133,13 @@ TEST(PlacementKeyframes, TheTracksGiveTheLookTheMonitorMovesTo)
         "radiusTL":[{"time":0,"value":10},{"time":1000,"value":6}]}})")
                                    .object();
     const PlacementKeyframes keys = placementKeyframes(visual);
-    const std::optional<LookKeyframes> motion = lookKeyframes(visual);
-    ASSERT_TRUE(motion.has_value());
+    const LookKeyframes motion = lookKeyframes(visual);
     ClipTransform stored;
     stored.visual = visual;
     for (const qint64 time : {0, 250, 500, 1000, 1500}) {
         LayerLook look = layerLook(stored);
         ClipTransform transform = stored;
-        motion->apply(look, transform, time, 1920, 1080);
+        motion.apply(look, transform, time, 1920, 1080);
         const VisualLook& p = look.placement;
         EXPECT_DOUBLE_EQ(p.x, keys.x().numberAt(time)) << time;
         EXPECT_DOUBLE_EQ(p.scaleX, keys.scaleX().numberAt(time)) << time;

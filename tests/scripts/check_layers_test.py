@@ -72,6 +72,18 @@ CASES = [
      {"README.md": "## Layout\n\n- `media/` probing; `media/audio/` the mix\n",
       "media/audio/Mix.cpp": "\n", "media/curve/Plot.cpp": "\n", "media/data/notes.txt": "\n"},
      ["README.md"]),
+    ("a drawing file that evaluates a settings document fails, a comment does not",
+     {"export/BakeClip.cpp": "// not evaluatedTransform(t)\nauto e = evaluatedTransform(t, 0, 1, 1);\n",
+      "media/monitor/Mixer.cpp": "x = evaluatedTransform (t, 0, 1, 1);\n",
+      "media/monitor/MonitorLayer.h": "\n\ninline auto e = evaluatedTransform(t, 0, 1, 1);\n",
+      "render/Compose.cpp": "auto e = evaluatedTransform(t, 0, 1, 1);\n",
+      "export/VisualGraph.cpp": "\nauto e = evaluatedTransform(t, 0, 1, 1);\n"},
+     ["export/BakeClip.cpp:2", "export/VisualGraph.cpp:2", "media/monitor/Mixer.cpp:1",
+      "media/monitor/MonitorLayer.h:3", "render/Compose.cpp:1"]),
+    ("the project queries, the settings shown on request and the other exports may evaluate",
+     {"editor/Canvas/Pick.cpp": "e = evaluatedTransform(t, 0, 1, 1);\n",
+      "editor/Monitor/MonitorLayers.cpp": "e = evaluatedTransform(t, 0, 1, 1);\n",
+      "export/ExportJob.cpp": "e = evaluatedTransform(t, 0, 1, 1);\n"}, None),
 ]
 
 
