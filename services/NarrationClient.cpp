@@ -1,5 +1,6 @@
 #include "services/NarrationClient.h"
 
+#include "app/TextPatterns.h"
 #include "app/UiLanguage.h"
 #include "platform/LocalFiles.h"
 #include "services/Account.h"
@@ -175,7 +176,7 @@ void NarrationClient::check()
             fail(job.errorGiven ? job.error : text("音乐生成失败", "朗读失败"));
         } else if (job.status == QLatin1String("queued")) {
             emit progress(
-                text("音乐排队中 · 前方 %1 个任务", "朗读排队中 · 前方 %1 个任务").arg(job.ahead), job.progress);
+                withCount(text("音乐排队中 · 前方 %n 个任务", "朗读排队中 · 前方 %n 个任务"), job.ahead), job.progress);
         } else {
             emit progress(job.stageGiven ? job.stage : text("生成音乐", "合成语音"), job.progress);
         }

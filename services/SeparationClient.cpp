@@ -1,5 +1,6 @@
 #include "services/SeparationClient.h"
 
+#include "app/TextPatterns.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
@@ -276,9 +277,9 @@ void SeparationClient::check()
         if (m_transcript && running)
             emit message(job.stageGiven ? job.stage : QStringLiteral("识别字幕"));
         else if (job.status == QLatin1String("queued"))
-            emit message((m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %1 个任务")
-                                       : QStringLiteral("音频分离排队中 · 前方 %1 个任务"))
-                             .arg(job.ahead));
+            emit message(withCount(m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %n 个任务")
+                                                : QStringLiteral("音频分离排队中 · 前方 %n 个任务"),
+                job.ahead));
         else
             emit message(QStringLiteral("正在分离人声与伴奏…"));
     });

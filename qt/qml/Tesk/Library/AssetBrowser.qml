@@ -129,8 +129,8 @@ FocusScope {
     function dragLabel(name) {
         if (selectedCount <= 1)
             return name
-        // The name goes in last and by a function, so a "%2" or "$&" in it stays as written.
-        return qsTr("%1 等 %2 项").replace("%2", selectedCount).replace("%1", function() { return name })
+        // The name goes in by a function, so a "$&" in it stays as written.
+        return qsTr("%1 等 %n 项", "", selectedCount).replace("%1", function() { return name })
     }
 
     function proxyPoint(item, x, y) {
