@@ -39,6 +39,7 @@ RowLayout {
     // The row around the number, and the key it is bound to.
     property InspectorHost host: null
     property string label: ""
+    property real labelWidth: 64
     property string propertyKey: ""
     // "clip": the inspector's clip values through `host.setValue`; "text": `editor.textStyle`
     // through `editor.setTextProperties`; "": the owner binds `inputValue` and writes the model.
@@ -140,6 +141,7 @@ RowLayout {
     RowLabel {
         visible: control.label !== ""
         text: control.label
+        room: control.labelWidth
     }
 
     Item {

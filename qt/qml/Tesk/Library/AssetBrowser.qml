@@ -664,11 +664,16 @@ FocusScope {
 
                                 Text {
                                     id: treeLabel
+                                    objectName: "folderTreeName-" + treeRow.folder
                                     x: treeRow.indent + 18
                                     width: Math.max(0, treeRow.width - x - 2)
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: String(treeRow.modelData.name)
                                     textFormat: Text.PlainText
+                                    // A row holds two lines of this type: a name longer than the
+                                    // narrow tree takes the second before it is cut.
+                                    wrapMode: Text.WordWrap
+                                    maximumLineCount: 2
                                     elide: Text.ElideRight
                                     color: Tone.color("#d2ddd8")
                                     font.pixelSize: Tone.px(10)
