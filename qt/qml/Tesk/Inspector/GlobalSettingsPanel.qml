@@ -56,10 +56,8 @@ ColumnLayout {
         // in a row too narrow for all, each gives up the same share of its width.
         readonly property real wholeWidth: {
             var sum = 0
-            for (var i = 0; i < tabLabels.count; ++i) {
-                var tab = tabLabels.itemAt(i)
-                sum += tab ? tab.implicitWidth : 0
-            }
+            for (var i = 0; i < children.length; ++i)
+                sum += children[i].implicitWidth
             return sum
         }
 
