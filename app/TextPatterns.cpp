@@ -8,11 +8,16 @@ namespace {
 
 const QRegularExpression& placeholderPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("%[1-9][0-9]*"));
+    static const QRegularExpression pattern(QStringLiteral("%(?:[1-9][0-9]*|n)"));
     return pattern;
 }
 
 } // namespace
+
+bool isTemplate(const QString& key)
+{
+    return key.contains(QStringLiteral("%1")) || key.contains(countPlaceholder);
+}
 
 QStringList placeholdersOf(const QString& text)
 {
@@ -24,6 +29,11 @@ QStringList placeholdersOf(const QString& text)
             found.append(token);
     }
     return found;
+}
+
+QString withCount(QString text, qint64 count)
+{
+    return text.replace(countPlaceholder, QString::number(count));
 }
 
 QString fillPlaceholders(const QString& text, const QHash<QString, QString>& values)
@@ -60,7 +70,7 @@ std::optional<QHash<QString, QString>> matchTemplate(const QString& key, const Q
         const qsizetype index = order.indexOf(token);
         if (index < 0) {
             order.append(token);
-            pattern += QStringLiteral("(.*?)");
+            pattern += token == countPlaceholder ? QStringLiteral("(-?[0-9]+)") : QStringLiteral("(.*?)");
         } else {
             pattern += QStringLiteral("\\%1").arg(index + 1);
         }
@@ -81,20 +91,24 @@ std::optional<QHash<QString, QString>> matchTemplate(const QString& key, const Q
 }
 
 std::optional<QString> translateByTemplate(const QMap<QString, QString>& table, const QString& source,
-    const std::function<QString(const QString&)>& wordFiller)
+    const std::function<QString(const QString&)>& wordFiller,
+    const std::function<QString(const QString&, qint64)>& countedWording)
 {
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        if (!it.key().contains(QStringLiteral("%1")))
+        if (!isTemplate(it.key()))
             continue;
         std::optional<QHash<QString, QString>> values = matchTemplate(it.key(), source);
         if (!values)
             continue;
         if (wordFiller) {
             for (auto part = values->begin(); part != values->end(); ++part) {
-                if (part.value().size() < source.size())
+                if (part.key() != countPlaceholder && part.value().size() < source.size())
                     part.value() = wordFiller(part.value());
             }
         }
+        const auto count = values->constFind(countPlaceholder);
+        if (count != values->constEnd() && countedWording)
+            return fillPlaceholders(countedWording(it.key(), count->toLongLong()), *values);
         return fillPlaceholders(it.value(), *values);
     }
     return std::nullopt;

@@ -65,17 +65,62 @@ bool hasIdeograph(const QString& text)
     return false;
 }
 
-// A table's non-empty texts by source: what a look-up finds at once.
+const QString& otherCategory()
+{
+    static const QString other = QStringLiteral("other");
+    return other;
+}
+
+// The form a text with a count stands by where no count is given: its "other" form, else the
+// last of its forms (Russian words every whole number by "one", "few" or "many").
+QString standingForm(const QJsonObject& forms)
+{
+    static const QStringList lastFirst = {otherCategory(), QStringLiteral("many"), QStringLiteral("few"),
+        QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("zero")};
+    for (const QString& category : lastFirst) {
+        const QString form = forms.value(category).toString();
+        if (!form.isEmpty())
+            return form;
+    }
+    return {};
+}
+
+// A table's non-empty texts by source: what a look-up finds at once. A text with a count,
+// given as its forms by plural category, stands by its standing form.
 QHash<QString, QString> textsOf(const QJsonObject& catalog)
 {
     QHash<QString, QString> texts;
     texts.reserve(catalog.size());
     for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it) {
-        QString value = it.value().toString();
+        QString value = it.value().isObject() ? standingForm(it.value().toObject()) : it.value().toString();
         if (!value.isEmpty())
             texts.insert(it.key(), std::move(value));
     }
     return texts;
+}
+
+// The forms of a table's texts with a count by source, each by plural category: a text given
+// as one string (a language without plural forms) is its "other" form.
+QHash<QString, QHash<QString, QString>> countedOf(const QJsonObject& catalog)
+{
+    QHash<QString, QHash<QString, QString>> counted;
+    for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it) {
+        if (!it.key().contains(countPlaceholder))
+            continue;
+        QHash<QString, QString> forms;
+        if (it.value().isObject()) {
+            const QJsonObject given = it.value().toObject();
+            for (auto form = given.constBegin(); form != given.constEnd(); ++form) {
+                if (!form.value().toString().isEmpty())
+                    forms.insert(form.key(), form.value().toString());
+            }
+        } else if (!it.value().toString().isEmpty()) {
+            forms.insert(otherCategory(), it.value().toString());
+        }
+        if (!forms.isEmpty())
+            counted.insert(it.key(), std::move(forms));
+    }
+    return counted;
 }
 
 // Qt's own dialog buttons, by their English label without mnemonics.
@@ -121,14 +166,13 @@ QLocale qtTableLocale(const QString& code)
 // leaves the English template in place.
 QMap<QString, QString> templatesOf(const QHash<QString, QString>& english, const QHash<QString, QString>& texts)
 {
-    const QString placeholder = QStringLiteral("%1");
     QMap<QString, QString> templates;
     for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
-        if (it.key().contains(placeholder))
+        if (isTemplate(it.key()))
             templates.insert(it.key(), it.value());
     }
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        if (it.value() != it.key() && it.key().contains(placeholder))
+        if (it.value() != it.key() && isTemplate(it.key()))
             templates.insert(it.key(), it.value());
     }
     return templates;
@@ -196,6 +240,62 @@ QStringList languageCodes()
     return codes;
 }
 
+QStringList pluralCategories(const QString& code)
+{
+    const QString one = QStringLiteral("one");
+    const QString many = QStringLiteral("many");
+    if (code == QLatin1String("en") || code == QLatin1String("de") || code == QLatin1String("hi")
+        || code == QLatin1String("tr"))
+        return {one, otherCategory()};
+    // A million and its whole multiples take a form of their own ("1 000 000 de projets").
+    if (code == QLatin1String("fr") || code == QLatin1String("es") || code == QLatin1String("it")
+        || code == QLatin1String("pt"))
+        return {one, many, otherCategory()};
+    // Russian's "other" is for fractions only; a count is always one of these three.
+    if (code == QLatin1String("ru"))
+        return {one, QStringLiteral("few"), many};
+    if (code == QLatin1String("ar"))
+        return {QStringLiteral("zero"), one, QStringLiteral("two"), QStringLiteral("few"), many, otherCategory()};
+    // Chinese, Japanese, Korean, Indonesian and Vietnamese say a thing the same way after any
+    // number.
+    return {otherCategory()};
+}
+
+QString pluralCategory(const QString& code, qint64 count)
+{
+    // The rules of the Unicode plural tables for whole numbers, which a count always is.
+    const qint64 n = count < 0 ? -count : count;
+    const qint64 lastTwo = n % 100;
+    const qint64 last = n % 10;
+    if (code == QLatin1String("ru")) {
+        if (last == 1 && lastTwo != 11)
+            return QStringLiteral("one");
+        if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+            return QStringLiteral("few");
+        return QStringLiteral("many");
+    }
+    if (code == QLatin1String("ar")) {
+        static const QStringList firstThree = {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")};
+        if (n <= 2)
+            return firstThree.at(int(n));
+        if (lastTwo >= 3 && lastTwo <= 10)
+            return QStringLiteral("few");
+        if (lastTwo >= 11)
+            return QStringLiteral("many");
+        return otherCategory();
+    }
+    const QStringList categories = pluralCategories(code);
+    if (categories.size() == 1)
+        return otherCategory();
+    // French and Hindi word zero as they word one.
+    const bool zeroIsOne = code == QLatin1String("fr") || code == QLatin1String("hi");
+    if (n == 1 || (n == 0 && zeroIsOne))
+        return QStringLiteral("one");
+    if (n != 0 && n % 1000000 == 0 && categories.contains(QLatin1String("many")))
+        return QStringLiteral("many");
+    return otherCategory();
+}
+
 QJsonObject loadCatalog(const QString& code, const QString& folder)
 {
     // A language table is a few hundred KiB at most; a larger file is not one.
@@ -230,7 +330,9 @@ UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
     if (isGuiApplication())
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSansDevanagari.ttf"));
     m_settingsWriter.setMaxThreadCount(1);
-    m_english = textsOf(loadCatalog(QStringLiteral("en"), m_catalogFolder));
+    const QJsonObject english = loadCatalog(QStringLiteral("en"), m_catalogFolder);
+    m_english = textsOf(english);
+    m_englishCounted = countedOf(english);
     setLanguage(QSettings().value(QLatin1String(languageKey), QStringLiteral("zh")).toString());
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installTranslator(this);
@@ -379,8 +481,11 @@ const UiLanguage::Tables& UiLanguage::tablesOf(const QString& code)
     std::unique_ptr<const Tables>& kept = m_read[code];
     if (!kept) {
         auto tables = std::make_unique<Tables>();
-        if (code != QLatin1String("zh"))
-            tables->texts = textsOf(loadCatalog(code, m_catalogFolder));
+        if (code != QLatin1String("zh")) {
+            const QJsonObject catalog = loadCatalog(code, m_catalogFolder);
+            tables->texts = textsOf(catalog);
+            tables->counted = countedOf(catalog);
+        }
         tables->templates = templatesOf(m_english, tables->texts);
         tables->qtTables = qtTablesFor(code);
         kept = std::move(tables);
@@ -407,6 +512,12 @@ QString UiLanguage::text(const QString& source) const
 {
     QReadLocker reading(&m_tablesLock);
     return lookUp(source);
+}
+
+QString UiLanguage::text(const QString& source, qint64 count) const
+{
+    QReadLocker reading(&m_tablesLock);
+    return withCount(countedIn(m_language, m_current, source, count), count);
 }
 
 bool UiLanguage::readsDifferently(const QString& source) const
@@ -449,10 +560,28 @@ QString UiLanguage::lookUpIn(const QString& code, const Tables* tables, const QS
     }
 
     // A part that filled the template may be a source text itself: the platform's reason
-    // inside the project library's sentence is worded as the sentence is.
-    return translateByTemplate(tables->templates, source, [&](const QString& part) {
-        return lookUpIn(code, tables, part);
-    }).value_or(source);
+    // inside the project library's sentence is worded as the sentence is. A sentence built with
+    // a count is worded by the number it was built with.
+    return translateByTemplate(
+        tables->templates, source, [&](const QString& part) { return lookUpIn(code, tables, part); },
+        [&](const QString& key, qint64 count) { return countedIn(code, tables, key, count); })
+        .value_or(source);
+}
+
+QString UiLanguage::countedIn(const QString& code, const Tables* tables, const QString& source, qint64 count) const
+{
+    if (!tables || code == QLatin1String("zh") || !source.contains(countPlaceholder))
+        return lookUpIn(code, tables, source);
+    // A form the table lacks is worded by the language's "other" form before English.
+    const QHash<QString, QString> forms = tables->counted.value(source);
+    const QString own = forms.value(pluralCategory(code, count), forms.value(otherCategory()));
+    // These languages write some texts exactly as Chinese does.
+    if (!own.isEmpty() && (own != source || code == QLatin1String("zh-TW") || code == QLatin1String("ja")))
+        return own;
+    const QString english = m_englishCounted.value(source).value(pluralCategory(QStringLiteral("en"), count));
+    if (!english.isEmpty() && english != source)
+        return english;
+    return source;
 }
 
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const
@@ -492,6 +621,8 @@ QString UiLanguage::translate(const char* context, const char* sourceText, const
                 return lookUp(*label);
         }
     }
+    if (n >= 0)
+        return countedIn(m_language, m_current, source, n);
     return lookUp(source);
 }
 
@@ -507,6 +638,12 @@ QString translated(const QString& pattern, const QStringList& values)
     for (qsizetype i = 0; i < values.size(); ++i)
         fills.insert(QLatin1Char('%') + QString::number(i + 1), values.at(i));
     return fillPlaceholders(translated(pattern), fills);
+}
+
+QString translated(const QString& pattern, qint64 count)
+{
+    const UiLanguage* language = UiLanguage::instance();
+    return language ? language->text(pattern, count) : withCount(pattern, count);
 }
 
 } // namespace tesk

@@ -57,6 +57,9 @@ public:
     bool rightToLeft() const { return m_language == QLatin1String("ar"); }
 
     Q_INVOKABLE QString text(const QString& source) const;
+    // A text with a count ("%n"), worded for `count` by the plural rules of the language and
+    // with the number filled in.
+    QString text(const QString& source, qint64 count) const;
     // For a handler of languageChanged: whether `source` reads differently now than in the
     // language just left. An owner re-announces a text only when it does: a name, a number or
     // a text that neither language translates looks the same, and its readers need not wake.
@@ -77,7 +80,10 @@ private:
     // tables while the GUI thread swaps to another's.
     struct Tables {
         // The table's texts by source, only the non-empty ones: an empty value is untranslated.
+        // A text with a count stands here by its "other" form.
         QHash<QString, QString> texts;
+        // The forms of the texts with a count ("%n") by source, each by plural category.
+        QHash<QString, QHash<QString, QString>> counted;
         // The entries of the English table and this language's with placeholders, this
         // language's winning: what a text built at run time is matched against. Gathered once
         // per language, as a text missing from both tables (a label already shown in Japanese,
@@ -102,11 +108,14 @@ private:
     QString lookUp(const QString& source) const;
     // `text` as it reads in `code` through its `tables` (null: the source itself).
     QString lookUpIn(const QString& code, const Tables* tables, const QString& source) const;
+    // The form of the text with a count `source` for `count` in `code`, its "%n" not yet filled.
+    QString countedIn(const QString& code, const Tables* tables, const QString& source, qint64 count) const;
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
     // The English texts, the fallback of every other language.
     QHash<QString, QString> m_english;
+    QHash<QString, QHash<QString, QString>> m_englishCounted;
     // Every language's tables read so far, by code; only the GUI thread adds to it.
     std::map<QString, std::unique_ptr<const Tables>> m_read;
     // The tables of `m_language`, one of `m_read`'s; null before the first language.
@@ -138,6 +147,14 @@ private:
 // The codes of the language table, in table order.
 QStringList languageCodes();
 
+// The plural categories ("zero", "one", "two", "few", "many", "other") that a language's
+// texts with a count ("%n") are worded in, as its table names them: "other" alone for a
+// language that says a thing the same way after any number.
+QStringList pluralCategories(const QString& code);
+
+// The plural category of `count` in the language `code`.
+QString pluralCategory(const QString& code, qint64 count);
+
 // The one look-up of compiled code: a Chinese source text in the language the
 // user picked, or the source itself while there is no language object (early
 // start-up, tests).
@@ -146,5 +163,9 @@ QString translated(const QString& source);
 // A text with placeholders ("%1", "%2", ...): the template is translated first,
 // so a language table holds it as one entry, then `values` fill it in order.
 QString translated(const QString& pattern, const QStringList& values);
+
+// A text with a count ("%n"): worded for `count` in the language the user picked, with the
+// number filled in.
+QString translated(const QString& pattern, qint64 count);
 
 } // namespace tesk

@@ -1,5 +1,6 @@
 #include "services/Account.h"
 
+#include "app/TextPatterns.h"
 #include "app/UiLanguage.h"
 #include "services/AccountSupport.h"
 
@@ -24,7 +25,7 @@ constexpr qsizetype maxFeedbackLength = 4000;
 
 QString codeSentMessage(int expiresIn)
 {
-    return QStringLiteral("验证码已发送，%1 秒内有效，请查看邮箱").arg(expiresIn);
+    return withCount(QStringLiteral("验证码已发送，%n 秒内有效，请查看邮箱"), expiresIn);
 }
 
 } // namespace

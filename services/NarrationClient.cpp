@@ -1,5 +1,6 @@
 #include "services/NarrationClient.h"
 
+#include "app/TextPatterns.h"
 #include "app/UiLanguage.h"
 #include "platform/LocalFiles.h"
 #include "services/Account.h"
@@ -176,8 +177,8 @@ void NarrationClient::check()
                 fail(job.errorGiven ? job.error : text("音乐生成失败", "朗读失败"));
                 break;
             case speech::JobPhase::Queued:
-                emit progress(
-                    text("音乐排队中 · 前方 %1 个任务", "朗读排队中 · 前方 %1 个任务").arg(job.ahead), job.progress);
+                emit progress(withCount(text("音乐排队中 · 前方 %n 个任务", "朗读排队中 · 前方 %n 个任务"), job.ahead),
+                    job.progress);
                 break;
             case speech::JobPhase::Running:
             case speech::JobPhase::Unknown:

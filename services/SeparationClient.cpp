@@ -1,5 +1,6 @@
 #include "services/SeparationClient.h"
 
+#include "app/TextPatterns.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
@@ -269,9 +270,9 @@ void SeparationClient::check()
                 fail(QStringLiteral("处理失败：%1").arg(job.error));
                 return;
             case speech::JobPhase::Queued:
-                emit message((m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %1 个任务")
-                                           : QStringLiteral("音频分离排队中 · 前方 %1 个任务"))
-                                 .arg(job.ahead));
+                emit message(withCount(m_transcript ? QStringLiteral("字幕识别排队中 · 前方 %n 个任务")
+                                                    : QStringLiteral("音频分离排队中 · 前方 %n 个任务"),
+                    job.ahead));
                 return;
             case speech::JobPhase::Running:
                 setProgress(job.progress);

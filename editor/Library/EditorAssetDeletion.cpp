@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 
+#include "app/TextPatterns.h"
 #include "editor/Library/AssetDeletion.h"
 
 namespace tesk {
@@ -19,7 +20,7 @@ bool EditorController::removeAssets(const QSet<QString>& ids)
     if (!result)
         return false;
     const QStringList discarded = discardedMediaPaths(m_doc.project, ids);
-    const QString status = QStringLiteral("已删除 %1 项素材及时间线中的关联片段").arg(ids.size());
+    const QString status = withCount(QStringLiteral("已删除 %n 项素材及时间线中的关联片段"), ids.size());
     return commit(std::move(*result), status, EditCommit().selecting([this, &discarded] {
         for (const QString& path : discarded) {
             if (!m_importState.deletedMediaPaths.contains(path))

@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 
+#include "app/TextPatterns.h"
 #include "editor/Library/LibraryActions.h"
 #include "editor/Library/LibraryFolders.h"
 
@@ -15,7 +16,7 @@ bool EditorController::addLibraryFolder(const QString& name, const QString& pare
     Project candidate = m_doc.project;
     const std::optional<QString> id = addFolder(&candidate, name, parent);
     if (!id && libraryFolderList(m_doc.project).size() >= kMaxLibraryFolders)
-        emit error(QStringLiteral("素材库最多可以建立 %1 个文件夹。").arg(kMaxLibraryFolders));
+        emit error(withCount(QStringLiteral("素材库最多可以建立 %n 个文件夹。"), kMaxLibraryFolders));
     if (!id || (assets && assets->isEmpty()))
         return false;
     if (assets)

@@ -1,3 +1,4 @@
+#include "app/TextPatterns.h"
 #include "app/UiLanguage.h"
 #include "editor/EditorController.h"
 #include "editor/Import/ResourceMediaProber.h"
@@ -35,7 +36,7 @@ void EditorController::setupResources()
                                           : translated(QStringLiteral("资源下载完成：%1"), {name}));
     });
     connect(&m_resources, &ResourceClient::importsCompleted, this,
-        [this](int count) { emit taskCompleted(QStringLiteral("已导入 %1 项资源").arg(count)); });
+        [this](int count) { emit taskCompleted(withCount(QStringLiteral("已导入 %n 项资源"), count)); });
     connect(this, &EditorController::changed, this, &EditorController::endLibraryPreview);
     connect(this, &EditorController::selectionChanged, this, &EditorController::endLibraryPreview);
     connect(this, &EditorController::playheadChanged, this, &EditorController::endLibraryPreview);

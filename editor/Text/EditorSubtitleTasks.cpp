@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 
+#include "app/TextPatterns.h"
 #include "app/UiLanguage.h"
 #include "editor/Lifecycle/LeftoverFiles.h"
 #include "editor/Lists/ClipLists.h"
@@ -250,7 +251,7 @@ void EditorController::finishSubtitle(const std::shared_ptr<SubtitleTask>& task,
         task->progress = -1;
     } else {
         task->progress = 1;
-        task->stage = task->cueCount > 0 ? QStringLiteral("已生成 %1 条字幕").arg(task->cueCount)
+        task->stage = task->cueCount > 0 ? withCount(QStringLiteral("已生成 %n 条字幕"), task->cueCount)
                                          : QStringLiteral("未识别到语音，保留原字幕");
     }
 
@@ -279,7 +280,7 @@ void EditorController::finishSubtitle(const std::shared_ptr<SubtitleTask>& task,
 
     if (!cancelled && error.isEmpty())
         emit taskCompleted(task->cueCount > 0
-                ? translated(QStringLiteral("字幕识别完成，已生成 %1 条字幕"), {QString::number(task->cueCount)})
+                ? translated(QStringLiteral("字幕识别完成，已生成 %n 条字幕"), qint64(task->cueCount))
                 : translated(QStringLiteral("字幕识别完成，未检测到可转写的语音")));
     // A failure is told where the user looks, with its reason, in source form: the status line
     // and the toast word it (and the reason inside it) as they show it.

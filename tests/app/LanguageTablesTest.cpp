@@ -26,6 +26,9 @@ const QString sourceRoot = QStringLiteral(TESK_TEST_DATA "/../..");
 // The collected texts of the interface, each with the files that hold it.
 struct Collected {
     std::map<QString, QStringList> texts;
+    // The texts worded by a count, and the places that fill such a text's count by hand.
+    QStringList counted;
+    QStringList uncounted;
     QStringList stale;
     QString failure;
 };
@@ -51,6 +54,10 @@ const Collected& collected()
         }
         for (const QJsonValue& entry : document.object().value(QStringLiteral("stale")).toArray())
             out.stale.append(entry.toString());
+        for (const QJsonValue& entry : document.object().value(QStringLiteral("counted")).toArray())
+            out.counted.append(entry.toString());
+        for (const QJsonValue& entry : document.object().value(QStringLiteral("uncounted")).toArray())
+            out.uncounted.append(entry.toString());
         if (out.texts.empty())
             out.failure = QStringLiteral("scripts/i18n-sources gave no texts: ")
                 + QString::fromUtf8(collector.readAllStandardError());
@@ -88,7 +95,7 @@ bool hasHan(const QString& text)
 
 QStringList placeholders(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("%[1-9][0-9]*"));
+    static const QRegularExpression pattern(QStringLiteral("%(?:[1-9][0-9]*|n)"));
     QStringList found;
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         found.append(it.next().captured());
@@ -137,6 +144,13 @@ TEST(LanguageTablesTest, TheCollectorReadsTheSourcesAndItsListIsCurrent)
     }
     EXPECT_TRUE(std::any_of(texts.texts.begin(), texts.texts.end(),
         [](const auto& entry) { return entry.first.contains(QLatin1Char('\n')) && hasHan(entry.first); }));
+    // Texts worded by a count, from a QML qsTr and from compiled code, are known as such, and no
+    // count is filled in without choosing its form.
+    for (const char* text : {"%n 个工程 · 最近编辑优先", "已删除 %n 项素材及时间线中的关联片段"})
+        EXPECT_TRUE(texts.counted.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(std::all_of(texts.counted.begin(), texts.counted.end(),
+        [&texts](const QString& text) { return texts.texts.count(text) == 1 && text.contains(QLatin1String("%n")); }));
+    EXPECT_TRUE(texts.uncounted.isEmpty()) << texts.uncounted.join(QLatin1Char('\n')).toStdString();
     // Patterns and words the program only matches are not texts to translate.
     EXPECT_EQ(texts.texts.count(QStringLiteral("qwen|whisper|large-v[0-9]|nllb|forced[-_ ]?aligner|模型")), 0u);
 }
@@ -163,24 +177,73 @@ TEST_P(LanguageTable, HoldsExactlyTheTextsTheInterfaceShows)
                                   << unused.join(QLatin1Char('\n')).toStdString();
 }
 
+// Whether `category` of the language `code` stands for one number only (Arabic's "two"), so a
+// form may write that number as a word.
+bool holdsOneNumber(const QString& code, const QString& category)
+{
+    int numbers = 0;
+    for (qint64 n : {0, 1, 2, 3, 5, 11, 21, 22, 25, 100, 101, 102, 111, 1000000})
+        numbers += pluralCategory(code, n) == category ? 1 : 0;
+    return numbers == 1;
+}
+
+// The forms of one entry by plural category: a text without a count, or a language that says
+// a thing the same way after any number, has one string, given as "other".
+QHash<QString, QString> formsOf(const QJsonValue& value)
+{
+    QHash<QString, QString> forms;
+    if (value.isString()) {
+        forms.insert(QStringLiteral("other"), value.toString());
+        return forms;
+    }
+    const QJsonObject given = value.toObject();
+    for (auto it = given.begin(); it != given.end(); ++it)
+        forms.insert(it.key(), it.value().isString() ? it.value().toString() : QString());
+    return forms;
+}
+
 TEST_P(LanguageTable, EveryValueIsATranslationWithItsKeysPlaceholders)
 {
     const QString code = this->code();
     const QJsonObject table = loadCatalog(code);
     ASSERT_FALSE(table.isEmpty());
     const bool chinese = code == QLatin1String("zh-TW");
+    QStringList categories = pluralCategories(code);
+    categories.sort();
     QStringList faults;
     for (auto it = table.begin(); it != table.end(); ++it) {
-        const QString value = it.value().toString();
-        if (!it.value().isString() || value.trimmed().isEmpty()) {
-            faults.append(QStringLiteral("empty: ") + shown(it.key()));
+        const bool counted = it.key().contains(QLatin1String("%n"));
+        // A text with a count has a form for each plural category of the language, and no other.
+        if (counted && categories.size() > 1) {
+            QStringList given = it.value().isObject() ? it.value().toObject().keys() : QStringList();
+            given.sort();
+            if (given != categories) {
+                faults.append(QStringLiteral("forms ") + given.join(QLatin1Char(',')) + QStringLiteral(" instead of ")
+                    + categories.join(QLatin1Char(',')) + QStringLiteral(": ") + shown(it.key()));
+                continue;
+            }
+        } else if (!it.value().isString()) {
+            faults.append(QStringLiteral("not one string: ") + shown(it.key()));
             continue;
         }
-        if (placeholders(value) != placeholders(it.key()))
-            faults.append(
-                QStringLiteral("placeholders differ: ") + shown(it.key()) + QStringLiteral(" => ") + shown(value));
-        if (!chinese && code != QLatin1String("ja") && hasHan(withoutAllowedNames(value)))
-            faults.append(QStringLiteral("Chinese left: ") + shown(it.key()) + QStringLiteral(" => ") + shown(value));
+        const QHash<QString, QString> forms = formsOf(it.value());
+        for (auto form = forms.begin(); form != forms.end(); ++form) {
+            const QString& value = form.value();
+            if (value.trimmed().isEmpty()) {
+                faults.append(QStringLiteral("empty: ") + shown(it.key()) + QLatin1Char(' ') + form.key());
+                continue;
+            }
+            QStringList expected = placeholders(it.key());
+            // A form for one number only may write the number as a word ("مشروعان", two projects).
+            if (counted && holdsOneNumber(code, form.key()) && !value.contains(QLatin1String("%n")))
+                expected.removeAll(QStringLiteral("%n"));
+            if (placeholders(value) != expected)
+                faults.append(
+                    QStringLiteral("placeholders differ: ") + shown(it.key()) + QStringLiteral(" => ") + shown(value));
+            if (!chinese && code != QLatin1String("ja") && hasHan(withoutAllowedNames(value)))
+                faults.append(
+                    QStringLiteral("Chinese left: ") + shown(it.key()) + QStringLiteral(" => ") + shown(value));
+        }
     }
     EXPECT_TRUE(faults.isEmpty()) << code.toStdString() << ".json:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
@@ -242,15 +305,17 @@ TEST_P(LanguageTable, SaysEachKeyTermOneWay)
         for (auto it = table.begin(); it != table.end(); ++it) {
             if (!it.key().contains(term.term))
                 continue;
-            const QString value = it.value().toString().toLower();
-            const auto holds = [&value](const QString& form) { return value.contains(form.toLower()); };
-            if (!term.loose && std::none_of(term.uses.begin(), term.uses.end(), holds))
-                faults.append(term.term + QStringLiteral(" is not said as ") + term.uses.join(QLatin1Char('|'))
-                    + QStringLiteral(": ") + shown(it.key()) + QStringLiteral(" => ") + shown(it.value().toString()));
-            for (const QString& avoided : term.avoids) {
-                if (holds(avoided))
-                    faults.append(term.term + QStringLiteral(" is said as ") + avoided + QStringLiteral(": ")
-                        + shown(it.key()) + QStringLiteral(" => ") + shown(it.value().toString()));
+            for (const QString& given : formsOf(it.value())) {
+                const QString value = given.toLower();
+                const auto holds = [&value](const QString& form) { return value.contains(form.toLower()); };
+                if (!term.loose && std::none_of(term.uses.begin(), term.uses.end(), holds))
+                    faults.append(term.term + QStringLiteral(" is not said as ") + term.uses.join(QLatin1Char('|'))
+                        + QStringLiteral(": ") + shown(it.key()) + QStringLiteral(" => ") + shown(given));
+                for (const QString& avoided : term.avoids) {
+                    if (holds(avoided))
+                        faults.append(term.term + QStringLiteral(" is said as ") + avoided + QStringLiteral(": ")
+                            + shown(it.key()) + QStringLiteral(" => ") + shown(given));
+                }
             }
         }
     }

@@ -46,4 +46,27 @@ TEST(TextPatterns, TemplatesAreTriedInKeyOrder)
     EXPECT_FALSE(translateByTemplate(table, QStringLiteral("其他")).has_value());
 }
 
+TEST(TextPatterns, ACountIsAWholeNumberWordedByItsForm)
+{
+    EXPECT_EQ(
+        placeholdersOf(QStringLiteral("%1 and %n, %n")), (QStringList{QStringLiteral("%1"), QStringLiteral("%n")}));
+    EXPECT_EQ(withCount(QStringLiteral("已删除 %n 项"), 12), QStringLiteral("已删除 12 项"));
+    EXPECT_EQ(matchTemplate(QStringLiteral("删 %n 项"), QStringLiteral("删 -3 项"))->value(QStringLiteral("%n")),
+        QStringLiteral("-3"));
+    EXPECT_FALSE(matchTemplate(QStringLiteral("删 %n 项"), QStringLiteral("删 三 项")).has_value());
+    EXPECT_TRUE(isTemplate(QStringLiteral("删 %n 项")));
+    EXPECT_FALSE(isTemplate(QStringLiteral("删 %2 项")));
+
+    const QMap<QString, QString> table = {{QStringLiteral("%1 删 %n 项"), QStringLiteral("%1 deleted %n")}};
+    const auto forms = [&table](const QString& key, qint64 count) {
+        EXPECT_TRUE(table.contains(key));
+        return count == 1 ? QStringLiteral("%1: one") : QStringLiteral("%1: %n items");
+    };
+    // The worded form gets the number and the other parts, each filled once.
+    EXPECT_EQ(translateByTemplate(table, QStringLiteral("甲 删 1 项"), {}, forms), QStringLiteral("甲: one"));
+    EXPECT_EQ(translateByTemplate(table, QStringLiteral("%n 删 2 项"), {}, forms), QStringLiteral("%n: 2 items"));
+    // Without a wording of counts the table's entry is filled in.
+    EXPECT_EQ(translateByTemplate(table, QStringLiteral("甲 删 2 项")), QStringLiteral("甲 deleted 2"));
+}
+
 } // namespace

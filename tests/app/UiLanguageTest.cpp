@@ -117,6 +117,190 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
             "Einiges nicht importiert:\nMedium nicht lesbar: /a.mp4\nbad\n\nMedium nicht lesbar: /b.mp4\nworse\n\n"
             "Ziel ist ein Ordner: /c\n\n未知"}));
 
+// Texts built with a count by a lower library ("已删除 3 个工程") are worded by that count.
+INSTANTIATE_TEST_SUITE_P(BuiltWithACount, Lookup,
+    ::testing::Values(LookupCase{"en", "已删除 1 个工程", "Deleted 1 project"},
+        LookupCase{"en", "已删除 2 个工程", "Deleted 2 projects"},
+        LookupCase{"ru", "已删除 22 个工程", "Удалено 22 проекта"}, LookupCase{"ar", "已删除 2 个工程", "حُذف مشروعان"},
+        LookupCase{"en", "a.mp4 等 1 项", "a.mp4 and 1 more item"},
+        // The count stands for a whole number only.
+        LookupCase{"en", "已删除 x 个工程", "已删除 x 个工程"},
+        // A part filled in beside the count is a name and stays as it is; the French forms are
+        // empty, so English shows through.
+        LookupCase{"fr", "一 等 3 项", "一 and 3 more items"}));
+
+// Each language's plural category of a count, by the rules of the Unicode plural tables.
+TEST(PluralCategory, FollowsEachLanguagesRules)
+{
+    struct Row {
+        const char* language;
+        qint64 count;
+        const char* category;
+    };
+    const Row rows[] = {
+        // One form after any number.
+        {"zh", 1, "other"},
+        {"zh-TW", 2, "other"},
+        {"ja", 1, "other"},
+        {"ko", 1, "other"},
+        {"id", 1, "other"},
+        {"vi", 1, "other"},
+        // One and the rest; a negative count is worded as its size.
+        {"en", 0, "other"},
+        {"en", 1, "one"},
+        {"en", 2, "other"},
+        {"en", -1, "one"},
+        {"de", 1, "one"},
+        {"de", 0, "other"},
+        {"tr", 1, "one"},
+        {"tr", 2, "other"},
+        // Zero is worded as one.
+        {"hi", 0, "one"},
+        {"hi", 1, "one"},
+        {"hi", 2, "other"},
+        {"fr", 0, "one"},
+        {"fr", 1, "one"},
+        {"fr", 2, "other"},
+        // A million and its multiples.
+        {"fr", 1000000, "many"},
+        {"fr", 2000000, "many"},
+        {"fr", 1000001, "other"},
+        {"es", 0, "other"},
+        {"es", 1, "one"},
+        {"es", 1000000, "many"},
+        {"it", 1, "one"},
+        {"it", 1001000, "other"},
+        {"it", 3000000, "many"},
+        {"pt", 0, "other"},
+        {"pt", 1, "one"},
+        {"pt", 1000000, "many"},
+        // By the last digit, the teens apart.
+        {"ru", 1, "one"},
+        {"ru", 21, "one"},
+        {"ru", 101, "one"},
+        {"ru", 11, "many"},
+        {"ru", 2, "few"},
+        {"ru", 4, "few"},
+        {"ru", 22, "few"},
+        {"ru", 12, "many"},
+        {"ru", 14, "many"},
+        {"ru", 112, "many"},
+        {"ru", 5, "many"},
+        {"ru", 0, "many"},
+        {"ru", 111, "many"},
+        // Zero, one, two, then by the last two digits.
+        {"ar", 0, "zero"},
+        {"ar", 1, "one"},
+        {"ar", 2, "two"},
+        {"ar", 3, "few"},
+        {"ar", 10, "few"},
+        {"ar", 103, "few"},
+        {"ar", 11, "many"},
+        {"ar", 99, "many"},
+        {"ar", 111, "many"},
+        {"ar", 100, "other"},
+        {"ar", 101, "other"},
+        {"ar", 102, "other"},
+        {"ar", 1000, "other"},
+        // A code outside the table is Chinese.
+        {"xx", 1, "other"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + " " + std::to_string(row.count));
+        EXPECT_EQ(pluralCategory(QString::fromLatin1(row.language), row.count).toStdString(), row.category);
+    }
+}
+
+// A table gives a form for each category a language names, so each of them is met by some count
+// and every count meets one of them.
+TEST(PluralCategory, EveryNamedCategoryIsMetAndNoOther)
+{
+    for (const QString& code : languageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        QStringList met;
+        for (qint64 n = 0; n <= 1200; ++n)
+            met.append(pluralCategory(code, n));
+        for (qint64 n : {1000000, 2000000, 1000001})
+            met.append(pluralCategory(code, n));
+        met.removeDuplicates();
+        met.sort();
+        QStringList named = pluralCategories(code);
+        named.sort();
+        EXPECT_EQ(met, named);
+    }
+}
+
+struct CountedCase {
+    const char* language;
+    const char* source;
+    qint64 count;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const CountedCase& c)
+{
+    return out << c.language << " " << c.count << " " << c.source;
+}
+
+class Counted : public ::testing::TestWithParam<CountedCase> {
+protected:
+    void SetUp() override { QSettings().clear(); }
+};
+
+TEST_P(Counted, WordsATextByItsCount)
+{
+    const CountedCase& c = GetParam();
+    const auto language = languageIn(QString::fromUtf8(c.language));
+    EXPECT_EQ(language->text(QString::fromUtf8(c.source), c.count).toStdString(), std::string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Counted,
+    ::testing::Values(CountedCase{"zh", "已删除 %n 个工程", 2, "已删除 2 个工程"},
+        CountedCase{"en", "已删除 %n 个工程", 1, "Deleted 1 project"},
+        CountedCase{"en", "已删除 %n 个工程", 2, "Deleted 2 projects"},
+        CountedCase{"en", "已删除 %n 个工程", 0, "Deleted 0 projects"},
+        CountedCase{"de", "已删除 %n 个工程", 1, "1 Projekt gelöscht"},
+        CountedCase{"de", "已删除 %n 个工程", 7, "7 Projekte gelöscht"},
+        CountedCase{"fr", "已删除 %n 个工程", 0, "0 projet supprimé"},
+        CountedCase{"fr", "已删除 %n 个工程", 2, "2 projets supprimés"},
+        CountedCase{"fr", "已删除 %n 个工程", 1000000, "1000000 de projets supprimés"},
+        CountedCase{"ru", "已删除 %n 个工程", 1, "Удалён 1 проект"},
+        CountedCase{"ru", "已删除 %n 个工程", 3, "Удалено 3 проекта"},
+        CountedCase{"ru", "已删除 %n 个工程", 5, "Удалено 5 проектов"},
+        CountedCase{"ru", "已删除 %n 个工程", 11, "Удалено 11 проектов"},
+        CountedCase{"ru", "已删除 %n 个工程", 21, "Удалён 21 проект"},
+        CountedCase{"ar", "已删除 %n 个工程", 0, "لم يُحذف أي مشروع"},
+        CountedCase{"ar", "已删除 %n 个工程", 1, "حُذف مشروع واحد"},
+        CountedCase{"ar", "已删除 %n 个工程", 2, "حُذف مشروعان"},
+        CountedCase{"ar", "已删除 %n 个工程", 3, "حُذفت 3 مشاريع"},
+        CountedCase{"ar", "已删除 %n 个工程", 11, "حُذف 11 مشروعًا"},
+        CountedCase{"ar", "已删除 %n 个工程", 100, "حُذف 100 مشروع"},
+        CountedCase{"ja", "已删除 %n 个工程", 4, "4 件のプロジェクトを削除しました"},
+        // A form the table lacks is the language's own "other" form.
+        CountedCase{"fr", "已选中 %n 个文件", 1, "1 fichiers sélectionnés"},
+        // A text the table lacks is English, by English's category of the count.
+        CountedCase{"de", "已选中 %n 个文件", 1, "1 file selected"},
+        CountedCase{"ru", "已选中 %n 个文件", 2, "2 files selected"},
+        // So are the languages whose table is missing or damaged, and empty forms.
+        CountedCase{"ko", "已删除 %n 个工程", 1, "Deleted 1 project"},
+        CountedCase{"es", "已删除 %n 个工程", 2, "Deleted 2 projects"},
+        CountedCase{"fr", "%1 等 %n 项", 1, "%1 and 1 more item"},
+        // A text no table holds is the source with its count.
+        CountedCase{"de", "已导入 %n 首音乐", 3, "已导入 3 首音乐"},
+        // A text without a count is looked up as it is.
+        CountedCase{"de", "确定", 3, "Okay"}));
+
+TEST_F(UiLanguageTest, TheProgramsTablesWordACountedText)
+{
+    UiLanguage language(QStringLiteral(":/i18n/"));
+    language.setLanguage(QStringLiteral("en"));
+    const QString projects = QStringLiteral("%n 个工程 · 最近编辑优先");
+    EXPECT_EQ(language.text(projects, 1), QStringLiteral("1 project · most recently edited first"));
+    EXPECT_EQ(language.text(projects, 2), QStringLiteral("2 projects · most recently edited first"));
+    language.setLanguage(QStringLiteral("ru"));
+    EXPECT_EQ(language.text(projects, 3), QStringLiteral("3 проекта · сначала недавно изменённые"));
+}
+
 TEST_F(UiLanguageTest, FirstStartWritesTheChosenLanguageBack)
 {
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("xx"));
@@ -427,6 +611,7 @@ TEST_F(UiLanguageTest, AttachedEnginesRetranslateTheirBindings)
                       "QtObject {\n"
                       "    required property QtObject i18n\n"
                       "    property string label: qsTr(\"确定\")\n"
+                      "    property string deleted: qsTr(\"已删除 %n 个工程\", \"\", 21)\n"
                       "    property bool rtl: i18n.rightToLeft\n"
                       "    property int count: i18n.languages.length\n"
                       "    function choose(code) { i18n.language = code }\n"
@@ -441,10 +626,12 @@ TEST_F(UiLanguageTest, AttachedEnginesRetranslateTheirBindings)
     QMetaObject::invokeMethod(object.get(), "choose", Q_ARG(QVariant, QStringLiteral("de")));
     EXPECT_EQ(language.language(), QStringLiteral("de"));
     EXPECT_EQ(object->property("label").toString(), QStringLiteral("Okay"));
+    EXPECT_EQ(object->property("deleted").toString(), QStringLiteral("21 Projekte gelöscht"));
     QMetaObject::invokeMethod(object.get(), "choose", Q_ARG(QVariant, QStringLiteral("ar")));
     EXPECT_TRUE(object->property("rtl").toBool());
-    // No Arabic table among the fixtures: English it is.
+    // The Arabic table lacks the label: English it is.
     EXPECT_EQ(object->property("label").toString(), QStringLiteral("OK"));
+    EXPECT_EQ(object->property("deleted").toString(), QStringLiteral("حُذف 21 مشروعًا"));
 }
 
 TEST_F(UiLanguageTest, TimelineNames)

@@ -63,7 +63,7 @@ Item {
         }
 
         function test_infoLine(data) {
-            compare(ProjectLayout.infoLine(data.row, "moved", " clips"), data.text)
+            compare(ProjectLayout.infoLine(data.row, "moved", function(count) { return count + " clips" }), data.text)
         }
 
         function test_fonts_data() {

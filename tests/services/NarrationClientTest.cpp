@@ -337,9 +337,9 @@ TEST_F(NarrationClientTest, StatusRepliesBecomeStagesAndEndings)
     };
     const QList<Row> rows{
         {"queued without a progress", false, R"({"status":"queued","ahead":2})",
-            Stage{translated(QStringLiteral("朗读排队中 · 前方 %1 个任务"), {QStringLiteral("2")}), -1}, {}},
+            Stage{translated(QStringLiteral("朗读排队中 · 前方 %n 个任务"), 2), -1}, {}},
         {"queued music with a progress", true, R"({"status":"queued","progress":0.1})",
-            Stage{translated(QStringLiteral("音乐排队中 · 前方 %1 个任务"), {QStringLiteral("0")}), 0.1}, {}},
+            Stage{translated(QStringLiteral("音乐排队中 · 前方 %n 个任务"), 0), 0.1}, {}},
         {"running with the service's stage", false, R"({"status":"running","stage":"Warming up","progress":0.4})",
             Stage{QStringLiteral("Warming up"), 0.4}, {}},
         {"running music without a stage", true, R"({"status":"running","progress":"half"})",

@@ -1,12 +1,15 @@
-// The editor window in languages whose words run long (German, Russian, French, Vietnamese) or
-// whose script sets wider (Japanese, Korean): controls that sit in a place of fixed size show
-// their labels whole, the library's search field keeps room to show its hint, and the export
-// dialog's labels are not cut, at the window's usual size.
+// The editor window in languages whose words run long (English, German, Russian, French,
+// Vietnamese) or whose script sets wider (Japanese, Korean): controls that sit in a place of fixed
+// size show their labels whole, the library's search field keeps room to show its hint, and the
+// export dialog's labels are not cut, at the window's usual size.
+#include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
 
 #include <QFile>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -21,8 +24,9 @@ namespace {
 std::vector<std::string> longWordLanguages()
 {
     std::vector<std::string> codes{"zh"};
-    for (const std::string& code : tesk::test::languagesWithTables({QStringLiteral("de"), QStringLiteral("ru"),
-             QStringLiteral("fr"), QStringLiteral("vi"), QStringLiteral("ja"), QStringLiteral("ko")}))
+    for (const std::string& code :
+        tesk::test::languagesWithTables({QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru"),
+            QStringLiteral("fr"), QStringLiteral("vi"), QStringLiteral("ja"), QStringLiteral("ko")}))
         codes.push_back(code);
     return codes;
 }
@@ -36,6 +40,48 @@ void expectWholeLabel(QQuickItem* button)
     auto* label = button->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(label, nullptr) << text;
     EXPECT_FALSE(label->property("truncated").toBool()) << text;
+}
+
+// A text item that shows its text whole.
+void expectWholeText(QQuickItem* text, const char* name)
+{
+    ASSERT_NE(text, nullptr) << name;
+    EXPECT_FALSE(text->property("truncated").toBool())
+        << name << ": " << text->property("text").toString().toStdString();
+}
+
+// A header's tab strip shows no label cut at its edge: every tab drawn lies whole inside the
+// strip, before and after its right arrow pages it (where the tabs overflow the header).
+void expectWholeTabs(QQuickWindow* window, QQuickItem* header, const QString& prefix)
+{
+    ASSERT_NE(header, nullptr) << prefix.toStdString();
+    QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
+    ASSERT_NE(strip, nullptr);
+    const int count = header->property("count").toInt();
+    const auto sceneRect
+        = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto check = [&](const char* when) {
+        tesk::test::nextFrame(window);
+        const QRectF view = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+        int drawn = 0;
+        for (int index = 0; index < count; ++index) {
+            QQuickItem* tab = tesk::test::findItem(header, prefix + QString::number(index));
+            ASSERT_NE(tab, nullptr) << index;
+            if (tab->opacity() == 0)
+                continue;
+            ++drawn;
+            EXPECT_TRUE(view.contains(sceneRect(tab)))
+                << when << ": " << header->property("labels").toStringList().value(index).toStdString()
+                << " is cut at the strip's edge";
+        }
+        EXPECT_GE(drawn, std::min(count, 3)) << when;
+    };
+    check("at first");
+    QQuickItem* right = tesk::test::findItem(header, QStringLiteral("headerScrollRight"));
+    if (right && right->isVisible() && right->isEnabled()) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(right));
+        check("paged");
+    }
 }
 
 class LongWordsWindow : public ::testing::TestWithParam<std::string> {
@@ -92,6 +138,17 @@ TEST_P(LongWordsWindow, FixedPlacesHoldTheirLabelsWhole)
     ASSERT_NE(recognition, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(recognition));
     expectWholeLabel(run.shownItem(QStringLiteral("addSubtitleVocabulary")));
+
+    // The global settings' tabs.
+    QQuickItem* settings = run.shownItem(QStringLiteral("globalSettingsButton"));
+    ASSERT_NE(settings, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(settings));
+    for (int index = 0; index < 5; ++index) {
+        const std::string name = "settings tab " + std::to_string(index);
+        QQuickItem* tab = run.shownItem(QStringLiteral("globalSettingsTab-%1").arg(index));
+        ASSERT_NE(tab, nullptr) << name;
+        expectWholeText(tab->property("contentItem").value<QQuickItem*>(), name.c_str());
+    }
 }
 
 // The export dialog at the window's usual size: every setting's label shows whole, on two lines
@@ -120,6 +177,48 @@ TEST_P(LongWordsWindow, TheExportDialogsLabelsShowWhole)
         EXPECT_GT(label->width(), 0) << text;
     }
     QMetaObject::invokeMethod(dialog, "close");
+}
+
+// The library's tab strip and root folder, and with a clip selected the inspector's tab strip and
+// the audio page's rows: every label shows whole.
+TEST_P(LongWordsWindow, TabsAndRowLabelsShowWhole)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    LanguageScope scope(code());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("long/long.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    window->resize(1360, 920);
+    ASSERT_TRUE(waitFor([window] { return window->width() == 1360; }, 60000));
+
+    expectWholeTabs(window, run.shownItem(QStringLiteral("assetHeader")), QStringLiteral("assetCategory"));
+    expectWholeText(run.shownItem(QStringLiteral("folderTreeName-")), "root folder");
+
+    run.editor.selectClip(0, false);
+    expectWholeTabs(window, run.shownItem(QStringLiteral("clipInspectorTabs")), QStringLiteral("inspectorTab"));
+    QQuickItem* audioTab = run.shownItem(QStringLiteral("inspectorTab1"));
+    ASSERT_NE(audioTab, nullptr);
+    // The strip places its tabs when it is next polished.
+    ASSERT_TRUE(waitFor([audioTab] { return audioTab->x() > 0; }, 60000));
+    ASSERT_TRUE(tesk::test::pressHeaderTab(window, audioTab));
+    QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(
+        waitFor([inspector] { return inspector->property("pageId").toString() == QLatin1String("audio"); }, 60000))
+        << inspector->property("pageId").toString().toStdString();
+    // The basic section opens as a user opens it, by a press on its header's title.
+    QQuickItem* basic = run.shownItem(QStringLiteral("audio:basicSectionHeader"));
+    ASSERT_NE(basic, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, basic->mapToScene(QPointF(24, basic->height() / 2)).toPoint());
+    for (const char* name : {"audio-volumeDb", "audio-fadeIn", "audio-fadeOut"}) {
+        QQuickItem* row = run.shownItem(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr) << name;
+        expectWholeText(tesk::test::findItem(row, QStringLiteral("rowLabel")), name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LongWordsWindow, ::testing::ValuesIn(longWordLanguages()),

@@ -164,7 +164,7 @@ ColumnLayout {
 
         Text {
             Layout.fillWidth: true
-            text: pickerBody.picker.selectedFiles.length > 0 ? qsTr("已选择 %1 个文件").arg(pickerBody.picker.selectedFiles.length)
+            text: pickerBody.picker.selectedFiles.length > 0 ? qsTr("已选择 %n 个文件", "", pickerBody.picker.selectedFiles.length)
                                                    : qsTr("Ctrl 或 Shift 单击可选择多个文件")
             color: Tone.muted
             font.pixelSize: Tone.px(11)

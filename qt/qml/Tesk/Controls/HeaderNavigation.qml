@@ -103,8 +103,14 @@ PanelHeader {
                     required property int index
                     readonly property bool current: index === navigation.currentIndex
                     readonly property color tone: current ? Tone.color("#a3efce") : Tone.color("#bac4cf")
+                    // While the strip scrolls, a tab only partly in view is not drawn: its label
+                    // would show cut at the strip's edge, beside the arrow that brings it in.
+                    readonly property bool inView: !navigation.overflowing
+                                                   || (x >= strip.contentX - 0.5
+                                                       && x + width <= strip.contentX + strip.width + 0.5)
 
                     objectName: navigation.namePrefix + index
+                    opacity: inView ? 1 : 0
                     width: navigation.fitLabels
                            ? Math.max(32, labelMetrics.advanceWidth + 10) * navigation.fitScale + navigation.spareShare
                            : HeaderLayout.tabWidth(labelMetrics.advanceWidth, strip.width, navigation.count)
@@ -157,6 +163,7 @@ PanelHeader {
 
                     MouseArea {
                         anchors.fill: parent
+                        enabled: tab.inView
                         cursorShape: Qt.PointingHandCursor
                         onClicked: navigation.activated(tab.index)
                     }

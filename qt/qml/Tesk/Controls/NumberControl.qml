@@ -44,6 +44,7 @@ RowLayout {
     // The row around the number, and the key it is bound to.
     property InspectorHost host: null
     property string label: ""
+    property real labelWidth: 64
     property string propertyKey: ""
     // "clip": the inspector's clip values through `host.setValue`; "text": `editor.textStyle`
     // through `editor.setTextProperties`; "": the owner binds `inputValue` and writes the model.
@@ -145,6 +146,7 @@ RowLayout {
     RowLabel {
         visible: control.label !== ""
         text: control.label
+        room: control.labelWidth
     }
 
     Item {

@@ -259,10 +259,12 @@ ColumnLayout {
     }
 
     // One number of the audio settings (rounded, missing as 0; a dash while the selected clips
-    // differ), written as a one-key patch; a keyframed setting has its key button.
+    // differ), written as a one-key patch; a keyframed setting has its key button. Its label names
+    // a duration ("Fade-in duration") and gets the room of a longer word, on two lines if need be.
     component AudioNumber: NumberControl {
         objectName: "audio-" + propertyKey
         host: page.host
+        labelWidth: 80
         keyframeGroup: "audio:" + propertyKey
         animation: false
         inputValue: Math.round(Number(page.values[propertyKey]) || 0)

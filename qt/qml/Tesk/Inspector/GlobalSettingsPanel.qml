@@ -50,11 +50,29 @@ ColumnLayout {
 
     Row {
         id: tabs
+
+        // The tabs' widths with their labels whole. Each tab takes its own and an equal share of
+        // the room left over, so a long label takes room from the short ones before it is cut;
+        // in a row too narrow for all, each gives up the same share of its width.
+        readonly property real wholeWidth: {
+            var sum = 0
+            for (var i = 0; i < children.length; ++i)
+                sum += children[i].implicitWidth
+            return sum
+        }
+
+        function tabWidth(whole) {
+            if (wholeWidth <= 0)
+                return width / Math.max(1, tabLabels.count)
+            return wholeWidth <= width ? whole + (width - wholeWidth) / tabLabels.count : whole * width / wholeWidth
+        }
+
         objectName: "globalSettingsTabs"
         Layout.fillWidth: true
         Layout.preferredHeight: 28
 
         Repeater {
+            id: tabLabels
             model: [qsTr("常规"), qsTr("音频"), qsTr("媒体缓存"), qsTr("性能"), qsTr("外观")]
 
             delegate: InspectorTabButton {
@@ -62,7 +80,7 @@ ColumnLayout {
                 required property string modelData
 
                 objectName: "globalSettingsTab-" + index
-                width: tabs.width / 5
+                width: tabs.tabWidth(implicitWidth)
                 text: modelData
                 firstTab: index === 0
                 lastTab: index === 4

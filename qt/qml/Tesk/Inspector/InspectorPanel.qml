@@ -216,7 +216,7 @@ InspectorHost {
                 color: Tone.panelTitle
                 font.pixelSize: Tone.px(12)
                 text: !visible ? "" : panel.sharedTransformOnly || panel.selectionInfo.volumeSupported === true
-                      ? qsTr("共有属性") : qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
+                      ? qsTr("共有属性") : qsTr("已选中 %n 个素材", "", panel.selectionInfo.count)
             }
         }
 
@@ -395,7 +395,7 @@ InspectorHost {
                         visible: panel.multiMode && (panel.clipMode || panel.textOnlyMode || panel.sharedTransformOnly
                                                      || panel.selectionInfo.volumeSupported === true)
                         Layout.fillWidth: true
-                        text: visible ? qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count) : ""
+                        text: visible ? qsTr("已选中 %n 个素材", "", panel.selectionInfo.count) : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: panel.muted
@@ -493,7 +493,7 @@ InspectorHost {
                                 Text {
                                     objectName: "filterName"
                                     Layout.fillWidth: true
-                                    text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
+                                    text: panel.multiMode ? qsTr("已选中 %n 个滤镜", "", panel.selectionInfo.count)
                                           : panel.inspectedName
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight

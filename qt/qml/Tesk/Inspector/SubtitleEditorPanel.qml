@@ -22,7 +22,7 @@ ColumnLayout {
 
     function apply(action, query, value) {
         var count = Number(Program.editor.subtitleAction(action, query || "", value || ""))
-        notice = count > 0 ? qsTr("已更新 %1 条字幕").arg(count)
+        notice = count > 0 ? qsTr("已更新 %n 条字幕", "", count)
                            : qsTr("没有可修改的字幕，请检查搜索条件、原文和轨道锁定状态。")
         return count
     }

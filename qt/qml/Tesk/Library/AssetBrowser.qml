@@ -129,8 +129,8 @@ FocusScope {
     function dragLabel(name) {
         if (selectedCount <= 1)
             return name
-        // The name goes in last and by a function, so a "%2" or "$&" in it stays as written.
-        return qsTr("%1 等 %2 项").replace("%2", selectedCount).replace("%1", function() { return name })
+        // The name goes in by a function, so a "$&" in it stays as written.
+        return qsTr("%1 等 %n 项", "", selectedCount).replace("%1", function() { return name })
     }
 
     function proxyPoint(item, x, y) {
@@ -664,11 +664,16 @@ FocusScope {
 
                                 Text {
                                     id: treeLabel
+                                    objectName: "folderTreeName-" + treeRow.folder
                                     x: treeRow.indent + 18
                                     width: Math.max(0, treeRow.width - x - 2)
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: String(treeRow.modelData.name)
                                     textFormat: Text.PlainText
+                                    // A row holds two lines of this type: a name longer than the
+                                    // narrow tree takes the second before it is cut.
+                                    wrapMode: Text.WordWrap
+                                    maximumLineCount: 2
                                     elide: Text.ElideRight
                                     color: Tone.color("#d2ddd8")
                                     font.pixelSize: Tone.px(10)

@@ -130,7 +130,7 @@ ColumnLayout {
         Text {
             objectName: "projectsCount"
             anchors.baseline: listTitle.baseline
-            text: qsTr("%1 个工程 · 最近编辑优先").arg(home.window.projects.length)
+            text: qsTr("%n 个工程 · 最近编辑优先", "", home.window.projects.length)
             color: home.window.muted
         }
     }
@@ -243,7 +243,8 @@ ColumnLayout {
                     Text {
                         objectName: "projectInfo"
                         Layout.fillWidth: true
-                        text: ProjectLayout.infoLine(cell.modelData, qsTr("工程文件已移走或删除"), qsTr(" 个片段"))
+                        text: ProjectLayout.infoLine(cell.modelData, qsTr("工程文件已移走或删除"),
+                                                    function(count) { return qsTr("%n 个片段", "", count) })
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: home.window.muted

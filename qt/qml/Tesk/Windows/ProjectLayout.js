@@ -52,11 +52,12 @@ function showsHint(width) {
     return width >= hintWidth
 }
 
-// The line under a project's name: the translated texts come from the caller.
-function infoLine(row, movedText, clipsSuffix) {
+// The line under a project's name: the translated texts come from the caller, the clips worded
+// by `clipsText` for their count.
+function infoLine(row, movedText, clipsText) {
     if (!row || row.exists === false)
         return movedText
-    return String(row.modified || "") + " · " + (Number(row.clipCount) || 0) + clipsSuffix
+    return String(row.modified || "") + " · " + clipsText(Number(row.clipCount) || 0)
 }
 
 // The language entry of a code, or null when the list has none.
