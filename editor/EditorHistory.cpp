@@ -71,9 +71,10 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
 QString EditorController::unsavableEdit(const Project& candidate)
 {
     const QDir folder(QFileInfo(m_doc.path).absolutePath());
-    const qint64 bytes = m_doc.fileSize.bytes(candidate, folder);
+    if (m_doc.fileSize.fitsWithin(candidate, folder, kMaxProjectFileBytes))
+        return {};
     // A project already past the limit (made so before this check) may still shrink.
-    if (bytes <= kMaxProjectFileBytes || bytes <= m_doc.fileSize.bytes(m_doc.project, folder))
+    if (m_doc.fileSize.bytes(candidate, folder) <= m_doc.fileSize.bytes(m_doc.project, folder))
         return {};
     return QStringLiteral("这项修改会使工程数据超过 8 MB 而无法保存，已取消。");
 }

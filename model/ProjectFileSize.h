@@ -16,12 +16,18 @@ namespace tesk {
 class ProjectFileSize {
 public:
     qint64 bytes(const Project& project, const QDir& projectFolder);
+    // Whether that file would hold at most `cap` bytes. A record not measured before counts by an
+    // upper bound of its text that needs no writing (a number at its widest, a string at its
+    // escaped length); only when the bound passes the cap are those records written out.
+    bool fitsWithin(const Project& project, const QDir& projectFolder, qint64 cap);
 
     // What one record was written as: the start is that of a main clip, which a sequential
     // project writes from the clips before it.
     struct Written {
         qint64 start = 0;
         qint64 bytes = 0;
+        // False where `bytes` is only an upper bound.
+        bool exact = true;
     };
     // The measured records of one kind: the list measured last, with each record's count in its
     // order (most edits keep the others in place), and every record measured since, by id.
@@ -34,9 +40,12 @@ public:
         QList<Record> last;
         QList<Written> lastWritten;
         qint64 lastTotal = 0;
+        bool lastExact = true;
     };
 
 private:
+    qint64 measure(const Project& project, const QDir& projectFolder, bool exact);
+
     QString m_folder;
     bool m_positioned = false;
     Ledger<Asset> m_assets;

@@ -290,30 +290,107 @@ qint64 compactBytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact).size();
 }
 
+// The widest number the writer writes: a sign, seventeen digits, a point and an exponent of
+// three digits with its sign. It writes the shorter of the plain and the exponent form, and a
+// whole number takes at most twenty characters.
+constexpr qint64 kWidestNumber = 24;
+
+// The most bytes `text` takes as a quoted string: a control character in its six-character
+// escape, a quote or backslash behind a backslash, and otherwise its UTF-8, with each surrogate
+// counted as a lone one, which is written as a six-character escape too.
+qint64 stringBound(QStringView text)
+{
+    qint64 bytes = 2;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            bytes += 6;
+        else if (u == u'"' || u == u'\\')
+            bytes += 2;
+        else if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (c.isSurrogate())
+            bytes += 6;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+qint64 valueBound(const QJsonValue& value);
+
+qint64 objectBound(const QJsonObject& object)
+{
+    qint64 bytes = object.isEmpty() ? 2 : 1 + object.size();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        bytes += stringBound(it.key()) + 1 + valueBound(it.value());
+    return bytes;
+}
+
+qint64 arrayBound(const QJsonArray& array)
+{
+    qint64 bytes = array.isEmpty() ? 2 : 1 + array.size();
+    for (const QJsonValue& value : array)
+        bytes += valueBound(value);
+    return bytes;
+}
+
+qint64 valueBound(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return kWidestNumber;
+    case QJsonValue::String:
+        return stringBound(value.toString());
+    case QJsonValue::Array:
+        return arrayBound(value.toArray());
+    case QJsonValue::Object:
+        return objectBound(value.toObject());
+    case QJsonValue::Bool:
+        return value.toBool() ? 4 : 5;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return 4;
+}
+
 // The bytes of `records` inside their array: each record, and a comma between two. A record
 // equal to the one at its place in the list measured last, or to the one of its id measured
-// before, with the same start, keeps its count; the ledger drops what no list holds once it holds
-// far more than the list.
-template <typename Record, typename Start, typename Measure>
-qint64 listBytes(ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& records, Start start, Measure measure)
+// before, with the same start, keeps its count, unless an exact count is asked for and it holds
+// only a bound; the ledger drops what no list holds once it holds far more than the list.
+template <typename Record, typename Start, typename Write>
+qint64 listBytes(
+    ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& records, Start start, Write write, bool exact)
 {
-    if (records.constData() == ledger.last.constData() && records.size() == ledger.last.size())
+    if (records.constData() == ledger.last.constData() && records.size() == ledger.last.size()
+        && (ledger.lastExact || !exact))
         return ledger.lastTotal;
+    const auto serves = [exact](const ProjectFileSize::Written& written, qint64 from) {
+        return written.start == from && (written.exact || !exact);
+    };
     qint64 total = records.isEmpty() ? 0 : records.size() - 1;
+    bool allExact = true;
     QList<ProjectFileSize::Written> written;
     written.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records.at(i);
         const qint64 from = start(record);
-        if (i < ledger.last.size() && ledger.lastWritten.at(i).start == from && ledger.last.at(i) == record) {
+        if (i < ledger.last.size() && serves(ledger.lastWritten.at(i), from) && ledger.last.at(i) == record) {
             written.append(ledger.lastWritten.at(i));
         } else {
             auto found = ledger.byId.find(record.id);
-            if (found == ledger.byId.end() || found->written.start != from || !(found->record == record))
-                found = ledger.byId.insert(record.id, {record, {from, measure(record, from)}});
+            if (found == ledger.byId.end() || !serves(found->written, from) || !(found->record == record)) {
+                const QJsonObject object = write(record, from);
+                found = ledger.byId.insert(
+                    record.id, {record, {from, exact ? compactBytes(object) : objectBound(object), exact}});
+            }
             written.append(found->written);
         }
         total += written.constLast().bytes;
+        allExact = allExact && written.constLast().exact;
     }
     if (ledger.byId.size() > 2 * records.size() + 64) {
         QHash<QString, typename ProjectFileSize::Ledger<Record>::Entry> kept;
@@ -324,6 +401,7 @@ qint64 listBytes(ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& r
     ledger.last = records;
     ledger.lastWritten = std::move(written);
     ledger.lastTotal = total;
+    ledger.lastExact = allExact;
     return total;
 }
 
@@ -331,14 +409,25 @@ qint64 listBytes(ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& r
 
 qint64 ProjectFileSize::bytes(const Project& project, const QDir& projectFolder)
 {
+    return measure(project, projectFolder, true);
+}
+
+bool ProjectFileSize::fitsWithin(const Project& project, const QDir& projectFolder, qint64 cap)
+{
+    return measure(project, projectFolder, false) <= cap || measure(project, projectFolder, true) <= cap;
+}
+
+qint64 ProjectFileSize::measure(const Project& project, const QDir& projectFolder, bool exact)
+{
     if (projectFolder.absolutePath() != m_folder) {
         // Paths are written relative to the folder: every count changes with it.
         *this = ProjectFileSize();
         m_folder = projectFolder.absolutePath();
     }
     const auto noStart = [](const auto&) { return qint64(0); };
-    qint64 total = listBytes(m_assets, project.assets, noStart,
-        [&](const Asset& asset, qint64) { return compactBytes(assetJson(asset, projectFolder)); });
+    qint64 total = listBytes(
+        m_assets, project.assets, noStart, [&](const Asset& asset, qint64) { return assetJson(asset, projectFolder); },
+        exact);
     // A sequential project writes each main clip's start from the clips before it.
     if (project.positioned != m_positioned)
         m_clips = {};
@@ -351,11 +440,12 @@ qint64 ProjectFileSize::bytes(const Project& project, const QDir& projectFolder)
             sequential = addTime(sequential, clip.length());
             return start;
         },
-        [&](const Clip& clip, qint64 start) { return compactBytes(clipJson(clip, start, projectFolder)); });
+        [&](const Clip& clip, qint64 start) { return clipJson(clip, start, projectFolder); }, exact);
     total += listBytes(
-        m_music, project.music, noStart, [](const MusicClip& clip, qint64) { return compactBytes(musicJson(clip)); });
-    total += listBytes(m_texts, project.texts, noStart,
-        [&](const TextClip& clip, qint64) { return compactBytes(textJson(clip, projectFolder)); });
+        m_music, project.music, noStart, [](const MusicClip& clip, qint64) { return musicJson(clip); }, exact);
+    total += listBytes(
+        m_texts, project.texts, noStart, [&](const TextClip& clip, qint64) { return textJson(clip, projectFolder); },
+        exact);
 
     QList<qint64> timelineBytes;
     for (qsizetype i = 0; i < project.otherTimelines.size(); ++i) {

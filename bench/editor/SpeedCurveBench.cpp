@@ -117,7 +117,8 @@ BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 // rest is mostly reading the curve's 512 nodes into a speed map four times, each about a third of
 // the check: the clip's map and the new one in the retime, the length limit in the commit's
 // checks, and the clip's map in the page's view, which serves as the view's output map too while
-// the page shows the clip's own settings.
+// the page shows the clip's own settings. The commit's check against the file's size cap counts
+// the moved clip by a bound of its text, walking its nodes without writing a number.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;

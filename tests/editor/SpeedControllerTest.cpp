@@ -1,7 +1,9 @@
 #include "TimelineBuilder.h"
 #include "model/settings/Speed.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace tesk {
 namespace {
@@ -170,6 +172,47 @@ TEST_F(SpeedEditing, TenNodeEditsOfOneDragAreOneUndoStep)
     EXPECT_TRUE(opened.current() == curved);
     opened->undo();
     EXPECT_EQ(opened.current().clips, before.clips) << "the clip, its neighbours and its marker";
+}
+
+// A curve stores its numbers far shorter than their widest: a node edit that fills the file to
+// its cap is kept, and one that passes it by a byte is refused with nothing changed. A twin
+// editor with the project's name left short gives the sizes each edit leads to.
+TEST(SpeedCap, ANodeEditMayFillTheFileToItsCapAndNotOneByteMore)
+{
+    const auto node = [](double time) { return QJsonObject{{"time", time}, {"left", 1}, {"right", 1}}; };
+    const QVariantMap curve{{"preset", "custom"}, {"nodes", nodeList(QJsonArray{node(0), node(0.5), node(1)})}};
+    const auto fileBytes = [](OpenedEditor& opened, const QString& name) {
+        Project project = opened.current();
+        project.name = name;
+        const QDir folder(QFileInfo(opened->openProjectPath()).absolutePath());
+        return qint64(QJsonDocument(projectJson(project, folder)).toJson(QJsonDocument::Compact).size());
+    };
+
+    OpenedEditor twin{speedProject()};
+    twin->selectClip(1);
+    ASSERT_TRUE(twin->configureSpeed(curve));
+    ASSERT_TRUE(twin->editSpeedNode(1, 0.25, 1, 1));
+    Project padded = speedProject();
+    padded.name = QString(kMaxProjectFileBytes - fileBytes(twin, QString()), QLatin1Char('n'));
+    ASSERT_TRUE(twin->editSpeedNode(1, 0.125, 1, 1));
+    ASSERT_GT(fileBytes(twin, padded.name), kMaxProjectFileBytes) << "the second edit lengthens the file";
+
+    OpenedEditor opened{padded};
+    opened->selectClip(1);
+    ASSERT_TRUE(opened->configureSpeed(curve));
+    ASSERT_TRUE(opened->editSpeedNode(1, 0.25, 1, 1));
+    EXPECT_EQ(fileBytes(opened, padded.name), kMaxProjectFileBytes);
+
+    const Project full = opened.current();
+    const int undo = opened.undoDepth();
+    QSignalSpy errors(opened.editor.get(), &EditorController::error);
+    // The node edit answers for the settings it took; the commit's refusal comes as an error.
+    opened->editSpeedNode(1, 0.125, 1, 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("这项修改会使工程数据超过 8 MB 而无法保存，已取消。"));
+    EXPECT_TRUE(opened.current() == full);
+    EXPECT_EQ(opened.undoDepth(), undo);
+    EXPECT_TRUE(opened->autoSave());
 }
 
 TEST_F(SpeedEditing, ANodeIsAddedOnlyInsideTheClipAwayFromOtherNodes)

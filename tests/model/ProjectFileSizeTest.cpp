@@ -1,7 +1,12 @@
 #include "model/ProjectFileSize.h"
 #include "ProjectFileTestSupport.h"
 
+#include <QJsonArray>
+
+#include <cfloat>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace tesk {
 namespace {
@@ -95,6 +100,64 @@ TEST(ProjectFileSize, FollowsTheWrittenFileEditByEdit)
         // The refusal measures the current project after the candidate: the ledger serves both.
         EXPECT_EQ(size.bytes(before, folder), compact(projectJson(before, folder)).size()) << row.name;
         EXPECT_EQ(size.bytes(project, folder), compact(projectJson(project, folder)).size()) << row.name;
+    }
+}
+
+// The cap check counts a record it has not measured by a bound of its text: each row's project
+// must fit a cap of its exact length and not one byte less, whether the ledger has measured the
+// project before the edit or has just been made.
+TEST(ProjectFileSize, TheCapHoldsToTheByteWhateverTheRecordsHold)
+{
+    const QJsonArray widestNumbers{-DBL_MIN, -DBL_MAX, -DBL_TRUE_MIN, -1.2345678901234567e-300, -0.00012345678901234567,
+        -12345678901234567.0, -1e16, 1e22, 0.1, 0.0, -0.0, qint64(std::numeric_limits<qint64>::min()),
+        qint64(std::numeric_limits<qint64>::max()), std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity()};
+    QJsonArray nodes;
+    for (int i = 0; i < 512; ++i)
+        nodes.append(QJsonObject{{QStringLiteral("time"), i / 511.0}, {QStringLiteral("left"), -1.0 / (i + 3)},
+            {QStringLiteral("right"), std::nextafter(1.0 + i, 2e9)}});
+    QJsonArray kinds{QJsonValue(), QJsonValue(QJsonValue::Undefined), true, false, QJsonArray{}, QJsonObject{}};
+    const QString controls = QString::fromUtf16(u"\u0001\u0008\u000c\n\r\t\u001f\u007f");
+    const QString loneSurrogates = QString(QChar(0xd834)) + QStringLiteral("x") + QChar(0xdd1e);
+
+    const struct {
+        const char* name;
+        std::function<void(Project&)> edit;
+    } rows[] = {
+        {"a clip's curve of numbers at their widest",
+            [&](Project& p) { p.clips[0].timing.insert(QStringLiteral("nodes"), widestNumbers); }},
+        {"a clip's curve of 512 nodes", [&](Project& p) { p.clips[0].timing.insert(QStringLiteral("nodes"), nodes); }},
+        {"nulls, booleans and empty containers",
+            [&](Project& p) { p.clips[0].audioSettings.insert(QStringLiteral("kinds"), kinds); }},
+        {"a text of control characters, quotes and backslashes",
+            [&](Project& p) { p.texts[0].text = controls + QStringLiteral("\"\\/\"\\"); }},
+        {"a text of CJK, accents and a pair of surrogates",
+            [](Project& p) { p.texts[0].text = QStringLiteral("中文字幕 é ü 𝄞 한국어"); }},
+        {"a text of lone surrogates", [&](Project& p) { p.texts[0].text = loneSurrogates; }},
+        {"a key that must be escaped",
+            [&](Project& p) { p.clips[0].codeAnimation.insert(controls + QStringLiteral("键\""), 1); }},
+        {"an asset path of wide characters",
+            [](Project& p) { p.assets[0].path = QStringLiteral("/p/素材/\"引号\"/clip.mp4"); }},
+        {"a music clip's odd volume", [](Project& p) { p.music[0].volume = 1.0 / 3.0; }},
+        {"a text's style document",
+            [&](Project& p) { p.texts[1].transform.visual.insert(QStringLiteral("textFontSize"), widestNumbers); }},
+    };
+    const QDir folder(QStringLiteral("/p"));
+    ProjectFileSize seasoned;
+    for (const auto& row : rows) {
+        Project project = fixture();
+        ASSERT_GE(project.texts.size(), 2);
+        seasoned.bytes(project, folder);
+        row.edit(project);
+        const qint64 exact = compact(projectJson(project, folder)).size();
+        ProjectFileSize fresh;
+        for (ProjectFileSize* size : {&seasoned, &fresh}) {
+            const char* which = size == &fresh ? "fresh" : "seasoned";
+            EXPECT_FALSE(size->fitsWithin(project, folder, exact - 1)) << row.name << ", " << which;
+            EXPECT_TRUE(size->fitsWithin(project, folder, exact)) << row.name << ", " << which;
+            EXPECT_EQ(size->bytes(project, folder), exact) << row.name << ", " << which;
+            EXPECT_FALSE(size->fitsWithin(project, folder, exact - 1)) << row.name << ", " << which;
+        }
     }
 }
 
