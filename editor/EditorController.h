@@ -1576,6 +1576,8 @@ private:
     bool libraryRequestCurrent(QVariantMap& request, bool preview);
     // Shows a library candidate in the monitor without touching the history.
     void showLibraryPreview(const Project& candidate);
+    // Tells the monitor and the text layers that the library preview came or went.
+    void announceLibraryPreview();
     // (bodies in editor/Resources/EditorResourceApplication.cpp)
     void resourceReady(const QString& id);
     void resourceFailed(const QString& id, const QString& message);

@@ -32,14 +32,8 @@ bool ClipListPublisher::refresh(
         const ClipAssetFacts& asset = facts.of(clip.assetId);
         if (row.start == start && row.facts == asset && row.clip == clip)
             return false;
-        QVariant map = mapOf(clip, i, start, asset);
-        const bool mapChanged = map != row.map;
-        if (mapChanged) {
-            roles << ClipRole << StartRole << LengthRole;
-            row.map = std::move(map);
-        }
-        if (fadesDiffer(row.clip, clip))
-            roles << FadesRole;
+        const bool mapChanged = takeRowChange(
+            &row.map, mapOf(clip, i, start, asset), row.clip, clip, {ClipRole, StartRole, LengthRole}, roles);
         row.clip = clip;
         row.start = start;
         row.facts = asset;

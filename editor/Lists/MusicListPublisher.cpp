@@ -25,14 +25,8 @@ bool MusicListPublisher::refresh(const Project& project, const ListedAssets& lis
         const ClipAssetFacts& asset = facts.of(clip.assetId);
         if (row.clip == clip && row.facts == asset)
             return false;
-        QVariant map = musicClipMap(clip, asset);
-        const bool mapChanged = map != row.map;
-        if (mapChanged) {
-            roles << ClipRole << StartRole << LengthRole;
-            row.map = std::move(map);
-        }
-        if (fadesDiffer(row.clip, clip))
-            roles << FadesRole;
+        const bool mapChanged = takeRowChange(
+            &row.map, musicClipMap(clip, asset), row.clip, clip, {ClipRole, StartRole, LengthRole}, roles);
         row.clip = clip;
         row.facts = asset;
         return mapChanged;

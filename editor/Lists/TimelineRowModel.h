@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace tesk {
 
@@ -181,10 +182,21 @@ protected:
         }
         return changed;
     }
-    // Whether a row showing `own` shows other fades than `clip`'s.
-    template <typename ClipType> static bool fadesDiffer(const ClipType& own, const ClipType& clip)
+    // For a row whose clip goes from `own` to `clip`: takes `map` when it differs from `*stored`,
+    // adding `mapRoles` to `roles`, and the fades role when the fades differ. True when the map
+    // changed.
+    template <typename ClipType>
+    static bool takeRowChange(QVariant* stored, QVariant map, const ClipType& own, const ClipType& clip,
+        std::initializer_list<int> mapRoles, QList<int>& roles)
     {
-        return own.fadeInMs != clip.fadeInMs || own.fadeOutMs != clip.fadeOutMs;
+        const bool mapChanged = map != *stored;
+        if (mapChanged) {
+            roles << QList<int>(mapRoles);
+            *stored = std::move(map);
+        }
+        if (own.fadeInMs != clip.fadeInMs || own.fadeOutMs != clip.fadeOutMs)
+            roles << FadesRole;
+        return mapChanged;
     }
     // After a refresh that found `before` rows: tells a new count, and a new revision when the
     // list changed by value.

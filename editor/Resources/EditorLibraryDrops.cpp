@@ -23,6 +23,11 @@ void EditorController::endLibraryPreview()
         return;
     m_resourceState.libraryPreviewActive = false;
     m_resourceState.libraryPreview = Project();
+    announceLibraryPreview();
+}
+
+void EditorController::announceLibraryPreview()
+{
     m_preview.previewCacheValid = false;
     m_text.lastVisibleTextIds = visibleTextIds();
     emit textVisibilityChanged();

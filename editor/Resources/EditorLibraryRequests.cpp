@@ -224,12 +224,7 @@ void EditorController::showLibraryPreview(const Project& candidate)
     for (Asset& asset : m_resourceState.libraryPreview.assets)
         asset.path = previewAssetPath(asset);
     m_resourceState.libraryPreviewActive = true;
-    m_preview.previewCacheValid = false;
-    m_text.lastVisibleTextIds = visibleTextIds();
-    emit textVisibilityChanged();
-    emit previewChanged();
-    emit textPreviewChanged();
-    emit presentationChanged();
+    announceLibraryPreview();
 }
 
 bool EditorController::applyLibraryTargets(const QString& kind, const QString& id, const QStringList& targets)
