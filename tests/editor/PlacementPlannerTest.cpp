@@ -266,6 +266,47 @@ TEST(PlacementPlanner, FirstAudioDropMakesAudioThePrimaryTrack)
     EXPECT_TRUE(project.music.at(0).enabled);
 }
 
+TEST(PlacementPlanner, OnlyTheCommitChecksTheProjectLimits)
+{
+    // A timeline holds at most 128 clips: the preview still plans one more.
+    Timeline full = library();
+    for (int i = 0; i < 128; ++i)
+        full.clip(QStringLiteral("c%1").arg(i), 0, i * 1000, 1000);
+    ASSERT_TRUE(full.project.valid());
+    Project preview = full.project;
+    EXPECT_TRUE(planPlacement(&preview, {1}, false, 0, 1, false, dropContext())
+                    .toMap()
+                    .value(QStringLiteral("valid"))
+                    .toBool());
+    Project commit = full.project;
+    EXPECT_EQ(
+        planPlacement(&commit, {1}, false, 0, 1, true, dropContext()).toMap().value(QStringLiteral("error")).toString(),
+        QStringLiteral("放置位置或素材数量无效。"));
+}
+
+TEST(PlacementPlanner, MovesWithinTheMagneticMainLane)
+{
+    // a 0-10 s, b 10-20 s, c 20-30 s on the main lane; c goes to a's end, b makes room after it.
+    Project project = Timeline().clip("a", 0, 0, 10000).clip("b", 0, 10000, 10000).clip("c", 0, 20000, 10000).project;
+    PlacementContext context = dropContext();
+    context.selectedClips = {2};
+    const QVariantMap plan = planPlacement(&project, {}, true, 9000, 0, true, context).toMap();
+    ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool())
+        << plan.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_TRUE(plan.value(QStringLiteral("magneticInsert")).toBool());
+    EXPECT_TRUE(plan.value(QStringLiteral("shifted")).toBool());
+    EXPECT_EQ(plan.value(QStringLiteral("start")).toLongLong(), 10000);
+    EXPECT_EQ(project.clips.at(0).startMs, 0);
+    EXPECT_EQ(project.clips.at(1).startMs, 20000);
+    EXPECT_EQ(project.clips.at(2).startMs, 10000);
+    ASSERT_EQ(segmentsOf(plan).size(), 1);
+    EXPECT_EQ(segment(plan, 0).value(QStringLiteral("id")).toString(), QStringLiteral("c"));
+    QStringList displaced;
+    for (const QVariant& entry : plan.value(QStringLiteral("displaced")).toList())
+        displaced.append(entry.toMap().value(QStringLiteral("id")).toString());
+    EXPECT_EQ(displaced, QStringList{QStringLiteral("b")});
+}
+
 struct MoveRow {
     const char* name;
     SelectionLists selection;
