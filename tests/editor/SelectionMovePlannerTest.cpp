@@ -89,6 +89,14 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
     Project freeTarget = lockedTarget;
     freeTarget.videoTrack.locked = false;
 
+    // Fresh lanes past the limit of their kind.
+    Timeline fullVideo = Timeline().magnetOff();
+    for (int lane = 0; lane < 32; ++lane)
+        fullVideo.clip(QStringLiteral("c%1").arg(lane), lane, 0, 1000);
+    Project fullText
+        = Timeline().magnetOff().text("t0", 0, 0, 1000).text("t1", 1, 0, 1000).clip("v", 0, 0, 1000).project;
+    fullText.textTracks.resize(256);
+
     const QList<RefusalRow> rows = {
         {"lockedSelection", twoVideoRows(), both, 0, 1, false, "top", "所选素材不可移动。", true},
         {"negativeTime", twoVideoRows(), both, -1, 1, false, "top", "所选素材不可移动。"},
@@ -108,6 +116,8 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
         {"plainTextOntoAGraphicLane", graphics, {{}, {}, {"t0"}}, 9000, 1, false, "t0", "目标轨道不支持此素材类型。"},
         {"overlapsAClip", freeTarget, {{0, 1}, {}, {}}, 4500, 1, false, "top", "目标位置有重叠素材。"},
         {"overlapsAText", texts, {{}, {}, {"t0"}}, 4500, 1, false, "t0", "目标位置有重叠字幕。"},
+        {"insertionPastTheVideoLanes", fullVideo.project, {{30, 31}, {}, {}}, 0, 0, true, "c31", "轨道数量超限。"},
+        {"insertionPastTheTextLanes", fullText, {{}, {}, {"t0", "t1"}}, 0, 0, true, "t0", "文字轨道数量超限。"},
     };
     for (const RefusalRow& r : rows) {
         Project project = r.project;
