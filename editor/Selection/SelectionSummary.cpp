@@ -48,6 +48,127 @@ InspectorPage page(const char* id, const QString& label)
     return {QLatin1String(id), translated(label)};
 }
 
+// The selected items the project holds.
+struct SelectedItems {
+    QList<const Clip*> clips;
+    QList<const MusicClip*> audio;
+    QList<const TextClip*> texts;
+};
+
+SelectedItems selectedItems(const Project& project, const SelectionLists& lists)
+{
+    SelectedItems selected;
+    for (int index : lists.clips) {
+        if (index >= 0 && index < project.clips.size())
+            selected.clips.append(&project.clips.at(index));
+    }
+    for (int index : lists.audio) {
+        if (index >= 0 && index < project.music.size())
+            selected.audio.append(&project.music.at(index));
+    }
+    if (lists.texts.isEmpty())
+        return selected;
+    const QSet<QString> ids(lists.texts.cbegin(), lists.texts.cend());
+    for (const TextClip& clip : project.texts) {
+        if (ids.contains(clip.id))
+            selected.texts.append(&clip);
+    }
+    return selected;
+}
+
+// Where the background work on the selected video clips stands.
+struct ClipWork {
+    bool onLockedTrack = false;
+    // Every busy clip's work is visual processing.
+    bool onlyVisualProcessing = true;
+};
+
+// What the selected video clips decide: their kinds, their masks, their sound and their grouping.
+ClipWork summarizeClips(const Project& project, const QList<const Clip*>& clips, bool clipsOnly,
+    const SelectionSummaryContext& context, SelectionSummary* summary)
+{
+    summary->videoOnly = clipsOnly;
+    summary->adjustmentOnly = clipsOnly;
+    summary->filterOnly = clipsOnly;
+    summary->maskCompatible = !clips.isEmpty();
+    const QList<QPair<QString, QString>> firstShapes
+        = clips.isEmpty() ? QList<QPair<QString, QString>>() : maskShapes(*clips.constFirst(), context.maskKey);
+    ClipWork work;
+    for (const Clip* clip : clips) {
+        const Asset* asset = project.asset(clip->assetId);
+        const bool compound = project.virtualAsset(clip->assetId);
+        const bool adjustment = clip->adjustmentLayer();
+        const bool filter = clip->filterLayer();
+        if (!asset || asset->stillImage || asset->audioOnly || !clip->codeAnimation.isEmpty())
+            summary->videoOnly = false;
+        summary->adjustmentOnly = summary->adjustmentOnly && adjustment;
+        summary->filterOnly = summary->filterOnly && filter;
+        summary->hasAdjustment = summary->hasAdjustment || adjustment;
+        summary->hasFilter = summary->hasFilter || filter;
+        summary->hasCompound = summary->hasCompound || compound;
+        summary->grouped = summary->grouped || !clip->groupId.isEmpty();
+        if (project.track(false, clip->lane).locked)
+            work.onLockedTrack = true;
+        const QString kind = context.operationKinds.value(clip->id);
+        if (context.operationKinds.contains(clip->id) && kind != QLatin1String("visualProcessing"))
+            work.onlyVisualProcessing = false;
+        if (summary->maskCompatible && maskShapes(*clip, context.maskKey) != firstShapes)
+            summary->maskCompatible = false;
+        if (!asset || !asset->hasAudio || asset->stillImage || detachedSound(clip->audioSettings)) {
+            summary->volumeSupported = false;
+            summary->audioParameters = false;
+        } else if (compound) {
+            summary->audioParameters = false;
+        }
+    }
+    summary->filterOnly = summary->filterOnly && summary->adjustmentOnly;
+    return work;
+}
+
+// What the selected audio clips decide: their sound and their grouping.
+void summarizeAudio(const Project& project, const QList<const MusicClip*>& audio, SelectionSummary* summary)
+{
+    for (const MusicClip* clip : audio) {
+        const Asset* asset = project.asset(clip->assetId);
+        summary->grouped = summary->grouped || !clip->groupId.isEmpty();
+        if (!asset || !asset->hasAudio || detachedSound(clip->audioSettings)) {
+            summary->volumeSupported = false;
+            summary->audioParameters = false;
+        } else if (asset->stillImage || project.virtualAsset(clip->assetId)) {
+            summary->audioParameters = false;
+        }
+    }
+}
+
+// What the selected texts decide: graphics, subtitles and their grouping.
+void summarizeTexts(const QList<const TextClip*>& texts, bool textsOnly, SelectionSummary* summary)
+{
+    summary->graphicOnly = textsOnly;
+    summary->subtitleOnly = textsOnly;
+    for (const TextClip* clip : texts) {
+        const bool graphic = isGraphic(*clip);
+        summary->hasGraphic = summary->hasGraphic || graphic;
+        summary->graphicOnly = summary->graphicOnly && graphic;
+        const bool subtitle
+            = flagSet(clip->subtitle, QStringLiteral("auto")) || flagSet(clip->subtitle, QStringLiteral("imported"));
+        summary->subtitleOnly = summary->subtitleOnly && !graphic && subtitle;
+        summary->grouped = summary->grouped || !clip->groupId.isEmpty();
+    }
+}
+
+// The first selected video or audio clip's volume, and whether another clip's differs.
+void summarizeVolume(const SelectedItems& selected, SelectionSummary* summary)
+{
+    if (!selected.clips.isEmpty())
+        summary->volume = selected.clips.constFirst()->volume;
+    else if (!selected.audio.isEmpty())
+        summary->volume = selected.audio.constFirst()->volume;
+    const double volume = summary->volume;
+    const auto differs = [volume](const auto* clip) { return std::abs(clip->volume - volume) > kVolumeTolerance; };
+    summary->mixedVolume = std::any_of(selected.clips.cbegin(), selected.clips.cend(), differs)
+        || std::any_of(selected.audio.cbegin(), selected.audio.cend(), differs);
+}
+
 } // namespace
 
 QVariantMap InspectorPage::toMap() const
@@ -143,137 +264,29 @@ QVariantMap SelectionSummary::toMap() const
 SelectionSummary summarizeSelection(
     const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context)
 {
-    QList<const Clip*> clips;
-    for (int index : lists.clips) {
-        if (index >= 0 && index < project.clips.size())
-            clips.append(&project.clips.at(index));
-    }
-    QList<const MusicClip*> audio;
-    for (int index : lists.audio) {
-        if (index >= 0 && index < project.music.size())
-            audio.append(&project.music.at(index));
-    }
-    QList<const TextClip*> texts;
-    if (!lists.texts.isEmpty()) {
-        const QSet<QString> ids(lists.texts.cbegin(), lists.texts.cend());
-        for (const TextClip& clip : project.texts) {
-            if (ids.contains(clip.id))
-                texts.append(&clip);
-        }
-    }
-
-    const int videoCount = int(clips.size());
-    const int audioCount = int(audio.size());
-    const int textCount = int(lists.texts.size());
-    const bool clipsOnly = videoCount > 0 && audioCount == 0 && textCount == 0;
-    const bool textsOnly = textCount > 0 && videoCount == 0 && audioCount == 0;
-
-    bool videoOnly = clipsOnly;
-    bool adjustmentOnly = clipsOnly;
-    bool filterOnly = clipsOnly;
-    bool hasAdjustment = false;
-    bool hasFilter = false;
-    bool hasCompound = false;
-    bool grouped = false;
-    bool clipOnLockedTrack = false;
-    bool onlyVisualProcessing = true;
-    bool maskCompatible = videoCount > 0;
-    bool volumeSupported = videoCount > 0 || audioCount > 0;
-    bool audioParameters = volumeSupported && textCount == 0;
-    const QList<QPair<QString, QString>> firstShapes
-        = clips.isEmpty() ? QList<QPair<QString, QString>>() : maskShapes(*clips.constFirst(), context.maskKey);
-
-    for (const Clip* clip : clips) {
-        const Asset* asset = project.asset(clip->assetId);
-        const bool compound = project.virtualAsset(clip->assetId);
-        const bool adjustment = clip->adjustmentLayer();
-        const bool filter = clip->filterLayer();
-        if (!asset || asset->stillImage || asset->audioOnly || !clip->codeAnimation.isEmpty())
-            videoOnly = false;
-        adjustmentOnly = adjustmentOnly && adjustment;
-        filterOnly = filterOnly && filter;
-        hasAdjustment = hasAdjustment || adjustment;
-        hasFilter = hasFilter || filter;
-        hasCompound = hasCompound || compound;
-        grouped = grouped || !clip->groupId.isEmpty();
-        if (project.track(false, clip->lane).locked)
-            clipOnLockedTrack = true;
-        const QString kind = context.operationKinds.value(clip->id);
-        if (context.operationKinds.contains(clip->id) && kind != QLatin1String("visualProcessing"))
-            onlyVisualProcessing = false;
-        if (maskCompatible && maskShapes(*clip, context.maskKey) != firstShapes)
-            maskCompatible = false;
-        if (!asset || !asset->hasAudio || asset->stillImage || detachedSound(clip->audioSettings)) {
-            volumeSupported = false;
-            audioParameters = false;
-        } else if (compound) {
-            audioParameters = false;
-        }
-    }
-    filterOnly = filterOnly && adjustmentOnly;
-
-    for (const MusicClip* clip : audio) {
-        const Asset* asset = project.asset(clip->assetId);
-        grouped = grouped || !clip->groupId.isEmpty();
-        if (!asset || !asset->hasAudio || detachedSound(clip->audioSettings)) {
-            volumeSupported = false;
-            audioParameters = false;
-        } else if (asset->stillImage || project.virtualAsset(clip->assetId)) {
-            audioParameters = false;
-        }
-    }
-
-    bool graphicOnly = textsOnly;
-    bool subtitleOnly = textsOnly;
-    bool hasGraphic = false;
-    for (const TextClip* clip : texts) {
-        const bool graphic = isGraphic(*clip);
-        hasGraphic = hasGraphic || graphic;
-        graphicOnly = graphicOnly && graphic;
-        const bool subtitle
-            = flagSet(clip->subtitle, QStringLiteral("auto")) || flagSet(clip->subtitle, QStringLiteral("imported"));
-        subtitleOnly = subtitleOnly && !graphic && subtitle;
-        grouped = grouped || !clip->groupId.isEmpty();
-    }
-    if (textCount > 0)
-        volumeSupported = false;
-    const bool locked = selectionLocked(project, lists, context.busy);
-
-    double volume = 1.0;
-    if (!clips.isEmpty())
-        volume = clips.constFirst()->volume;
-    else if (!audio.isEmpty())
-        volume = audio.constFirst()->volume;
-    bool mixedVolume = false;
-    for (const Clip* clip : clips)
-        mixedVolume = mixedVolume || std::abs(clip->volume - volume) > kVolumeTolerance;
-    for (const MusicClip* clip : audio)
-        mixedVolume = mixedVolume || std::abs(clip->volume - volume) > kVolumeTolerance;
-
+    const SelectedItems selected = selectedItems(project, lists);
     SelectionSummary summary;
-    summary.videoCount = videoCount;
-    summary.audioCount = audioCount;
-    summary.textCount = textCount;
+    summary.videoCount = int(selected.clips.size());
+    summary.audioCount = int(selected.audio.size());
+    summary.textCount = int(lists.texts.size());
+    const bool clipsOnly = summary.videoCount > 0 && summary.audioCount == 0 && summary.textCount == 0;
+    const bool textsOnly = summary.textCount > 0 && summary.videoCount == 0 && summary.audioCount == 0;
     summary.transformSupported = clipsOnly;
-    summary.videoOnly = videoOnly;
-    summary.adjustmentOnly = adjustmentOnly;
-    summary.filterOnly = filterOnly;
-    summary.hasAdjustment = hasAdjustment;
-    summary.hasFilter = hasFilter;
-    summary.hasCompound = hasCompound;
-    summary.codeAnimationOnly = clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty();
-    summary.graphicOnly = graphicOnly;
-    summary.hasGraphic = hasGraphic;
-    summary.subtitleOnly = subtitleOnly;
-    summary.maskCompatible = maskCompatible;
-    summary.grouped = grouped;
-    summary.volumeSupported = volumeSupported;
-    summary.audioParameters = audioParameters;
-    summary.locked = locked;
+    summary.codeAnimationOnly
+        = clipsOnly && summary.videoCount == 1 && !selected.clips.constFirst()->codeAnimation.isEmpty();
+    summary.volumeSupported = summary.videoCount > 0 || summary.audioCount > 0;
+    summary.audioParameters = summary.volumeSupported && summary.textCount == 0;
+
+    const ClipWork work = summarizeClips(project, selected.clips, clipsOnly, context, &summary);
+    summarizeAudio(project, selected.audio, &summary);
+    summarizeTexts(selected.texts, textsOnly, &summary);
+    if (summary.textCount > 0)
+        summary.volumeSupported = false;
+    summary.locked = selectionLocked(project, lists, context.busy);
     summary.processing = context.busy;
-    summary.visualProcessingOnly = context.busy && audioCount == 0 && !clipOnLockedTrack && onlyVisualProcessing;
-    summary.volume = volume;
-    summary.mixedVolume = mixedVolume;
+    summary.visualProcessingOnly
+        = context.busy && summary.audioCount == 0 && !work.onLockedTrack && work.onlyVisualProcessing;
+    summarizeVolume(selected, &summary);
     return summary;
 }
 

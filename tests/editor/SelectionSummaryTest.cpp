@@ -132,6 +132,8 @@ TEST(SelectionSummary, SummarisesEachKindOfSelection)
             [](Project& p, SelectionSummaryContext&) { p.clips[1].volume = 0.5; }},
         {"audioVolumeWithoutClips", {{}, {0}, {}}, {{"volume", 0.25}, {"mixedVolume", false}},
             [](Project& p, SelectionSummaryContext&) { p.music[0].volume = 0.25; }},
+        {"mixedAudioVolumes", {{}, {0, 1}, {}}, {{"volume", 0.25}, {"mixedVolume", true}},
+            [](Project& p, SelectionSummaryContext&) { p.music[0].volume = 0.25; }},
         {"sameMaskShapes", {{0, 1}, {}, {}}, {{"maskCompatible", true}},
             [](Project& p, SelectionSummaryContext&) {
                 p.clips[0].transform.visual.insert(QStringLiteral("maskShapes"), shapes({QStringLiteral("m")}));
