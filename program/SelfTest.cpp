@@ -193,42 +193,43 @@ void report(const SelfTestContext& c)
     fail(*c.warnings != 0 ? kQmlWarnings : kPassed);
 }
 
-} // namespace
-
-void armSelfTest(const SelfTestContext& c)
+// Opens the agent panel in the editor window, with a new project when none is open.
+void armAgentPanel(const SelfTestContext& c)
 {
-    const QStringList& args = c.arguments;
     EditorController* editor = c.editor;
-    QObject* app = c.app;
     QQmlApplicationEngine* engine = c.engine;
+    QTimer::singleShot(100, c.app, [editor, engine] {
+        if (!editor->isEditing())
+            editor->newProject();
+        QQuickWindow* editorWindow = window(engine, "editorWindow");
+        if (!editorWindow)
+            return;
+        QObject* panel = editorWindow->findChild<QObject*>(QStringLiteral("agentPanel"));
+        if (!panel)
+            panel = findNamed(editorWindow->contentItem(), QStringLiteral("agentPanel"));
+        if (panel)
+            panel->setProperty("expanded", true);
+    });
+}
 
-    if (hasOption(args, QStringLiteral("--show-agent"))) {
-        QTimer::singleShot(100, app, [editor, engine] {
-            if (!editor->isEditing())
-                editor->newProject();
-            QQuickWindow* editorWindow = window(engine, "editorWindow");
-            if (!editorWindow)
-                return;
-            QObject* panel = editorWindow->findChild<QObject*>(QStringLiteral("agentPanel"));
-            if (!panel)
-                panel = findNamed(editorWindow->contentItem(), QStringLiteral("agentPanel"));
-            if (panel)
-                panel->setProperty("expanded", true);
-        });
-    }
-
-    if (hasOption(args, QStringLiteral("--play-timeline"))) {
-        auto play = [editor] {
-            if (editor->isEditing() && !editor->isBusy())
-                editor->togglePlayback();
-        };
-        QObject::connect(editor, &EditorController::projectEntered, app, play);
+// Starts playback as soon as a project is open and ready.
+void armPlayback(const SelfTestContext& c)
+{
+    EditorController* editor = c.editor;
+    auto play = [editor] {
         if (editor->isEditing() && !editor->isBusy())
-            QTimer::singleShot(0, app, play);
-    }
+            editor->togglePlayback();
+    };
+    QObject::connect(editor, &EditorController::projectEntered, c.app, play);
+    if (editor->isEditing() && !editor->isBusy())
+        QTimer::singleShot(0, c.app, play);
+}
 
-    // Renders the editor window's scene now and then, as a shown window would.
-    auto* grabTimer = new QTimer(app);
+// Renders the editor window's scene now and then, as a shown window would.
+void armSceneGrabs(const SelfTestContext& c)
+{
+    QQmlApplicationEngine* engine = c.engine;
+    auto* grabTimer = new QTimer(c.app);
     grabTimer->setInterval(200);
     QObject::connect(grabTimer, &QTimer::timeout, grabTimer, [engine] {
         QQuickWindow* editorWindow = window(engine, "editorWindow");
@@ -236,190 +237,241 @@ void armSelfTest(const SelfTestContext& c)
             (void)editorWindow->grabWindow();
     });
     grabTimer->start();
+}
 
-    if (hasOption(args, QStringLiteral("--close-editor"))) {
-        QTimer::singleShot(1800, app, [editor, engine] {
+// Closes the editor window or the project window as asked; a window that should not be open,
+// or will not close, fails the run.
+void armWindowCloses(const SelfTestContext& c)
+{
+    EditorController* editor = c.editor;
+    QQmlApplicationEngine* engine = c.engine;
+    if (hasOption(c.arguments, QStringLiteral("--close-editor"))) {
+        QTimer::singleShot(1800, c.app, [editor, engine] {
             QQuickWindow* editorWindow = window(engine, "editorWindow");
             if (!editor->isEditing() || editor->isBusy() || !editorWindow || !editorWindow->close())
                 QCoreApplication::exit(kWindowState);
         });
     }
-
-    if (hasOption(args, QStringLiteral("--close-browser"))) {
-        QTimer::singleShot(1000, app, [editor, engine] {
+    if (hasOption(c.arguments, QStringLiteral("--close-browser"))) {
+        QTimer::singleShot(1000, c.app, [editor, engine] {
             QQuickWindow* projectWindow = window(engine, "projectWindow");
             if (editor->isEditing() || !projectWindow || !projectWindow->close())
                 QCoreApplication::exit(kWindowState);
         });
     }
+}
 
-    if (hasOption(args, QStringLiteral("--select-clip"))) {
-        const bool all = hasOption(args, QStringLiteral("--select-all-clips"));
-        const bool demo = hasOption(args, QStringLiteral("--demo-transform"));
-        QTimer::singleShot(1800, editor, [editor, all, demo] {
-            const int count = int(editor->clips().size());
-            if (editor->isBusy() || count == 0)
-                return;
-            if (all) {
-                QVariantList indices;
-                for (int i = 0; i < count; ++i)
-                    indices.append(i);
-                editor->selectIndices(indices, {}, {});
-            } else {
-                editor->selectClip(0, false);
-            }
-            if (demo) {
-                editor->setClipTransform(QVariantMap{
-                    {QStringLiteral("scaleX"), 0.65},
-                    {QStringLiteral("x"), 80},
-                    {QStringLiteral("y"), 30},
-                    {QStringLiteral("rotation"), 15},
-                    {QStringLiteral("radius"), 60},
-                });
-            }
-        });
-    }
-
-    // Shows the player full screen, for a picture of that mode; the window's own toggle keeps
-    // the pane, the overlay and the window state together.
-    if (hasOption(args, QStringLiteral("--player-fullscreen"))) {
-        QTimer::singleShot(1500, app, [editor, engine] {
-            QQuickWindow* editorWindow = window(engine, "editorWindow");
-            if (editor->isEditing() && editorWindow)
-                QMetaObject::invokeMethod(editorWindow, "togglePlayerFullscreen");
-        });
-    }
-
-    // Opens the export dialog, for a picture of it, through the window's own export button path.
-    if (hasOption(args, QStringLiteral("--export-dialog"))) {
-        QTimer::singleShot(1500, app, [editor, engine] {
-            QQuickWindow* editorWindow = window(engine, "editorWindow");
-            auto* dialog = editorWindow ? editorWindow->property("exportDialog").value<QObject*>() : nullptr;
-            if (editor->isEditing() && dialog)
-                QMetaObject::invokeMethod(dialog, "open");
-        });
-    }
-
-    // Opens the export dialog and then, through its location button, Qt's own folder dialog,
-    // for a picture of that.
-    if (hasOption(args, QStringLiteral("--folder-dialog"))) {
-        QTimer::singleShot(1500, app, [editor, engine] {
-            QQuickWindow* editorWindow = window(engine, "editorWindow");
-            auto* dialog = editorWindow ? editorWindow->property("exportDialog").value<QObject*>() : nullptr;
-            if (!editor->isEditing() || !dialog)
-                return;
-            QMetaObject::invokeMethod(dialog, "open");
-            QTimer::singleShot(200, editorWindow, [editorWindow] {
-                if (QObject* location = findNamed(editorWindow->contentItem(), QStringLiteral("exportFolderButton")))
-                    QMetaObject::invokeMethod(location, "clicked");
+// Selects the first clip, or with --select-all-clips every clip, and with --demo-transform
+// moves, turns and rounds it.
+void armClipSelection(const SelfTestContext& c)
+{
+    EditorController* editor = c.editor;
+    const bool all = hasOption(c.arguments, QStringLiteral("--select-all-clips"));
+    const bool demo = hasOption(c.arguments, QStringLiteral("--demo-transform"));
+    QTimer::singleShot(1800, editor, [editor, all, demo] {
+        const int count = int(editor->clips().size());
+        if (editor->isBusy() || count == 0)
+            return;
+        if (all) {
+            QVariantList indices;
+            for (int i = 0; i < count; ++i)
+                indices.append(i);
+            editor->selectIndices(indices, {}, {});
+        } else {
+            editor->selectClip(0, false);
+        }
+        if (demo) {
+            editor->setClipTransform(QVariantMap{
+                {QStringLiteral("scaleX"), 0.65},
+                {QStringLiteral("x"), 80},
+                {QStringLiteral("y"), 30},
+                {QStringLiteral("rotation"), 15},
+                {QStringLiteral("radius"), 60},
             });
-        });
-    }
+        }
+    });
+}
 
-    // Opens Qt's own dialog for opening a project over the project window, for a picture of it.
-    if (hasOption(args, QStringLiteral("--open-dialog"))) {
-        QTimer::singleShot(1500, app, [engine] {
-            QQuickWindow* projectWindow = window(engine, "projectWindow");
-            if (QObject* dialog
-                = projectWindow ? projectWindow->findChild<QObject*>(QStringLiteral("openProjectDialog")) : nullptr)
-                QMetaObject::invokeMethod(dialog, "open");
-        });
-    }
+// Shows the player full screen, for a picture of that mode; the window's own toggle keeps
+// the pane, the overlay and the window state together.
+void armPlayerFullscreen(EditorController* editor, QQmlApplicationEngine* engine, QObject* app)
+{
+    QTimer::singleShot(1500, app, [editor, engine] {
+        QQuickWindow* editorWindow = window(engine, "editorWindow");
+        if (editor->isEditing() && editorWindow)
+            QMetaObject::invokeMethod(editorWindow, "togglePlayerFullscreen");
+    });
+}
 
-    // Rests the pointer on the minimise button, for a picture of its highlight and tooltip.
-    if (hasOption(args, QStringLiteral("--caption-hover"))) {
-        QTimer::singleShot(1200, app, [engine] {
-            QQuickWindow* editorWindow = window(engine, "editorWindow");
-            auto* button = editorWindow ? qobject_cast<QQuickItem*>(
-                               findNamed(editorWindow->contentItem(), QStringLiteral("minimizeWindowButton")))
-                                        : nullptr;
-            if (!button)
-                return;
-            const QPointF local = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-            QMouseEvent move(
-                QEvent::MouseMove, local, editorWindow->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QGuiApplication::sendEvent(editorWindow, &move);
+// Opens the export dialog, for a picture of it, through the window's own export button path;
+// with `folder` then, through its location button, Qt's own folder dialog.
+void armExportDialog(EditorController* editor, QQmlApplicationEngine* engine, QObject* app, bool folder)
+{
+    QTimer::singleShot(1500, app, [editor, engine, folder] {
+        QQuickWindow* editorWindow = window(engine, "editorWindow");
+        auto* dialog = editorWindow ? editorWindow->property("exportDialog").value<QObject*>() : nullptr;
+        if (!editor->isEditing() || !dialog)
+            return;
+        QMetaObject::invokeMethod(dialog, "open");
+        if (!folder)
+            return;
+        QTimer::singleShot(200, editorWindow, [editorWindow] {
+            if (QObject* location = findNamed(editorWindow->contentItem(), QStringLiteral("exportFolderButton")))
+                QMetaObject::invokeMethod(location, "clicked");
         });
-    }
+    });
+}
 
-    if (hasOption(args, QStringLiteral("--select-music"))) {
-        QTimer::singleShot(1600, editor, [editor] {
-            if (!editor->isBusy() && !editor->musicClips().isEmpty())
-                editor->selectMusic(0, false);
-        });
-    }
+// Opens Qt's own dialog for opening a project over the project window, for a picture of it.
+void armOpenDialog(QQmlApplicationEngine* engine, QObject* app)
+{
+    QTimer::singleShot(1500, app, [engine] {
+        QQuickWindow* projectWindow = window(engine, "projectWindow");
+        if (QObject* dialog
+            = projectWindow ? projectWindow->findChild<QObject*>(QStringLiteral("openProjectDialog")) : nullptr)
+            QMetaObject::invokeMethod(dialog, "open");
+    });
+}
 
-    int delay = 2500;
-    if (hasOption(args, QStringLiteral("--wait-timeline")))
-        delay = 10000;
-    else if (hasOption(args, QStringLiteral("--play-timeline")))
-        delay = 8000;
+// Rests the pointer on the minimise button, for a picture of its highlight and tooltip.
+void armCaptionHover(QQmlApplicationEngine* engine, QObject* app)
+{
+    QTimer::singleShot(1200, app, [engine] {
+        QQuickWindow* editorWindow = window(engine, "editorWindow");
+        auto* button = editorWindow
+            ? qobject_cast<QQuickItem*>(findNamed(editorWindow->contentItem(), QStringLiteral("minimizeWindowButton")))
+            : nullptr;
+        if (!button)
+            return;
+        const QPointF local = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QMouseEvent move(
+            QEvent::MouseMove, local, editorWindow->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QGuiApplication::sendEvent(editorWindow, &move);
+    });
+}
+
+// The window states that a run shows for a picture of them.
+void armPictures(const SelfTestContext& c)
+{
+    const QStringList& args = c.arguments;
+    if (hasOption(args, QStringLiteral("--player-fullscreen")))
+        armPlayerFullscreen(c.editor, c.engine, c.app);
+    if (hasOption(args, QStringLiteral("--export-dialog")))
+        armExportDialog(c.editor, c.engine, c.app, false);
+    if (hasOption(args, QStringLiteral("--folder-dialog")))
+        armExportDialog(c.editor, c.engine, c.app, true);
+    if (hasOption(args, QStringLiteral("--open-dialog")))
+        armOpenDialog(c.engine, c.app);
+    if (hasOption(args, QStringLiteral("--caption-hover")))
+        armCaptionHover(c.engine, c.app);
+}
+
+void armMusicSelection(const SelfTestContext& c)
+{
+    EditorController* editor = c.editor;
+    QTimer::singleShot(1600, editor, [editor] {
+        if (!editor->isBusy() && !editor->musicClips().isEmpty())
+            editor->selectMusic(0, false);
+    });
+}
+
+// Polls `ready` every `intervalMs` and reports once it holds.
+template <class Ready> void reportWhen(const SelfTestContext& context, int intervalMs, Ready ready)
+{
+    auto* poll = new QTimer(context.app);
+    QObject::connect(poll, &QTimer::timeout, poll, [context, poll, ready] {
+        if (!ready())
+            return;
+        poll->stop();
+        report(context);
+    });
+    poll->start(intervalMs);
+}
+
+// Reports once the monitor shows the first frame, or when the wait is over.
+void reportOnMonitorFrame(const SelfTestContext& context)
+{
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    reportWhen(context, 250, [context, waited] {
+        return monitorFrameShown(*context.editor, window(context.engine, "editorWindow"))
+            || waited->elapsed() >= kMonitorWaitMs;
+    });
+}
+
+// Reports once the agent is connected and at least `least` has passed, or when the wait for the
+// agent is over.
+void reportOnAgent(const SelfTestContext& context, qint64 least)
+{
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    reportWhen(context, 100, [context, waited, least] {
+        const qint64 elapsed = waited->elapsed();
+        return elapsed >= std::max(least, kAgentWaitMs) || (elapsed >= least && agentConnected(*context.editor));
+    });
+}
+
+// Reports once the strips show pictures and their counts have held still a moment, or when the
+// wait is over: a loaded machine takes longer, an idle one need not wait.
+void reportOnTimelineSamples(const SelfTestContext& context)
+{
+    auto waited = std::make_shared<QElapsedTimer>();
+    auto settled = std::make_shared<QElapsedTimer>();
+    auto last = std::make_shared<std::pair<int, int>>(-1, -1);
+    waited->start();
+    settled->start();
+    reportWhen(context, 250, [context, waited, settled, last] {
+        QQuickWindow* editorWindow = window(context.engine, "editorWindow");
+        int visuals = 0;
+        int frames = 0;
+        int waveforms = 0;
+        countTimelineSamples(editorWindow ? editorWindow->contentItem() : nullptr, visuals, frames, waveforms);
+        if (std::make_pair(frames, waveforms) != *last) {
+            *last = {frames, waveforms};
+            settled->restart();
+        }
+        const bool sounds = waveforms > 0 || context.editor->musicClips().isEmpty();
+        const bool ready
+            = frames > 0 && sounds && settled->elapsed() >= kTimelineSettledMs && waited->elapsed() >= kTimelineLeastMs;
+        return ready || waited->elapsed() >= kTimelineWaitMs;
+    });
+}
+
+// Arms the report: after what the run waits for, or after a fixed delay.
+void armReport(const SelfTestContext& c)
+{
+    const QStringList& args = c.arguments;
+    const bool waitTimeline = hasOption(args, QStringLiteral("--wait-timeline"));
+    const bool playTimeline = hasOption(args, QStringLiteral("--play-timeline"));
+    const int delay = waitTimeline ? 10000 : playTimeline ? 8000 : 2500;
     const SelfTestContext context = c;
-    if (hasOption(args, QStringLiteral("--wait-monitor"))) {
-        // Reports once the monitor shows the first frame, or when the wait is over.
-        auto* poll = new QTimer(app);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited] {
-            if (!monitorFrameShown(*context.editor, window(context.engine, "editorWindow"))
-                && waited->elapsed() < kMonitorWaitMs)
-                return;
-            poll->stop();
-            report(context);
-        });
-        poll->start(250);
-        return;
-    }
-    if (hasOption(args, QStringLiteral("--show-agent"))) {
-        // Reports once the agent is connected and the other waits are over, or when the wait for
-        // the agent is over.
-        const bool longerWait
-            = hasOption(args, QStringLiteral("--wait-timeline")) || hasOption(args, QStringLiteral("--play-timeline"));
-        const qint64 least = longerWait ? delay : 0;
-        auto* poll = new QTimer(app);
-        auto waited = std::make_shared<QElapsedTimer>();
-        waited->start();
-        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited, least] {
-            const qint64 elapsed = waited->elapsed();
-            if (elapsed < std::max(least, kAgentWaitMs) && (elapsed < least || !agentConnected(*context.editor)))
-                return;
-            poll->stop();
-            report(context);
-        });
-        poll->start(100);
-        return;
-    }
-    if (hasOption(args, QStringLiteral("--wait-timeline"))) {
-        // Reports once the strips show pictures and their counts have held still a moment, or
-        // when the wait is over: a loaded machine takes longer, an idle one need not wait.
-        auto* poll = new QTimer(app);
-        auto waited = std::make_shared<QElapsedTimer>();
-        auto settled = std::make_shared<QElapsedTimer>();
-        auto last = std::make_shared<std::pair<int, int>>(-1, -1);
-        waited->start();
-        settled->start();
-        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited, settled, last] {
-            QQuickWindow* editorWindow = window(context.engine, "editorWindow");
-            int visuals = 0;
-            int frames = 0;
-            int waveforms = 0;
-            countTimelineSamples(editorWindow ? editorWindow->contentItem() : nullptr, visuals, frames, waveforms);
-            if (std::make_pair(frames, waveforms) != *last) {
-                *last = {frames, waveforms};
-                settled->restart();
-            }
-            const bool sounds = waveforms > 0 || context.editor->musicClips().isEmpty();
-            const bool ready = frames > 0 && sounds && settled->elapsed() >= kTimelineSettledMs
-                && waited->elapsed() >= kTimelineLeastMs;
-            if (!ready && waited->elapsed() < kTimelineWaitMs)
-                return;
-            poll->stop();
-            report(context);
-        });
-        poll->start(250);
-        return;
-    }
-    QTimer::singleShot(delay, app, [context] { report(context); });
+    if (hasOption(args, QStringLiteral("--wait-monitor")))
+        reportOnMonitorFrame(context);
+    else if (hasOption(args, QStringLiteral("--show-agent")))
+        reportOnAgent(context, waitTimeline || playTimeline ? delay : 0);
+    else if (waitTimeline)
+        reportOnTimelineSamples(context);
+    else
+        QTimer::singleShot(delay, c.app, [context] { report(context); });
+}
+
+} // namespace
+
+void armSelfTest(const SelfTestContext& c)
+{
+    const QStringList& args = c.arguments;
+    if (hasOption(args, QStringLiteral("--show-agent")))
+        armAgentPanel(c);
+    if (hasOption(args, QStringLiteral("--play-timeline")))
+        armPlayback(c);
+    armSceneGrabs(c);
+    armWindowCloses(c);
+    if (hasOption(args, QStringLiteral("--select-clip")))
+        armClipSelection(c);
+    armPictures(c);
+    if (hasOption(args, QStringLiteral("--select-music")))
+        armMusicSelection(c);
+    armReport(c);
 }
 
 } // namespace tesk

@@ -180,6 +180,33 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
     }
 }
 
+// The options that set up a picture for scripts/screenshot reach what they drive (a method
+// that is not there says so on the error output) and leave the run's code alone.
+TEST(ProgramOptions, PictureOptionsReachTheirWindowsAndPass)
+{
+    const QList<QStringList> cases = {
+        {QStringLiteral("--player-fullscreen")},
+        {QStringLiteral("--export-dialog")},
+        {QStringLiteral("--folder-dialog")},
+        {QStringLiteral("--open-dialog")},
+        {QStringLiteral("--caption-hover")},
+        {QStringLiteral("--select-clip"), QStringLiteral("--select-all-clips")},
+        {QStringLiteral("--select-music")},
+    };
+    for (const QStringList& arguments : cases) {
+        const std::string name = arguments.join(QLatin1Char(' ')).toStdString();
+        RunHome home;
+        const QString project = home.path(QStringLiteral("work/clips.tesk"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/base.tesk"), project));
+        const RunResult result
+            = run(QStringList{QStringLiteral("--smoke-test"), QStringLiteral("--project"), project} + arguments,
+                home.environment(), home.path(QStringLiteral("work")));
+        ASSERT_TRUE(result.finished) << name;
+        EXPECT_EQ(result.exitCode, 0) << name << "\n" << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(QStringLiteral("No such method"))) << name;
+    }
+}
+
 // The self-test's viewport line counts the text clips of the opened project, cues among them, and
 // the timeline's rows for them.
 TEST(ProgramOptions, TheSubtitleViewportCountsTheProjectsTextClips)
