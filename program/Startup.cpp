@@ -71,6 +71,100 @@ void saveStartupScreenshot(QQmlApplicationEngine& engine, const QString& path)
     (void)window->grabWindow().save(path);
 }
 
+// Hands what start-up and every later job free back to the system now and then; the allocator
+// keeps it otherwise.
+void startHeapRelease(QTimer* timer, QObject* context)
+{
+    if (!platform::heapReleasable())
+        return;
+    QObject::connect(timer, &QTimer::timeout, context, [] { platform::releaseFreeHeap(); });
+    timer->start(platform::kHeapReleaseIntervalMs);
+}
+
+// What both engines read: the interface's language and the editor.
+void attachProgram(QQmlApplicationEngine& engine, UiLanguage* language, EditorController* editor)
+{
+    if (language)
+        language->attach(&engine);
+    setProgramProperty(engine, "editor", editor);
+}
+
+void prepareMainEngine(QQmlApplicationEngine& engine, UiLanguage* language, EditorController* editor)
+{
+    // Qt 6.4 does not look for compiled-in modules under this prefix by itself; the files in
+    // the module's subfolders reach the rest of it through "import Tesk".
+    engine.addImportPath(kModuleImportPath);
+    registerImageProviders(engine);
+    attachProgram(engine, language, editor);
+    setProgramFolders(engine);
+}
+
+// The splash's engine, which also reads the updater and the program's version.
+void prepareSplashEngine(QQmlApplicationEngine& engine, QObject* context, UiLanguage* language,
+    EditorController* editor, StartupUpdater* updater)
+{
+    engine.addImportPath(kModuleImportPath);
+    printWarnings(engine, context, nullptr);
+    attachProgram(engine, language, editor);
+    setProgramProperty(engine, "startup", updater);
+    setProgramProperty(engine, "appVersion", QCoreApplication::applicationVersion());
+}
+
+// Loads the main window; a load that fails, or a hand-off child that cannot acknowledge, ends the
+// program with its exit code and gives false.
+bool loadMainWindow(QQmlApplicationEngine& engine, const QStringList& options, int warnings)
+{
+    engine.load(QUrl(kMainUrl));
+    if (engine.rootObjects().isEmpty()) {
+        QCoreApplication::exit(1);
+        return false;
+    }
+    // A child with QML warnings never acknowledges, so the older version stays in charge.
+    if (hasOption(options, QStringLiteral("--update-child"))
+        && (warnings != 0 || !StartupUpdater::acknowledgeBoot(options))) {
+        QCoreApplication::exit(8);
+        return false;
+    }
+    return true;
+}
+
+// Closes the splash's windows for good, each letting go of what it holds while hidden.
+void closeSplash(QQmlApplicationEngine& engine)
+{
+    for (QObject* root : engine.rootObjects()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+            releaseWhileHidden(window);
+            window->close();
+        }
+    }
+}
+
+// Gives both windows the first size of --window-size, when it is valid.
+void applyWindowSize(QObject* root, const QStringList& options)
+{
+    const auto value = optionValue(options, QStringLiteral("--window-size"));
+    if (!value)
+        return;
+    const QSize size = parseWindowSize(*value);
+    if (!size.isValid())
+        return;
+    for (const char* name : {"projectWindow", "editorWindow"}) {
+        if (QQuickWindow* window = windowProperty(root, name))
+            window->resize(size);
+    }
+}
+
+// Imports the media of --media and opens the project of --project.
+void openRequested(EditorController& editor, const QStringList& options)
+{
+    if (const auto media = optionValue(options, QStringLiteral("--media")))
+        editor.importVideo(QUrl::fromLocalFile(*media));
+    if (const auto project = optionValue(options, QStringLiteral("--project"))) {
+        const QUrl url = QUrl::fromLocalFile(*project);
+        QTimer::singleShot(0, &editor, [&editor, url] { editor.openProject(url); });
+    }
+}
+
 } // namespace
 
 void registerImageProviders(QQmlApplicationEngine& engine)
@@ -104,24 +198,13 @@ int runStartup(QGuiApplication& app, bool gpuUi)
 
     EditorController editor(nullptr, QString());
     editor.preferencesObject()->setGpuUiActive(gpuUi);
-    // What start-up and every later job free stays with the allocator until it is handed back.
     QTimer heapRelease;
-    if (platform::heapReleasable()) {
-        QObject::connect(&heapRelease, &QTimer::timeout, &app, [] { platform::releaseFreeHeap(); });
-        heapRelease.start(platform::kHeapReleaseIntervalMs);
-    }
+    startHeapRelease(&heapRelease, &app);
     removeLeftoverFilesInBackground();
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;
-    // Qt 6.4 does not look for compiled-in modules under this prefix by itself; the files in
-    // the module's subfolders reach the rest of it through "import Tesk".
-    mainEngine.addImportPath(kModuleImportPath);
-    registerImageProviders(mainEngine);
-    if (language)
-        language->attach(&mainEngine);
-    setProgramProperty(mainEngine, "editor", &editor);
-    setProgramFolders(mainEngine);
+    prepareMainEngine(mainEngine, language, &editor);
 
     const QStringList options = QCoreApplication::arguments();
     int warnings = 0;
@@ -131,13 +214,7 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     // The splash's engine holds a JavaScript heap, a loader thread, compiled types and the
     // splash's pictures of its own; once the splash has closed for good nothing reads it again.
     auto startupEngine = std::make_unique<QQmlApplicationEngine>();
-    startupEngine->addImportPath(kModuleImportPath);
-    printWarnings(*startupEngine, &app, nullptr);
-    if (language)
-        language->attach(startupEngine.get());
-    setProgramProperty(*startupEngine, "editor", &editor);
-    setProgramProperty(*startupEngine, "startup", &updater);
-    setProgramProperty(*startupEngine, "appVersion", QCoreApplication::applicationVersion());
+    prepareSplashEngine(*startupEngine, &app, language, &editor, &updater);
     bool splashClosed = false;
     bool splashScreenshotPending = false;
     // Deferred: the splash may be closing from within one of its own handlers.
@@ -155,55 +232,22 @@ int runStartup(QGuiApplication& app, bool gpuUi)
         if (mainLoaded)
             return;
         mainLoaded = true;
-        mainEngine.load(QUrl(kMainUrl));
-        if (mainEngine.rootObjects().isEmpty()) {
-            QCoreApplication::exit(1);
+        if (!loadMainWindow(mainEngine, options, warnings))
             return;
-        }
-        // A child with QML warnings never acknowledges, so the older version stays in charge.
-        if (hasOption(options, QStringLiteral("--update-child"))
-            && (warnings != 0 || !StartupUpdater::acknowledgeBoot(options))) {
-            QCoreApplication::exit(8);
-            return;
-        }
         // The splash closes for good and the project window hides while a project is edited: each
         // lets go of its scene, graphics context and render thread while hidden instead of
         // holding them as long as the program runs.
-        for (QObject* root : startupEngine->rootObjects()) {
-            if (auto* window = qobject_cast<QQuickWindow*>(root)) {
-                releaseWhileHidden(window);
-                window->close();
-            }
-        }
+        closeSplash(*startupEngine);
         splashClosed = true;
         releaseSplash();
-        if (QQuickWindow* window = windowProperty(mainEngine.rootObjects().first(), "projectWindow"))
+        QObject* root = mainEngine.rootObjects().first();
+        if (QQuickWindow* window = windowProperty(root, "projectWindow"))
             releaseWhileHidden(window);
-        if (const auto value = optionValue(options, QStringLiteral("--window-size"))) {
-            const QSize size = parseWindowSize(*value);
-            if (size.isValid()) {
-                QObject* root = mainEngine.rootObjects().first();
-                for (const char* name : {"projectWindow", "editorWindow"}) {
-                    if (QQuickWindow* window = windowProperty(root, name))
-                        window->resize(size);
-                }
-            }
-        }
-        if (const auto media = optionValue(options, QStringLiteral("--media")))
-            editor.importVideo(QUrl::fromLocalFile(*media));
-        if (const auto project = optionValue(options, QStringLiteral("--project"))) {
-            const QUrl url = QUrl::fromLocalFile(*project);
-            QTimer::singleShot(0, &editor, [&editor, url] { editor.openProject(url); });
-        }
-        if (selfTest) {
-            SelfTestContext context;
-            context.app = &app;
-            context.engine = &mainEngine;
-            context.editor = &editor;
-            context.arguments = options;
-            context.warnings = &warnings;
-            armSelfTest(context);
-        }
+        applyWindowSize(root, options);
+        openRequested(editor, options);
+        if (selfTest)
+            armSelfTest(
+                {.app = &app, .engine = &mainEngine, .editor = &editor, .arguments = options, .warnings = &warnings});
     };
 
     if (!selfTest || hasOption(options, QStringLiteral("--check-updates"))) {
@@ -227,5 +271,4 @@ int runStartup(QGuiApplication& app, bool gpuUi)
     QTimer::singleShot(0, &app, mainWindowStep);
     return app.exec();
 }
-
 } // namespace tesk
