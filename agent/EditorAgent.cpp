@@ -271,7 +271,6 @@ void EditorAgent::setProvider(const QString& name)
     m_threadId.clear();
     m_turnId.clear();
     m_models.clear();
-    m_initialized = false;
     if (!m_store.conversation().isEmpty())
         m_restartContext = true;
     m_provider = name;
@@ -304,8 +303,7 @@ void EditorAgent::setModel(const QString& value)
     // An open WorkBuddy session takes the choice at once; an empty one returns it to the
     // model the session started with.
     if (m_provider == QLatin1String("WorkBuddy") && !m_threadId.isEmpty())
-        requestWorkBuddyModel(
-            m_model.isEmpty() ? m_codexConfig.value(QStringLiteral("workbuddyDefaultModel")).toString() : m_model);
+        requestWorkBuddyModel(m_model.isEmpty() ? m_workBuddyDefaultModel : m_model);
     emit changed();
 }
 
@@ -403,7 +401,6 @@ void EditorAgent::launch(const QString& connectingText, const QString& program, 
     m_statusText = connectingText;
     m_outputBuffer.clear();
     m_connecting = true;
-    m_initialized = false;
     m_stopRequested = false;
     m_exitExpected = false;
     m_failed = false;
@@ -431,7 +428,6 @@ void EditorAgent::processFinished()
     m_reconnectAfterExit = false;
     m_connectTimer.stop();
     m_threadId.clear();
-    m_initialized = false;
     m_turnId.clear();
     clearUsage();
     if (reconnect && m_controller.agentEditing()) {

@@ -4,6 +4,7 @@
 #include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
 #include "agent/AgentUsage.h"
+#include "agent/CodexClient.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
@@ -59,7 +60,7 @@ struct AgentTimings {
 // owns the assistant's child process, the conversation and its sessions stored
 // in the project folder, the connection and request state and the status line.
 // Everything runs on the GUI thread.
-class EditorAgent : public QObject, public ToolSession {
+class EditorAgent : public QObject, public ToolSession, private CodexClientHost {
     Q_OBJECT
     // Named for QML so that a property of this type has its members checked; the controller owns the one agent.
     QML_NAMED_ELEMENT(EditorAgent)
@@ -221,7 +222,7 @@ private:
     void append(const QString& role, const QString& text, const QString& id);
     // Adds a line the program words itself, kept in source form and shown in the language of the
     // moment.
-    void appendNotice(const QString& role, const SourceText& text);
+    void appendNotice(const QString& role, const SourceText& text) override;
     void fail(const SourceText& text);
     void finishRequest();
     void restartConversationContext();
@@ -241,16 +242,21 @@ private:
     void removeMcpConfig();
     void readOutput();
     // One framed message to the CLI, and a request with its fixed id.
-    void write(const QJsonObject& message);
+    void write(const QJsonObject& message) override;
     void request(const QString& method, const QJsonObject& params, int id);
     void handshake();
-    void receiveReply(const QJsonObject& message);
-    void receiveDelta(const QJsonObject& params);
     // A piece of a streamed answer: it grows the last message when that is the same item's.
-    void receiveChunk(const QString& itemId, const QString& delta);
-    void completeTurn(const QJsonObject& params);
-    void answerToolCall(const QJsonObject& message);
-    void startThread();
+    void receiveChunk(const QString& itemId, const QString& delta) override;
+    // What the Codex client tells of the app-server's messages.
+    CodexThreadSetup threadSetup() const override;
+    void modelsListed(const QVariantList& models, bool complete) override;
+    void threadOpened(const QString& threadId) override;
+    void turnStarted(const QString& turnId, bool reply) override;
+    void turnCompleted(const CodexTurnEnd& end) override;
+    QJsonObject callTool(const CodexToolCall& call) override;
+    void usageReported(CodexUsage change, const QJsonObject& usage) override;
+    void appendError(const QString& text) override;
+    void connectionFailed(const SourceText& text, bool endProgram) override;
     void startTurn();
     void requestStop();
     void pollRateLimits();
@@ -293,7 +299,10 @@ private:
     QTimer m_rateLimitTimer;
     UsageState m_usage;
     QByteArray m_outputBuffer;
-    QJsonObject m_codexConfig;
+    // The Codex app-server protocol of the running CLI.
+    CodexClient m_codex{*this};
+    // The model a WorkBuddy session starts with, as the session told.
+    QString m_workBuddyDefaultModel;
     QVariantMap m_codexEfforts;
     QString m_executable;
     QString m_model;
@@ -318,13 +327,11 @@ private:
     bool m_restartContext = false;
     UiRegistry m_uiItems;
     bool m_running = false;
-    bool m_initialized = false;
     bool m_stopRequested = false;
     bool m_connecting = false;
     bool m_reconnectAfterExit = false;
     bool m_exitExpected = false;
     bool m_failed = false;
-    int m_nextRequestId = 100;
     AgentTimings m_timings;
     // The first message the last announcement changed.
     int m_changedFrom = 0;

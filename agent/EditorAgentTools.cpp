@@ -1,7 +1,6 @@
 #include "agent/EditorAgent.h"
 
 #include "agent/AgentTools.h"
-#include "agent/CodexProtocol.h"
 #include "agent/SessionFiles.h"
 #include "platform/PathIdentity.h"
 
@@ -12,34 +11,13 @@
 
 namespace tesk {
 
-void EditorAgent::answerToolCall(const QJsonObject& message)
+QJsonObject EditorAgent::callTool(const CodexToolCall& call)
 {
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    const QString tool = params.value(QStringLiteral("tool")).toString();
-    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
     // Only the running request's own thread edits: a call after a stop, after the turn ended or
     // while idle would land outside every request's undo point.
-    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty()
-        && params.value(QStringLiteral("threadId")).toString() == m_threadId;
-    const QJsonObject result
-        = current ? invokeTool(tool, arguments) : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
-    const QJsonArray items = codexprotocol::contentItems(result);
-    const bool ok = result.value(QStringLiteral("ok")).toBool(false);
-    QString label = tool;
-    if (tool == QLatin1String("tesk_command")) {
-        const QJsonValue method = arguments.value(QStringLiteral("method"));
-        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
-    }
-    // The tool's own failure text is shown as it came.
-    const SourceText line = ok ? SourceText::filled(QStringLiteral("%1: 指令已执行"), {label})
-                               : SourceText::verbatim(label + QLatin1String(": ")
-                                   + items.first().toObject().value(QStringLiteral("text")).toString());
-    appendNotice(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"), line);
-    write(QJsonObject{
-        {QStringLiteral("id"), message.value(QStringLiteral("id"))},
-        {QStringLiteral("result"),
-            QJsonObject{{QStringLiteral("success"), ok}, {QStringLiteral("contentItems"), items}}},
-    });
+    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty() && call.threadId == m_threadId;
+    return current ? invokeTool(call.tool, call.arguments)
+                   : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
 }
 
 QJsonObject EditorAgent::uiSnapshot()

@@ -163,7 +163,6 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
     const QJsonObject result = message.value(QStringLiteral("result")).toObject();
     switch (id) {
     case initializeId:
-        m_initialized = true;
         request(QStringLiteral("session/new"),
             QJsonObject{{QStringLiteral("cwd"), sessionDirectory()}, {QStringLiteral("mcpServers"), QJsonArray()}},
             threadStartId);
@@ -204,10 +203,7 @@ void EditorAgent::openWorkBuddySession(const QJsonObject& result)
     m_statusText = QStringLiteral("已连接 WorkBuddy");
     const workbuddyprotocol::SessionModels offered = workbuddyprotocol::sessionModels(result);
     m_models = offered.models;
-    if (offered.defaultModel.isNull())
-        m_codexConfig.remove(QStringLiteral("workbuddyDefaultModel"));
-    else
-        m_codexConfig.insert(QStringLiteral("workbuddyDefaultModel"), offered.defaultModel);
+    m_workBuddyDefaultModel = offered.defaultModel;
     const bool listed = std::any_of(m_models.cbegin(), m_models.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == m_model; });
     // A stored choice the session does not offer gives way to its default; the setting keeps it.
