@@ -399,7 +399,7 @@ void EditorAgent::launch(const QString& connectingText, const QString& program, 
 {
     clearUsage();
     m_statusText = connectingText;
-    m_outputBuffer.clear();
+    m_output.clear();
     m_connecting = true;
     m_stopRequested = false;
     m_exitExpected = false;

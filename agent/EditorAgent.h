@@ -5,6 +5,7 @@
 #include "agent/AgentUi.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexClient.h"
+#include "agent/JsonLineReader.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
@@ -298,7 +299,8 @@ private:
     QTimer m_messagesTimer;
     QTimer m_rateLimitTimer;
     UsageState m_usage;
-    QByteArray m_outputBuffer;
+    // The CLI's output lines; at most 8 MiB wait for their line end.
+    JsonLineReader m_output{8 * 1024 * 1024};
     // The Codex app-server protocol of the running CLI.
     CodexClient m_codex{*this};
     // The model a WorkBuddy session starts with, as the session told.

@@ -6,7 +6,6 @@
 #include "app/UserLibraries.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -21,7 +20,6 @@ using namespace agentparts;
 namespace {
 
 constexpr qsizetype requestLimit = 16000;
-constexpr qsizetype outputLimit = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -85,24 +83,10 @@ void EditorAgent::readOutput()
 
 void EditorAgent::readOutputBytes(const QByteArray& bytes)
 {
-    m_outputBuffer.append(bytes);
-    if (m_outputBuffer.size() > outputLimit) {
-        fail(QStringLiteral("Codex 响应过大，连接已停止"));
-        m_outputBuffer.clear();
-        m_process.kill();
+    if (m_output.read(bytes, [this](const QJsonObject& message) { receive(message); }))
         return;
-    }
-    qsizetype start = 0;
-    for (qsizetype end = m_outputBuffer.indexOf('\n'); end >= 0; end = m_outputBuffer.indexOf('\n', start)) {
-        QJsonParseError error;
-        // Parsed where it lies: the buffer is not touched until the line is handled.
-        const QJsonDocument line
-            = QJsonDocument::fromJson(QByteArray::fromRawData(m_outputBuffer.constData() + start, end - start), &error);
-        start = end + 1;
-        if (error.error == QJsonParseError::NoError && line.isObject())
-            receive(line.object());
-    }
-    m_outputBuffer.remove(0, start);
+    fail(QStringLiteral("Codex 响应过大，连接已停止"));
+    m_process.kill();
 }
 
 void EditorAgent::receive(const QJsonObject& message)
