@@ -2,6 +2,7 @@
 
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
+#include "agent/AgentRequest.h"
 #include "agent/AgentUi.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexClient.h"
@@ -59,7 +60,8 @@ struct AgentTimings {
 // The editing agent: the one object through which the editor works with an
 // outside coding assistant (the Codex CLI, or a WorkBuddy-compatible CLI). It
 // owns the assistant's child process, the conversation and its sessions stored
-// in the project folder, the connection and request state and the status line.
+// in the project folder, the connection and the status line; the request and its state are
+// its request object's.
 // Everything runs on the GUI thread.
 class EditorAgent : public QObject, public ToolSession, private CodexClientHost {
     Q_OBJECT
@@ -108,8 +110,8 @@ public:
     // The status line in the interface language.
     QString status() const;
     bool isConnected() const { return !m_threadId.isEmpty(); }
-    bool isConnecting() const { return m_connecting; }
-    bool isRunning() const { return m_running; }
+    bool isConnecting() const { return m_request.connecting(); }
+    bool isRunning() const { return m_request.running(); }
     // The conversation as shown: the program's own lines in the interface language.
     QVariantList messageList() const;
     // The first message the last announcement of the messages changed: those before it are the
@@ -263,7 +265,6 @@ private:
     void pollRateLimits();
     void processFinished();
     void connectTimedOut();
-    void stopWatchdog(const QString& turn);
     void killProcess(int waitMs = 0);
     // Writes the session and waits until it is on disk.
     void saveSession();
@@ -293,11 +294,11 @@ private:
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
     const bool m_tracing;
     QProcess m_process;
+    // The request and the connection it waits for, with their timers.
+    AgentRequest m_request;
     // The process group the CLI leads, ended with it.
     qint64 m_cliGroup = 0;
-    QTimer m_connectTimer;
     QTimer m_messagesTimer;
-    QTimer m_rateLimitTimer;
     UsageState m_usage;
     // The CLI's output lines; at most 8 MiB wait for their line end.
     JsonLineReader m_output{8 * 1024 * 1024};
@@ -310,11 +311,9 @@ private:
     QString m_model;
     QString m_statusText;
     QString m_threadId;
-    QString m_turnId;
     // The message id WorkBuddy's chunks of `m_chunkItemTurn` grow.
     QString m_chunkItemTurn;
     QString m_chunkItemId;
-    QString m_pendingRequest;
     QVariantList m_models;
     // The editor's lists as the mention search reads them, made afresh on the first search
     // after they changed.
@@ -328,12 +327,6 @@ private:
     bool m_fastMode = false;
     bool m_restartContext = false;
     UiRegistry m_uiItems;
-    bool m_running = false;
-    bool m_stopRequested = false;
-    bool m_connecting = false;
-    bool m_reconnectAfterExit = false;
-    bool m_exitExpected = false;
-    bool m_failed = false;
     AgentTimings m_timings;
     // The first message the last announcement changed.
     int m_changedFrom = 0;

@@ -15,7 +15,7 @@ QJsonObject EditorAgent::callTool(const CodexToolCall& call)
 {
     // Only the running request's own thread edits: a call after a stop, after the turn ended or
     // while idle would land outside every request's undo point.
-    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty() && call.threadId == m_threadId;
+    const bool current = m_request.acting() && !m_threadId.isEmpty() && call.threadId == m_threadId;
     return current ? invokeTool(call.tool, call.arguments)
                    : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
 }
@@ -32,7 +32,7 @@ QJsonObject EditorAgent::uiAction(const QJsonObject& request)
 
 bool EditorAgent::addReference(const QUrl& path)
 {
-    if (m_running || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
+    if (m_request.running() || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
         return false;
     const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
     if (entry.isEmpty())
@@ -51,7 +51,7 @@ bool EditorAgent::addReference(const QUrl& path)
 
 void EditorAgent::removeReference(int index)
 {
-    if (m_running || index < 0 || index >= m_store.references().size())
+    if (m_request.running() || index < 0 || index >= m_store.references().size())
         return;
     m_store.references().removeAt(index);
     saveSession();
@@ -60,8 +60,8 @@ void EditorAgent::removeReference(int index)
 
 void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
 {
-    if (m_running || id.isEmpty() || label.isEmpty() || m_store.references().size() >= agentreferences::mentionLimit
-        || !agentreferences::mentionKind(kind))
+    if (m_request.running() || id.isEmpty() || label.isEmpty()
+        || m_store.references().size() >= agentreferences::mentionLimit || !agentreferences::mentionKind(kind))
         return;
     const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
     const QString token = entry.value(QStringLiteral("token")).toString();
@@ -143,7 +143,7 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
 {
     const QString name = params.value(QStringLiteral("name")).toString();
     const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
-    const QJsonObject result = m_running && !m_stopRequested && m_controller.agentEditing()
+    const QJsonObject result = m_request.acting() && m_controller.agentEditing()
         ? invokeTool(name, arguments)
         : agenttools::failure(QStringLiteral("inactive_session"));
     const QJsonObject answer = agenttools::mcpToolResult(result);

@@ -17,17 +17,9 @@ namespace tesk {
 
 using namespace agentparts;
 
-namespace {
-
-constexpr qsizetype requestLimit = 16000;
-
-} // namespace
-
 bool EditorAgent::send(const QString& text)
 {
-    if (m_running)
-        return false;
-    if (text.trimmed().isEmpty() || !m_controller.agentEditing())
+    if (!m_request.accepts(text) || !m_controller.agentEditing())
         return false;
     ensureSessionLoaded();
     // A session let go (the editor stopped editing since) is read back, and the request waits for it.
@@ -41,16 +33,13 @@ bool EditorAgent::send(const QString& text)
         return false;
     }
     m_history.record();
-    m_pendingRequest = text.trimmed().left(requestLimit);
-    m_running = true;
-    m_stopRequested = false;
-    append(QStringLiteral("user"), m_pendingRequest, QString());
+    append(QStringLiteral("user"), m_request.take(text), QString());
     emit changed();
     // Without an open conversation the turn is sent once it is open; a reconnect that is
     // already under way opens it.
     if (!m_threadId.isEmpty())
         startTurn();
-    else if (!m_reconnectAfterExit)
+    else if (!m_request.reconnecting())
         connectAgent();
     return true;
 }
@@ -160,24 +149,22 @@ void EditorAgent::modelsListed(const QVariantList& models, bool complete)
 
 void EditorAgent::threadOpened(const QString& threadId)
 {
-    m_connecting = false;
+    m_request.connected();
     m_threadId = threadId;
-    m_connectTimer.stop();
     if (m_threadId.isEmpty()) {
         fail(QStringLiteral("Codex 没有返回会话"));
         return;
     }
     m_statusText = QStringLiteral("已连接 Codex");
     emit changed();
-    if (!m_pendingRequest.isEmpty())
+    if (m_request.waiting())
         startTurn();
 }
 
 void EditorAgent::turnStarted(const QString& turnId, bool reply)
 {
-    m_turnId = turnId;
     // A stop asked for before the turn had its id goes out now.
-    if (reply && m_stopRequested && !m_turnId.isEmpty())
+    if (m_request.turnStarted(turnId) && reply)
         requestStop();
 }
 
@@ -189,7 +176,7 @@ void EditorAgent::usageReported(CodexUsage change, const QJsonObject& usage)
         break;
     case CodexUsage::Read:
         updateUsage(usage, false);
-        m_rateLimitTimer.start();
+        m_request.rateLimitsRead();
         break;
     case CodexUsage::Unknown:
         clearUsage();
@@ -207,7 +194,7 @@ void EditorAgent::connectionFailed(const SourceText& text, bool endProgram)
     fail(text);
     if (!endProgram)
         return;
-    m_exitExpected = true;
+    m_request.expectExit();
     m_process.kill();
 }
 
@@ -224,10 +211,7 @@ void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 
 void EditorAgent::turnCompleted(const CodexTurnEnd& end)
 {
-    const bool completedNormally = m_running && !m_stopRequested && end.status == QLatin1String("completed");
-    m_turnId.clear();
-    m_running = false;
-    m_stopRequested = false;
+    const bool completedNormally = m_request.finish() && end.status == QLatin1String("completed");
     m_statusText = end.status == QLatin1String("failed") ? QStringLiteral("任务失败") : QStringLiteral("已连接 Codex");
     if (end.error)
         appendError(*end.error);
@@ -244,10 +228,9 @@ void EditorAgent::turnCompleted(const CodexTurnEnd& end)
 
 void EditorAgent::startTurn()
 {
-    if (m_pendingRequest.isEmpty())
+    const QString text = m_request.takeTurnText();
+    if (text.isEmpty())
         return;
-    const QString text = std::exchange(m_pendingRequest, QString());
-    m_failed = false;
     m_statusText = QStringLiteral("Codex 正在处理…");
     emit changed();
     QString history;
@@ -270,7 +253,7 @@ void EditorAgent::startTurn()
 
 void EditorAgent::requestStop()
 {
-    m_codex.requestStop(m_threadId, m_turnId);
+    m_codex.requestStop(m_threadId, m_request.turn());
 }
 
 void EditorAgent::pollRateLimits()
