@@ -7,7 +7,7 @@
 #include <QVariantList>
 
 // The messages the editor sends the Codex app-server, built from plain values so each can be
-// checked on its own. The agent object decides when they go out.
+// checked on its own. The Codex client decides when they go out.
 namespace tesk::codexprotocol {
 
 // One outgoing line: the object in compact form and a line feed; `jsonRpc` adds "jsonrpc": "2.0"

@@ -60,6 +60,12 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     , m_tools(host, m_uiItems, *this, m_applyingAgentEdit)
     , m_history(host, m_applyingAgentEdit)
     , m_tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
+    , m_request({[this] { connectTimedOut(); },
+          [this] {
+              fail(QStringLiteral("外部助手未响应停止请求，连接已关闭"));
+              m_process.kill();
+          },
+          [this] { pollRateLimits(); }})
 {
     if (UiLanguage* language = UiLanguage::instance()) {
         // Of what the agent shows, the status and the usage rows are worded in the interface
@@ -79,7 +85,6 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
             }
         });
     }
-    connect(&m_rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);
 
     const UserLibraries libraries;
     m_codexEfforts = libraries.agentEfforts();
@@ -99,11 +104,9 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         m_changedFrom = int(std::min(m_store.conversation().takeChangedFrom(),
             std::exchange(m_rewordedFrom, std::numeric_limits<qsizetype>::max())));
     });
-    m_connectTimer.setSingleShot(true);
     m_messagesTimer.setSingleShot(true);
     setTimings(m_timings);
     connect(&m_messagesTimer, &QTimer::timeout, this, &EditorAgent::messagesChanged);
-    connect(&m_connectTimer, &QTimer::timeout, this, &EditorAgent::connectTimedOut);
     connect(&m_process, &QProcess::readyReadStandardError, this, [this] { m_process.readAllStandardError(); });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &EditorAgent::readOutput);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -133,9 +136,8 @@ EditorAgent::~EditorAgent()
 void EditorAgent::setTimings(const AgentTimings& timings)
 {
     m_timings = timings;
-    m_connectTimer.setInterval(timings.connectMs);
+    m_request.setTimings(timings.connectMs, timings.stopWatchdogMs, timings.rateLimitMs);
     m_messagesTimer.setInterval(timings.messagesMs);
-    m_rateLimitTimer.setInterval(timings.rateLimitMs);
     m_mcpServer.setTimings({timings.mcpConnectionMs, timings.mcpTokenMs});
 }
 
@@ -150,7 +152,7 @@ QString EditorAgent::status() const
 
 void EditorAgent::setFastMode(bool on)
 {
-    if (m_running)
+    if (m_request.running())
         return;
     m_fastMode = on;
     emit changed();
@@ -216,11 +218,7 @@ void EditorAgent::fail(const SourceText& text)
     if (qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
         qCInfo(agentparts::agentTrace).noquote() << "Agent failure" << m_provider << text.source();
     clearUsage();
-    m_connectTimer.stop();
-    m_pendingRequest.clear();
-    m_running = false;
-    m_connecting = false;
-    m_failed = true;
+    m_request.fail();
     m_statusText = text.source();
     appendNotice(QStringLiteral("error"), text);
     finishRequest();
@@ -239,7 +237,7 @@ void EditorAgent::finishRequest()
 
 void EditorAgent::clearUsage()
 {
-    m_rateLimitTimer.stop();
+    m_request.stopRateLimits();
     m_usage.clear();
     emit usageChanged();
 }
@@ -257,21 +255,19 @@ QVariantList EditorAgent::usageRows(const QJsonObject& usage)
 
 void EditorAgent::setProvider(const QString& name)
 {
-    if (name == m_provider || m_running || m_connecting)
+    if (name == m_provider || m_request.busy())
         return;
     if (name != QLatin1String("Codex") && name != QLatin1String("WorkBuddy"))
         return;
     clearUsage();
     saveSession();
-    m_exitExpected = true;
+    m_request.expectExit();
     killProcess(1500);
     m_mcpServer.close();
     removeMcpConfig();
-    m_connectTimer.stop();
     m_threadId.clear();
-    m_turnId.clear();
+    m_request.clearTurn();
     m_models.clear();
-    m_initialized = false;
     if (!m_store.conversation().isEmpty())
         m_restartContext = true;
     m_provider = name;
@@ -288,7 +284,7 @@ void EditorAgent::setProvider(const QString& name)
 
 void EditorAgent::setExecutable(const QString& value)
 {
-    if (m_running || m_connecting || m_process.state() != QProcess::NotRunning)
+    if (m_request.busy() || m_process.state() != QProcess::NotRunning)
         return;
     m_executable = value.trimmed();
     UserLibraries().saveAgentPath(m_provider, m_executable);
@@ -297,15 +293,14 @@ void EditorAgent::setExecutable(const QString& value)
 
 void EditorAgent::setModel(const QString& value)
 {
-    if (m_running || m_connecting)
+    if (m_request.busy())
         return;
     m_model = value.trimmed();
     UserLibraries().saveAgentModel(m_provider, m_model);
     // An open WorkBuddy session takes the choice at once; an empty one returns it to the
     // model the session started with.
     if (m_provider == QLatin1String("WorkBuddy") && !m_threadId.isEmpty())
-        requestWorkBuddyModel(
-            m_model.isEmpty() ? m_codexConfig.value(QStringLiteral("workbuddyDefaultModel")).toString() : m_model);
+        requestWorkBuddyModel(m_model.isEmpty() ? m_workBuddyDefaultModel : m_model);
     emit changed();
 }
 
@@ -328,7 +323,7 @@ QString EditorAgent::reasoningEffort() const
 
 void EditorAgent::setReasoningEffort(const QString& value)
 {
-    if (m_running || m_connecting || !reasoningEfforts().contains(value))
+    if (m_request.busy() || !reasoningEfforts().contains(value))
         return;
     const QString id = codexModelInfo().value(QStringLiteral("model")).toString();
     if (id.isEmpty())
@@ -340,7 +335,7 @@ void EditorAgent::setReasoningEffort(const QString& value)
 
 void EditorAgent::detectExecutable()
 {
-    if (m_running || m_connecting || isConnected())
+    if (m_request.busy() || isConnected())
         return;
     const bool workBuddy = m_provider == QLatin1String("WorkBuddy");
     const QString found = workBuddy ? locateWorkBuddy(QString()) : locateCodexExecutable(QString());
@@ -359,8 +354,7 @@ void EditorAgent::restartConversationContext()
     m_restartContext = true;
     m_threadId.clear();
     if (m_process.state() != QProcess::NotRunning) {
-        m_reconnectAfterExit = true;
-        m_exitExpected = true;
+        m_request.reconnectAfterExit();
         m_process.kill();
     }
 }
@@ -375,12 +369,10 @@ void EditorAgent::connectAgent()
         return;
     if (m_process.state() == QProcess::NotRunning) {
         if (m_store.activeId().isEmpty()) {
-            const QString request = m_pendingRequest;
-            const bool wasRunning = m_running;
+            const WaitingRequest request = m_request.waitingRequest();
             loadSessions();
             ensureSessionLoaded();
-            m_pendingRequest = request;
-            m_running = wasRunning;
+            m_request.resume(request);
             if (m_store.activeId().isEmpty())
                 return;
         }
@@ -390,9 +382,8 @@ void EditorAgent::connectAgent()
             startCodex();
         return;
     }
-    if (!m_connecting) {
-        m_reconnectAfterExit = true;
-        m_exitExpected = true;
+    if (!m_request.connecting()) {
+        m_request.reconnectAfterExit();
         m_process.kill();
     }
 }
@@ -401,14 +392,9 @@ void EditorAgent::launch(const QString& connectingText, const QString& program, 
 {
     clearUsage();
     m_statusText = connectingText;
-    m_outputBuffer.clear();
-    m_connecting = true;
-    m_initialized = false;
-    m_stopRequested = false;
-    m_exitExpected = false;
-    m_failed = false;
+    m_output.clear();
+    m_request.connectStarted();
     emit changed();
-    m_connectTimer.start();
     const QString folder = sessionDirectory();
     QDir().mkpath(folder);
     m_process.setWorkingDirectory(folder);
@@ -424,25 +410,18 @@ void EditorAgent::connectTimedOut()
 
 void EditorAgent::processFinished()
 {
-    const bool unexpected = !m_exitExpected && (m_running || m_connecting);
-    const bool reconnect = m_reconnectAfterExit;
-    m_exitExpected = false;
-    m_connecting = false;
-    m_reconnectAfterExit = false;
-    m_connectTimer.stop();
+    const ProgramEnd end = m_request.programEnded();
     m_threadId.clear();
-    m_initialized = false;
-    m_turnId.clear();
     clearUsage();
-    if (reconnect && m_controller.agentEditing()) {
+    if (end.reconnect && m_controller.agentEditing()) {
         QTimer::singleShot(0, this, &EditorAgent::connectAgent);
         return;
     }
-    if (m_failed) {
+    if (m_request.failed()) {
         emit changed();
         return;
     }
-    if (unexpected) {
+    if (end.unexpected) {
         // The conversation keeps the line after the status moved on: it names the provider that ran.
         fail(m_provider == QLatin1String("WorkBuddy") ? QStringLiteral("WorkBuddy 进程已结束，请检查版本和登录状态")
                                                       : QStringLiteral("Codex 进程已结束，请检查版本和登录状态"));
@@ -454,41 +433,25 @@ void EditorAgent::processFinished()
 
 void EditorAgent::cancel()
 {
-    m_pendingRequest.clear();
-    m_stopRequested = true;
-    m_failed = false;
-    if (m_provider == QLatin1String("WorkBuddy") && !m_threadId.isEmpty() && m_running) {
+    switch (m_request.cancel(m_provider == QLatin1String("WorkBuddy"), !m_threadId.isEmpty())) {
+    case RequestStop::CancelSession:
         write(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("session/cancel")},
             {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), m_threadId}}},
         });
-        m_statusText = QStringLiteral("正在停止…");
-        const QString turn = m_turnId;
-        QTimer::singleShot(m_timings.stopWatchdogMs, Qt::CoarseTimer, this, [this, turn] { stopWatchdog(turn); });
-        emit changed();
-        return;
-    }
-    if (!m_turnId.isEmpty()) {
+        break;
+    case RequestStop::StopTurn:
         requestStop();
-    } else if (m_running || m_connecting) {
-        m_exitExpected = true;
-        m_connecting = false;
-        m_running = false;
-        m_connectTimer.stop();
+        break;
+    case RequestStop::EndProgram:
         m_process.kill();
         finishRequest();
+        break;
+    case RequestStop::None:
+        break;
     }
     m_statusText = QStringLiteral("正在停止…");
     emit changed();
-}
-
-void EditorAgent::stopWatchdog(const QString& turn)
-{
-    if (!m_stopRequested || !m_running || m_turnId != turn)
-        return;
-    m_exitExpected = true;
-    fail(QStringLiteral("外部助手未响应停止请求，连接已关闭"));
-    m_process.kill();
 }
 
 void EditorAgent::reset()
@@ -500,16 +463,8 @@ void EditorAgent::reset()
     m_store.release();
     m_uiItems.listed.clear();
     m_confirmedReferences.clear();
-    m_pendingRequest.clear();
     m_threadId.clear();
-    m_turnId.clear();
-    m_running = false;
-    m_failed = false;
-    m_stopRequested = true;
-    m_connecting = false;
-    m_reconnectAfterExit = false;
-    m_exitExpected = true;
-    m_connectTimer.stop();
+    m_request.reset();
     killProcess();
     removeMcpConfig();
     if (!m_pendingSessionsRoot.isEmpty()) {
@@ -533,7 +488,7 @@ void EditorAgent::projectEntered()
 void EditorAgent::editorChanged()
 {
     m_mentionIndexStale = true;
-    if (m_running)
+    if (m_request.running())
         m_history.watch();
     if (!m_controller.agentEditing()
         && (m_process.state() != QProcess::NotRunning || !m_store.conversation().isEmpty()))

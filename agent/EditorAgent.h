@@ -2,8 +2,11 @@
 
 #include "agent/AgentHost.h"
 #include "agent/AgentReferences.h"
+#include "agent/AgentRequest.h"
 #include "agent/AgentUi.h"
 #include "agent/AgentUsage.h"
+#include "agent/CodexClient.h"
+#include "agent/JsonLineReader.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
@@ -57,9 +60,10 @@ struct AgentTimings {
 // The editing agent: the one object through which the editor works with an
 // outside coding assistant (the Codex CLI, or a WorkBuddy-compatible CLI). It
 // owns the assistant's child process, the conversation and its sessions stored
-// in the project folder, the connection and request state and the status line.
+// in the project folder, the connection and the status line; the request and its state are
+// its request object's.
 // Everything runs on the GUI thread.
-class EditorAgent : public QObject, public ToolSession {
+class EditorAgent : public QObject, public ToolSession, private CodexClientHost {
     Q_OBJECT
     // Named for QML so that a property of this type has its members checked; the controller owns the one agent.
     QML_NAMED_ELEMENT(EditorAgent)
@@ -106,8 +110,8 @@ public:
     // The status line in the interface language.
     QString status() const;
     bool isConnected() const { return !m_threadId.isEmpty(); }
-    bool isConnecting() const { return m_connecting; }
-    bool isRunning() const { return m_running; }
+    bool isConnecting() const { return m_request.connecting(); }
+    bool isRunning() const { return m_request.running(); }
     // The conversation as shown: the program's own lines in the interface language.
     QVariantList messageList() const;
     // The first message the last announcement of the messages changed: those before it are the
@@ -221,7 +225,7 @@ private:
     void append(const QString& role, const QString& text, const QString& id);
     // Adds a line the program words itself, kept in source form and shown in the language of the
     // moment.
-    void appendNotice(const QString& role, const SourceText& text);
+    void appendNotice(const QString& role, const SourceText& text) override;
     void fail(const SourceText& text);
     void finishRequest();
     void restartConversationContext();
@@ -241,22 +245,26 @@ private:
     void removeMcpConfig();
     void readOutput();
     // One framed message to the CLI, and a request with its fixed id.
-    void write(const QJsonObject& message);
+    void write(const QJsonObject& message) override;
     void request(const QString& method, const QJsonObject& params, int id);
     void handshake();
-    void receiveReply(const QJsonObject& message);
-    void receiveDelta(const QJsonObject& params);
     // A piece of a streamed answer: it grows the last message when that is the same item's.
-    void receiveChunk(const QString& itemId, const QString& delta);
-    void completeTurn(const QJsonObject& params);
-    void answerToolCall(const QJsonObject& message);
-    void startThread();
+    void receiveChunk(const QString& itemId, const QString& delta) override;
+    // What the Codex client tells of the app-server's messages.
+    CodexThreadSetup threadSetup() const override;
+    void modelsListed(const QVariantList& models, bool complete) override;
+    void threadOpened(const QString& threadId) override;
+    void turnStarted(const QString& turnId, bool reply) override;
+    void turnCompleted(const CodexTurnEnd& end) override;
+    QJsonObject callTool(const CodexToolCall& call) override;
+    void usageReported(CodexUsage change, const QJsonObject& usage) override;
+    void appendError(const QString& text) override;
+    void connectionFailed(const SourceText& text, bool endProgram) override;
     void startTurn();
     void requestStop();
     void pollRateLimits();
     void processFinished();
     void connectTimedOut();
-    void stopWatchdog(const QString& turn);
     void killProcess(int waitMs = 0);
     // Writes the session and waits until it is on disk.
     void saveSession();
@@ -286,24 +294,26 @@ private:
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
     const bool m_tracing;
     QProcess m_process;
+    // The request and the connection it waits for, with their timers.
+    AgentRequest m_request;
     // The process group the CLI leads, ended with it.
     qint64 m_cliGroup = 0;
-    QTimer m_connectTimer;
     QTimer m_messagesTimer;
-    QTimer m_rateLimitTimer;
     UsageState m_usage;
-    QByteArray m_outputBuffer;
-    QJsonObject m_codexConfig;
+    // The CLI's output lines; at most 8 MiB wait for their line end.
+    JsonLineReader m_output{8 * 1024 * 1024};
+    // The Codex app-server protocol of the running CLI.
+    CodexClient m_codex{*this};
+    // The model a WorkBuddy session starts with, as the session told.
+    QString m_workBuddyDefaultModel;
     QVariantMap m_codexEfforts;
     QString m_executable;
     QString m_model;
     QString m_statusText;
     QString m_threadId;
-    QString m_turnId;
     // The message id WorkBuddy's chunks of `m_chunkItemTurn` grow.
     QString m_chunkItemTurn;
     QString m_chunkItemId;
-    QString m_pendingRequest;
     QVariantList m_models;
     // The editor's lists as the mention search reads them, made afresh on the first search
     // after they changed.
@@ -317,14 +327,6 @@ private:
     bool m_fastMode = false;
     bool m_restartContext = false;
     UiRegistry m_uiItems;
-    bool m_running = false;
-    bool m_initialized = false;
-    bool m_stopRequested = false;
-    bool m_connecting = false;
-    bool m_reconnectAfterExit = false;
-    bool m_exitExpected = false;
-    bool m_failed = false;
-    int m_nextRequestId = 100;
     AgentTimings m_timings;
     // The first message the last announcement changed.
     int m_changedFrom = 0;

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
-// What the files of the agent object's bodies share among themselves; for no other user.
+// What the files of the agent object's bodies and its Codex client share among themselves; for no other user.
 namespace tesk::agentparts {
 
 // The agent protocol's trace lines, shown with TESK_AGENT_TRACE set.

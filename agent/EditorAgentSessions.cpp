@@ -16,7 +16,7 @@ namespace tesk {
 
 bool EditorAgent::withdrawLastRequest()
 {
-    if (m_running || m_connecting || !m_history.available())
+    if (m_request.busy() || !m_history.available())
         return false;
     const QVariantList& messages = m_store.conversation().messages();
     const qsizetype last = requesthistory::lastRequest(messages);
@@ -36,7 +36,7 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
     const QString confirm = QStringLiteral("confirm_keep_edits");
     ensureSessionLoaded();
     const QVariantList& messages = m_store.conversation().messages();
-    if (m_running || m_connecting || !m_controller.agentEditing() || text.trimmed().isEmpty() || index < 0
+    if (m_request.busy() || !m_controller.agentEditing() || text.trimmed().isEmpty() || index < 0
         || index >= messages.size())
         return unavailable;
     const QVariantMap revised = messages.at(index).toMap();
@@ -116,7 +116,7 @@ void EditorAgent::ensureSessionLoaded()
 
 void EditorAgent::newSession()
 {
-    if (m_running || m_connecting || m_store.root().isEmpty())
+    if (m_request.busy() || m_store.root().isEmpty())
         return;
     ensureSessionLoaded();
     saveSession();
@@ -130,7 +130,7 @@ void EditorAgent::newSession()
 void EditorAgent::switchSession(const QString& id)
 {
     ensureSessionLoaded();
-    if (m_running || m_connecting || id == m_store.activeId() || !m_store.listed(id))
+    if (m_request.busy() || id == m_store.activeId() || !m_store.listed(id))
         return;
     saveSession();
     reset();
@@ -144,7 +144,7 @@ void EditorAgent::switchSession(const QString& id)
 
 bool EditorAgent::deleteSession(const QString& id)
 {
-    if (m_running || m_connecting || id.isEmpty())
+    if (m_request.busy() || id.isEmpty())
         return false;
     ensureSessionLoaded();
     if (!m_store.removable(id))
@@ -181,7 +181,7 @@ bool EditorAgent::relocateSessions(const QString& projectFolder)
         return true;
     saveSession();
     const bool wasConnected = isConnected();
-    if (m_running) {
+    if (m_request.running()) {
         m_pendingSessionsRoot = projectFolder;
         return true;
     }
@@ -193,11 +193,11 @@ bool EditorAgent::relocateSessions(const QString& projectFolder)
         return true;
     }
     if (m_process.state() != QProcess::NotRunning) {
-        m_exitExpected = true;
+        m_request.expectExit();
         killProcess(1500);
     }
     m_threadId.clear();
-    m_turnId.clear();
+    m_request.clearTurn();
     m_restartContext = true;
     const QString moved = agentsessions::moveSessions(root, projectFolder);
     if (moved.isEmpty())

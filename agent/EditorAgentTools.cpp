@@ -1,7 +1,6 @@
 #include "agent/EditorAgent.h"
 
 #include "agent/AgentTools.h"
-#include "agent/CodexProtocol.h"
 #include "agent/SessionFiles.h"
 #include "platform/PathIdentity.h"
 
@@ -12,34 +11,13 @@
 
 namespace tesk {
 
-void EditorAgent::answerToolCall(const QJsonObject& message)
+QJsonObject EditorAgent::callTool(const CodexToolCall& call)
 {
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    const QString tool = params.value(QStringLiteral("tool")).toString();
-    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
     // Only the running request's own thread edits: a call after a stop, after the turn ended or
     // while idle would land outside every request's undo point.
-    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty()
-        && params.value(QStringLiteral("threadId")).toString() == m_threadId;
-    const QJsonObject result
-        = current ? invokeTool(tool, arguments) : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
-    const QJsonArray items = codexprotocol::contentItems(result);
-    const bool ok = result.value(QStringLiteral("ok")).toBool(false);
-    QString label = tool;
-    if (tool == QLatin1String("tesk_command")) {
-        const QJsonValue method = arguments.value(QStringLiteral("method"));
-        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
-    }
-    // The tool's own failure text is shown as it came.
-    const SourceText line = ok ? SourceText::filled(QStringLiteral("%1: 指令已执行"), {label})
-                               : SourceText::verbatim(label + QLatin1String(": ")
-                                   + items.first().toObject().value(QStringLiteral("text")).toString());
-    appendNotice(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"), line);
-    write(QJsonObject{
-        {QStringLiteral("id"), message.value(QStringLiteral("id"))},
-        {QStringLiteral("result"),
-            QJsonObject{{QStringLiteral("success"), ok}, {QStringLiteral("contentItems"), items}}},
-    });
+    const bool current = m_request.acting() && !m_threadId.isEmpty() && call.threadId == m_threadId;
+    return current ? invokeTool(call.tool, call.arguments)
+                   : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
 }
 
 QJsonObject EditorAgent::uiSnapshot()
@@ -54,7 +32,7 @@ QJsonObject EditorAgent::uiAction(const QJsonObject& request)
 
 bool EditorAgent::addReference(const QUrl& path)
 {
-    if (m_running || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
+    if (m_request.running() || m_store.references().size() >= agentreferences::fileLimit || !path.isLocalFile())
         return false;
     const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
     if (entry.isEmpty())
@@ -73,7 +51,7 @@ bool EditorAgent::addReference(const QUrl& path)
 
 void EditorAgent::removeReference(int index)
 {
-    if (m_running || index < 0 || index >= m_store.references().size())
+    if (m_request.running() || index < 0 || index >= m_store.references().size())
         return;
     m_store.references().removeAt(index);
     saveSession();
@@ -82,8 +60,8 @@ void EditorAgent::removeReference(int index)
 
 void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
 {
-    if (m_running || id.isEmpty() || label.isEmpty() || m_store.references().size() >= agentreferences::mentionLimit
-        || !agentreferences::mentionKind(kind))
+    if (m_request.running() || id.isEmpty() || label.isEmpty()
+        || m_store.references().size() >= agentreferences::mentionLimit || !agentreferences::mentionKind(kind))
         return;
     const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
     const QString token = entry.value(QStringLiteral("token")).toString();
@@ -165,7 +143,7 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
 {
     const QString name = params.value(QStringLiteral("name")).toString();
     const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
-    const QJsonObject result = m_running && !m_stopRequested && m_controller.agentEditing()
+    const QJsonObject result = m_request.acting() && m_controller.agentEditing()
         ? invokeTool(name, arguments)
         : agenttools::failure(QStringLiteral("inactive_session"));
     const QJsonObject answer = agenttools::mcpToolResult(result);

@@ -78,7 +78,7 @@ void EditorAgent::removeMcpConfig()
 
 void EditorAgent::startWorkBuddyTurn(const QString& text)
 {
-    m_turnId = newId();
+    m_request.turnStarted(newId());
     m_statusText = QStringLiteral("WorkBuddy 正在处理…");
     emit changed();
     request(QStringLiteral("session/prompt"),
@@ -120,9 +120,9 @@ void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
         const QJsonObject content = update.value(QLatin1StringView("content")).toObject();
         if (content.value(QLatin1StringView("type")).toString() != QLatin1StringView("text"))
             return;
-        if (m_chunkItemId.isNull() || m_chunkItemTurn != m_turnId) {
-            m_chunkItemTurn = m_turnId;
-            m_chunkItemId = QLatin1StringView("workbuddy-") + m_turnId;
+        if (m_chunkItemId.isNull() || m_chunkItemTurn != m_request.turn()) {
+            m_chunkItemTurn = m_request.turn();
+            m_chunkItemId = QLatin1StringView("workbuddy-") + m_chunkItemTurn;
         }
         receiveChunk(m_chunkItemId, content.value(QLatin1StringView("text")).toString());
         return;
@@ -163,7 +163,6 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
     const QJsonObject result = message.value(QStringLiteral("result")).toObject();
     switch (id) {
     case initializeId:
-        m_initialized = true;
         request(QStringLiteral("session/new"),
             QJsonObject{{QStringLiteral("cwd"), sessionDirectory()}, {QStringLiteral("mcpServers"), QJsonArray()}},
             threadStartId);
@@ -172,11 +171,8 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
         openWorkBuddySession(result);
         break;
     case turnStartId: {
-        const bool completed = m_running && !m_stopRequested
-            && result.value(QStringLiteral("stopReason")).toString() != QLatin1String("cancelled");
-        m_running = false;
-        m_stopRequested = false;
-        m_turnId.clear();
+        const bool completed
+            = m_request.finish() && result.value(QStringLiteral("stopReason")).toString() != QLatin1String("cancelled");
         m_statusText = QStringLiteral("已连接 WorkBuddy");
         finishRequest();
         emit changed();
@@ -199,15 +195,11 @@ void EditorAgent::openWorkBuddySession(const QJsonObject& result)
         fail(QStringLiteral("WorkBuddy 未返回会话，请先登录 CodeBuddy CLI"));
         return;
     }
-    m_connectTimer.stop();
-    m_connecting = false;
+    m_request.connected();
     m_statusText = QStringLiteral("已连接 WorkBuddy");
     const workbuddyprotocol::SessionModels offered = workbuddyprotocol::sessionModels(result);
     m_models = offered.models;
-    if (offered.defaultModel.isNull())
-        m_codexConfig.remove(QStringLiteral("workbuddyDefaultModel"));
-    else
-        m_codexConfig.insert(QStringLiteral("workbuddyDefaultModel"), offered.defaultModel);
+    m_workBuddyDefaultModel = offered.defaultModel;
     const bool listed = std::any_of(m_models.cbegin(), m_models.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == m_model; });
     // A stored choice the session does not offer gives way to its default; the setting keeps it.
@@ -215,7 +207,7 @@ void EditorAgent::openWorkBuddySession(const QJsonObject& result)
         m_model.clear();
     requestWorkBuddyModel(m_model);
     emit changed();
-    if (!m_pendingRequest.isEmpty())
+    if (m_request.waiting())
         startTurn();
 }
 

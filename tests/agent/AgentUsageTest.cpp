@@ -1,21 +1,15 @@
 #include "agent/AgentUsage.h"
 #include "agent/ProviderModels.h"
 
+#include "TestJson.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace tesk;
+using tesk::test::json;
 
 namespace {
-
-QJsonObject json(const char* text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        ADD_FAILURE() << "bad test JSON: " << text;
-    return document.object();
-}
 
 // The rows as "label=value@resetsAt" lines.
 QStringList lines(const QVariantList& rows)
