@@ -357,6 +357,71 @@ qint64 valueBound(const QJsonValue& value)
     return 4;
 }
 
+qint64 valueBoundChange(const QJsonValue& before, const QJsonValue& now);
+
+// The bound of `now` less the bound of `before`, reading only where the two differ: an element
+// that shares its data with the one it replaces compares at no cost, so an edit of one node of a
+// long curve reads that node, not the curve.
+qint64 objectBoundChange(const QJsonObject& before, const QJsonObject& now)
+{
+    if (before.size() != now.size())
+        return objectBound(now) - objectBound(before);
+    qint64 change = 0;
+    for (auto b = before.begin(), n = now.begin(); n != now.end(); ++b, ++n) {
+        if (b.key() != n.key())
+            return objectBound(now) - objectBound(before);
+        change += valueBoundChange(b.value(), n.value());
+    }
+    return change;
+}
+
+qint64 arrayBoundChange(const QJsonArray& before, const QJsonArray& now)
+{
+    if (before.size() != now.size())
+        return arrayBound(now) - arrayBound(before);
+    qint64 change = 0;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QJsonValue was = before.at(i);
+        const QJsonValue is = now.at(i);
+        if (!(was == is))
+            change += valueBoundChange(was, is);
+    }
+    return change;
+}
+
+qint64 valueBoundChange(const QJsonValue& before, const QJsonValue& now)
+{
+    if (before.type() != now.type())
+        return valueBound(now) - valueBound(before);
+    switch (now.type()) {
+    case QJsonValue::Double:
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return 0;
+    case QJsonValue::Array:
+        return arrayBoundChange(before.toArray(), now.toArray());
+    case QJsonValue::Object:
+        return objectBoundChange(before.toObject(), now.toObject());
+    case QJsonValue::String:
+    case QJsonValue::Bool:
+        break;
+    }
+    return valueBound(now) - valueBound(before);
+}
+
+// Whether `now` is `before` at another start.
+template <typename Record> bool movedOnly(const Record& before, const Record& now)
+{
+    if constexpr (requires { now.startMs; }) {
+        if (before.startMs == now.startMs)
+            return false;
+        Record moved = before;
+        moved.startMs = now.startMs;
+        return moved == now;
+    }
+    return false;
+}
+
 // The bytes of `records` inside their array: each record, and a comma between two. A record
 // equal to the one at its place in the list measured last, or to the one of its id measured
 // before, with the same start, keeps its count, unless an exact count is asked for and it holds
@@ -382,10 +447,26 @@ qint64 listBytes(
             written.append(ledger.lastWritten.at(i));
         } else {
             auto found = ledger.byId.find(record.id);
-            if (found == ledger.byId.end() || !serves(found->written, from) || !(found->record == record)) {
+            const bool known = found != ledger.byId.end();
+            const bool same = known && found->record == record;
+            if (known && !exact && !found->written.exact && (same || movedOnly(found->record, record))) {
+                // A bound holds whatever numbers a record carries: a record that only moved in
+                // time keeps its bound.
+                found->record = record;
+                found->written.start = from;
+            } else if (!known || !serves(found->written, from) || !same) {
                 const QJsonObject object = write(record, from);
-                found = ledger.byId.insert(
-                    record.id, {record, {from, exact ? compactBytes(object) : objectBound(object), exact}});
+                qint64 bytes = 0;
+                if (exact)
+                    bytes = compactBytes(object);
+                else if (known && !found->written.exact)
+                    // A bound follows the record's earlier bound by what changed, so each step
+                    // of a drag reads the part it moved.
+                    bytes
+                        = found->written.bytes + objectBoundChange(write(found->record, found->written.start), object);
+                else
+                    bytes = objectBound(object);
+                found = ledger.byId.insert(record.id, {record, {from, bytes, exact}});
             }
             written.append(found->written);
         }

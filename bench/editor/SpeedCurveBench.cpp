@@ -112,13 +112,13 @@ BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 
 // One pointer move of a curve drag: the node edit with its apply, then the page's re-read.
 //
-// Goal: within 3× the bare check (2.9×, 470 against 164 µs of CPU, with the machine at load 25
-// to 28; 6.7× before). A move checks the curve once, in the commit, as the bare check does; the
-// rest is mostly reading the curve's 512 nodes into a speed map four times, each about a third of
-// the check: the clip's map and the new one in the retime, the length limit in the commit's
-// checks, and the clip's map in the page's view, which serves as the view's output map too while
-// the page shows the clip's own settings. The commit's check against the file's size cap counts
-// the moved clip by a bound of its text, walking its nodes without writing a number.
+// Goal: within 3× the bare check. Measured 3.25–3.34× on a quiet machine (510–521 against
+// 156–157 µs of CPU), from 4.46–4.58× (705–719 µs) before the size cap's bound followed each step
+// by what it changed. A move checks the curve once, in the commit, as the bare check does; what
+// keeps it above the goal is reading the curve's 512 nodes into a speed map four times, each about
+// a third of the check: the clip's map and the new one in the retime, the length limit in the
+// commit's checks, and the clip's map in the page's view. The size cap's bound of the moved clip
+// reads only the node that moved, and the clips the move shifts keep their bounds.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;

@@ -103,6 +103,109 @@ TEST(ProjectFileSize, FollowsTheWrittenFileEditByEdit)
     }
 }
 
+// Over a drag each step's bound follows the bound of the step before by what the step changed:
+// it must still hold the file, to the byte at the cap, whatever the step did to a record.
+TEST(ProjectFileSize, ABoundFollowedStepByStepStillHoldsTheFile)
+{
+    const QString longText(100000, QLatin1Char('x'));
+    const auto node = [](double time) {
+        return QJsonObject{
+            {QStringLiteral("time"), time}, {QStringLiteral("left"), 1.0}, {QStringLiteral("right"), 1.0}};
+    };
+    const auto editNodes = [](Project& p, const std::function<void(QJsonArray&)>& edit) {
+        QJsonArray nodes = p.clips[0].timing.value(QStringLiteral("nodes")).toArray();
+        edit(nodes);
+        p.clips[0].timing.insert(QStringLiteral("nodes"), nodes);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Project&)> edit;
+    } rows[] = {
+        {"a curve of 512 nodes",
+            [&](Project& p) {
+                QJsonArray nodes;
+                for (int i = 0; i < 512; ++i)
+                    nodes.append(node(i / 511.0));
+                p.clips[0].timing.insert(QStringLiteral("nodes"), nodes);
+            }},
+        {"one node moved",
+            [&](Project& p) { editNodes(p, [&](QJsonArray& n) { n.replace(200, node(-1.2345678901234567e-300)); }); }},
+        {"a node's number made a long text",
+            [&](Project& p) {
+                editNodes(p, [&](QJsonArray& n) {
+                    QJsonObject changed = n.at(201).toObject();
+                    changed.insert(QStringLiteral("left"), longText);
+                    n.replace(201, changed);
+                });
+            }},
+        {"that text made twice as long, with a quote, a line break and wide characters",
+            [&](Project& p) {
+                editNodes(p, [&](QJsonArray& n) {
+                    QJsonObject changed = n.at(201).toObject();
+                    changed.insert(QStringLiteral("left"), longText + longText + QStringLiteral("\"\n中文"));
+                    n.replace(201, changed);
+                });
+            }},
+        {"a key of a long text added to a node",
+            [&](Project& p) {
+                editNodes(p, [&](QJsonArray& n) {
+                    QJsonObject changed = n.at(202).toObject();
+                    changed.insert(QStringLiteral("note"), longText);
+                    n.replace(202, changed);
+                });
+            }},
+        {"a key of a node renamed to a long one",
+            [&](Project& p) {
+                editNodes(p, [&](QJsonArray& n) {
+                    QJsonObject changed = n.at(203).toObject();
+                    changed.remove(QStringLiteral("right"));
+                    changed.insert(longText, 2.0);
+                    n.replace(203, changed);
+                });
+            }},
+        {"a node made a long text",
+            [&](Project& p) { editNodes(p, [&](QJsonArray& n) { n.replace(204, longText); }); }},
+        {"a node made an array of long texts",
+            [&](Project& p) { editNodes(p, [&](QJsonArray& n) {
+                                  n.replace(205, QJsonArray{longText, longText});
+                              }); }},
+        {"the curve one node longer", [&](Project& p) { editNodes(p, [&](QJsonArray& n) { n.append(longText); }); }},
+        {"a later clip moved", [](Project& p) { p.clips[1].startMs += 100000; }},
+        {"a later clip moved and grown",
+            [&](Project& p) {
+                p.clips[1].startMs += 7;
+                p.clips[1].audioSettings.insert(QStringLiteral("note"), longText);
+            }},
+        {"the long texts taken out again",
+            [&](Project& p) {
+                p.clips[1].audioSettings.remove(QStringLiteral("note"));
+                editNodes(p, [&](QJsonArray& n) {
+                    for (int i = 201; i <= 205; ++i)
+                        n.replace(i, node(i / 511.0));
+                    n.removeLast();
+                });
+            }},
+    };
+    Project project = fixture();
+    ASSERT_EQ(project.clips.size(), 1);
+    ASSERT_TRUE(project.positioned);
+    Clip later = project.clips[0];
+    later.id = newId();
+    later.startMs = project.clips[0].startMs + project.clips[0].length();
+    project.clips.append(later);
+    const QDir folder(QStringLiteral("/p"));
+    ProjectFileSize drag;
+    for (const auto& row : rows) {
+        row.edit(project);
+        // Within a cap far away the step is decided by its bound alone, as a drag's steps are.
+        ASSERT_TRUE(drag.fitsWithin(project, folder, std::numeric_limits<qint64>::max() / 2)) << row.name;
+        const qint64 exact = compact(projectJson(project, folder)).size();
+        ProjectFileSize probe = drag;
+        EXPECT_FALSE(probe.fitsWithin(project, folder, exact - 1)) << row.name;
+        EXPECT_TRUE(probe.fitsWithin(project, folder, exact)) << row.name;
+    }
+}
+
 // The cap check counts a record it has not measured by a bound of its text: each row's project
 // must fit a cap of its exact length and not one byte less, whether the ledger has measured the
 // project before the edit or has just been made.
