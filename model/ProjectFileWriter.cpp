@@ -425,7 +425,8 @@ template <typename Record> bool movedOnly(const Record& before, const Record& no
 // The bytes of `records` inside their array: each record, and a comma between two. A record
 // equal to the one at its place in the list measured last, or to the one of its id measured
 // before, with the same start, keeps its count, unless an exact count is asked for and it holds
-// only a bound; the ledger drops what no list holds once it holds far more than the list.
+// only a bound; a bound also holds at another start, and a changed record's bound is its
+// earlier bound with what changed; the ledger drops what no list holds once it holds far more than the list.
 template <typename Record, typename Start, typename Write>
 qint64 listBytes(
     ProjectFileSize::Ledger<Record>& ledger, const QList<Record>& records, Start start, Write write, bool exact)
