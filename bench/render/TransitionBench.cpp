@@ -125,10 +125,12 @@ BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(be
 // The frame scales less than its layer (16 threads 1.7–2.0× faster than one, the layer alone
 // 4.6–6.6×): the bands of the row pass are shared, and what stays on the calling thread is the
 // canvas fill before it (one pass over 8 MB, as the monitor's mixer fills its canvas; 12 % of
-// the samples at 16 threads), which the bands wait for. Not met, nor the scaling measurable, on
-// this machine with 15 cores shared by eight builds (load 25 to 28): one thread 2.4× the pair
-// (4.2 against 1.7 ms), sixteen 3.8× (6.6 ms), and an earlier run 15.3 and 12.1 ms against a
-// pair of 5.4 ms; threads waiting for cores make up the difference.
+// the samples at 16 threads), which the bands wait for. Not met on this machine: quiet, in
+// Release, one thread 3.2× the pair (2.52 against 0.79 ms) and sixteen 1.44× (1.14 ms); with
+// 15 cores shared by eight builds (load 25 to 28) one thread 2.4× (4.2 against 1.7 ms) and
+// sixteen 3.8× (6.6 ms), threads waiting for cores making up the difference. On one thread
+// three quarters of the frame is the compositor's row pass of the reveal, each pixel switched
+// between the pictures by the cached field, against the pair's two blends of Qt's own.
 void BM_MonitorRevealFrame(benchmark::State& state)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
