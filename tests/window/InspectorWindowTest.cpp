@@ -9,6 +9,7 @@
 
 using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
+using tesk::test::pressHeaderTab;
 using tesk::test::waitFor;
 
 namespace {
@@ -81,7 +82,7 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     ASSERT_NE(speedTab, nullptr);
     // The strip places its tabs when it is next polished.
     ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 60000));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(speedTab));
+    ASSERT_TRUE(pressHeaderTab(window, speedTab));
     ASSERT_TRUE(waitFor([&] { return inspector->property("pageId").toString() == QLatin1String("speed"); }, 60000))
         << inspector->property("pageId").toString().toStdString() << " at " << centreOf(speedTab).x() << ","
         << centreOf(speedTab).y() << " in " << window->width() << "x" << window->height();
@@ -90,11 +91,12 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 
     QQuickItem* pictureTab = run.item(QStringLiteral("inspectorTab0"));
     ASSERT_NE(pictureTab, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(pictureTab));
+    ASSERT_TRUE(pressHeaderTab(window, pictureTab));
     ASSERT_TRUE(waitFor([&] { return shown(run, "pictureInspectorTabs"); }, 60000));
     QQuickItem* cutoutTab = run.item(QStringLiteral("pictureInspectorTabs-1"));
     ASSERT_NE(cutoutTab, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(cutoutTab));
+    // The picture page's tabs have just shown: pressed once a frame has them where they stand.
+    ASSERT_TRUE(pressHeaderTab(window, cutoutTab));
     ASSERT_TRUE(waitFor([&] { return shown(run, "cutoutPageLoader"); }, 60000));
     EXPECT_FALSE(shown(run, "basicClipInspector"));
 
