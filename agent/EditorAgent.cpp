@@ -227,6 +227,12 @@ void EditorAgent::fail(const SourceText& text)
 
 void EditorAgent::finishRequest()
 {
+    // A move of the sessions asked while the request ran is made once it has ended, whichever
+    // provider ran it and however it ended.
+    if (!m_pendingSessionsRoot.isEmpty()) {
+        const QString folder = std::exchange(m_pendingSessionsRoot, QString());
+        QTimer::singleShot(0, this, [this, folder] { relocateSessions(folder); });
+    }
     if (!m_store.conversation().finishLastRequest(nowMs()))
         return;
     // A finished request can be taken back while nothing else changed the project since.

@@ -6,9 +6,7 @@
 #include "app/UserLibraries.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
-#include <utility>
 
 // The agent's requests and turns: sending, the CLI's output as it is read, and the agent's side of what the Codex
 // client tells of the app-server.
@@ -216,10 +214,6 @@ void EditorAgent::turnCompleted(const CodexTurnEnd& end)
     if (end.error)
         appendError(*end.error);
     finishRequest();
-    if (!m_pendingSessionsRoot.isEmpty()) {
-        const QString folder = std::exchange(m_pendingSessionsRoot, QString());
-        QTimer::singleShot(0, this, [this, folder] { relocateSessions(folder); });
-    }
     emit changed();
     emit messagesChanged();
     if (completedNormally)

@@ -357,6 +357,22 @@ TEST(WorkBuddy, ACancelledPromptIsNotCompleted)
     EXPECT_TRUE(buddy.messagesOf(QStringLiteral("user")).constFirst().toMap().contains(QStringLiteral("finishedAt")));
 }
 
+// A move of the project asked while a turn runs waits for the turn, and happens when it ends.
+TEST(WorkBuddy, AMoveAskedDuringATurnHappensWhenTheTurnEnds)
+{
+    WorkBuddy buddy(R"({"chunks":["working"],"waitForCancel":true})");
+    buddy.agent->send(QStringLiteral("go"));
+    ASSERT_TRUE(buddy.waitFor([&] { return !buddy.messagesOf(QStringLiteral("assistant")).isEmpty(); }));
+    const QString moved = buddy.dir.filePath(QStringLiteral("moved"));
+    QDir().mkpath(moved);
+    ASSERT_TRUE(buddy.agent->relocateSessions(moved));
+    EXPECT_TRUE(QFileInfo(QDir(buddy.host.folder).filePath(QStringLiteral("sessions"))).isDir()) << "not while running";
+    buddy.agent->cancel();
+    ASSERT_TRUE(buddy.waitFor([&] { return !buddy.agent->isRunning(); }));
+    EXPECT_TRUE(buddy.waitFor([&] { return QFileInfo(QDir(moved).filePath(QStringLiteral("sessions"))).isDir(); }));
+    EXPECT_FALSE(QFileInfo::exists(QDir(buddy.host.folder).filePath(QStringLiteral("sessions"))));
+}
+
 TEST(WorkBuddy, AScriptWithoutNodeIsRefused)
 {
     QTemporaryDir empty;
