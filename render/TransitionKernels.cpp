@@ -230,9 +230,10 @@ RowSide storedRowSide(const RevealBounds& bounds, float low, float high)
 // Crossing rows go piece by piece: most pieces of a thin front still lie wholly on one side.
 constexpr int kRevealPiece = TransitionField::kFieldPiece;
 
-// The pixels of a crossing piece, one by one. Whole words and masks only, so that the compiler
-// runs it over several pixels at a time; the ramp and fold pixels are few, so they are looked
-// for and redone only in a piece that has some.
+// The pixels of a crossing piece (at most kRevealPiece), one by one. Whole words and masks
+// only, so that the compiler runs it over several pixels at a time; the ramp and fold pixels are
+// few, so the pass marks them and only the marked ones are redone, eight marks looked at
+// together.
 void switchPiece(
     const RevealRule& rule, const RevealBounds& bounds, const quint32* in, quint32* out, const float* field, int count)
 {
@@ -243,7 +244,9 @@ void switchPiece(
     const float edgeUpTo = bounds.edgeUpTo;
     const float foldAbove = bounds.foldAbove;
     const float foldUpTo = bounds.foldUpTo;
-    quint32 redo = 0;
+    constexpr int kMarks = 8;
+    quint32 redo[kRevealPiece];
+    quint32 any = 0;
     for (int x = 0; x < count; ++x) {
         const float f = field[x];
         const quint32 copy = 0u - quint32(f <= copyUpTo);
@@ -251,16 +254,22 @@ void switchPiece(
         const quint32 onEdge = 0u - (quint32(f > edgeAbove) & quint32(f <= edgeUpTo));
         const quint32 onFold = 0u - (quint32(f > foldAbove) & quint32(f <= foldUpTo));
         out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
-        redo |= onFold | (~onEdge & ~copy & ~clear);
+        redo[x] = onFold | (~onEdge & ~copy & ~clear);
+        any |= redo[x];
     }
-    if (redo == 0)
+    if (any == 0)
         return;
-    for (int x = 0; x < count; ++x) {
-        const float f = field[x];
-        const bool onEdge = f > edgeAbove && f <= edgeUpTo;
-        const bool onFold = f > foldAbove && f <= foldUpTo;
-        if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
-            out[x] = revealPixel(rule, in[x], double(f));
+    for (int from = 0; from < count; from += kMarks) {
+        const int to = std::min(from + kMarks, count);
+        quint32 marked = 0;
+        for (int x = from; x < to; ++x)
+            marked |= redo[x];
+        if (marked == 0)
+            continue;
+        for (int x = from; x < to; ++x) {
+            if (redo[x] != 0)
+                out[x] = revealPixel(rule, in[x], double(field[x]));
+        }
     }
 }
 
