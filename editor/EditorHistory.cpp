@@ -26,7 +26,7 @@ void EditorController::remember()
 
 bool EditorController::commit(Project candidate, const QString& status, const EditCommit& how)
 {
-    if (!validAfter(candidate, m_doc.project) || !preservesBusyClips(candidate, {}))
+    if (!validAfter(candidate, m_doc.project, m_doc.speedMaps) || !preservesBusyClips(candidate, {}))
         return false;
     if (const QString refusal = unsavableEdit(candidate); !refusal.isEmpty()) {
         emit error(refusal);

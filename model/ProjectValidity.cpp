@@ -8,6 +8,7 @@
 #include "model/settings/JsonChecks.h"
 #include "model/settings/Schema.h"
 #include "model/settings/Speed.h"
+#include "model/settings/SpeedMap.h"
 #include "model/settings/VisualSettings.h"
 
 #include <QHash>
@@ -480,7 +481,7 @@ bool scaledPictureFits(const Project& p, const Asset& asset, const ClipTransform
     return width <= 8192 && height <= 8192 && std::sqrt(width * width + height * height) <= 12000;
 }
 
-bool validMainClips(const Project& p)
+bool validMainClips(const Project& p, const SpeedMapCache& maps)
 {
     QSet<QString> ids;
     for (const Clip& clip : p.clips) {
@@ -495,7 +496,7 @@ bool validMainClips(const Project& p)
         if (clip.inMs < 0 || clip.inMs >= clip.outMs) {
             return false;
         }
-        if (!asset->stillImage && clip.outMs > speedLimit(clip.timing, asset->durationMs)) {
+        if (!asset->stillImage && clip.outMs > speedLimit(clip.timing, asset->durationMs, maps)) {
             return false;
         }
         if (clip.lane < 0 || clip.lane >= p.videoLaneCount) {
@@ -536,7 +537,7 @@ bool validMainClips(const Project& p)
     return true;
 }
 
-bool validMusic(const Project& p)
+bool validMusic(const Project& p, const SpeedMapCache& maps)
 {
     QList<qsizetype> order(p.music.size());
     std::iota(order.begin(), order.end(), 0);
@@ -565,7 +566,7 @@ bool validMusic(const Project& p)
             return false;
         }
         ids.insert(clip.id);
-        if (clip.inMs < 0 || clip.inMs >= clip.outMs || clip.outMs > speedLimit(clip.timing, asset->durationMs)) {
+        if (clip.inMs < 0 || clip.inMs >= clip.outMs || clip.outMs > speedLimit(clip.timing, asset->durationMs, maps)) {
             return false;
         }
         if (clip.startMs < previousEnd || clip.startMs > T) {
@@ -599,28 +600,34 @@ bool validFades(const QList<AudioFadeEnvelope>& envelopes)
 // The checks run in a fixed order and stop at the first failure.
 namespace {
 
-bool validProject(const Project& p, const Project* checked, bool textsAppended = false)
+bool validProject(const Project& p, const Project* checked, const SpeedMapCache& maps, bool textsAppended = false)
 {
     return validTimelineAndMarkers(p) && validOtherTimelines(p, checked) && validSpeedRanges(p)
         && validClipDocuments(p, checked) && validTexts(p, checked, textsAppended) && validTrackOrder(p)
-        && validLaneKinds(p) && validCountsCanvasAndLanes(p) && validAssets(p) && validMainClips(p) && validMusic(p);
+        && validLaneKinds(p) && validCountsCanvasAndLanes(p) && validAssets(p) && validMainClips(p, maps)
+        && validMusic(p, maps);
 }
 
 } // namespace
 
 bool Project::valid() const
 {
-    return validProject(*this, nullptr);
+    return validProject(*this, nullptr, SpeedMapCache());
 }
 
 bool validAfter(const Project& candidate, const Project& checked)
 {
-    return validProject(candidate, &checked);
+    return validAfter(candidate, checked, SpeedMapCache());
+}
+
+bool validAfter(const Project& candidate, const Project& checked, const SpeedMapCache& speedMaps)
+{
+    return validProject(candidate, &checked, speedMaps);
 }
 
 bool validAfterAddingTexts(const Project& candidate, const Project& checked)
 {
-    return validProject(candidate, &checked, true);
+    return validProject(candidate, &checked, SpeedMapCache(), true);
 }
 
 } // namespace tesk

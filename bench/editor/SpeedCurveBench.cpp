@@ -112,13 +112,14 @@ BENCHMARK(BareTimingCheck)->Unit(benchmark::kMicrosecond);
 
 // One pointer move of a curve drag: the node edit with its apply, then the page's re-read.
 //
-// Goal: within 3× the bare check. Measured 3.25–3.34× on a quiet machine (510–521 against
-// 156–157 µs of CPU), from 4.46–4.58× (705–719 µs) before the size cap's bound followed each step
-// by what it changed. A move checks the curve once, in the commit, as the bare check does; what
-// keeps it above the goal is reading the curve's 512 nodes into a speed map four times, each about
-// a third of the check: the clip's map and the new one in the retime, the length limit in the
-// commit's checks, and the clip's map in the page's view. The size cap's bound of the moved clip
-// reads only the node that moved, and the clips the move shifts keep their bounds.
+// Goal: within 3× the bare check. Measured 2.14–2.40× (375–379 against 156–176 µs of CPU), beside
+// 3.18–3.38× (522–557 µs) on the same machine before the editor kept the speed map it read last,
+// and 4.46–4.58× (705–719 µs) before the size cap's bound followed each step by what it changed.
+// A move checks the curve once, in the commit, as the bare check does, and reads its 512 nodes
+// into a speed map once, in the retime: the commit's length limit, the page's view and the next
+// move's retime take that map from the editor's cache instead of reading the curve again. What
+// remains beside the check is mostly the size cap's bound, which compares the moved clip's curve
+// node by node with the one before, in its timing and in its picture's copy of the timing.
 void CurveDragMove(benchmark::State& state)
 {
     EditorController& editor = *curveFixture().editor;

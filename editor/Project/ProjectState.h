@@ -3,6 +3,7 @@
 #include "editor/History/UndoHistory.h"
 #include "model/Project.h"
 #include "model/ProjectFileSize.h"
+#include "model/settings/SpeedMap.h"
 
 #include <QString>
 
@@ -28,6 +29,9 @@ struct ProjectState {
     // The file length of the projects the commit was last asked about, kept record by record so
     // that a small edit of a large project is measured in what it changed.
     ProjectFileSize fileSize;
+    // The speed map the retime, the commit's checks and the speed page read last, so a step of a
+    // curve drag reads the curve into a map once; the page reads it in const calls.
+    mutable SpeedMapCache speedMaps;
     // `saved` holds a written state of this project.
     bool hasSavedState = false;
     // Set only while closeWithoutSaving runs: the close writes nothing.

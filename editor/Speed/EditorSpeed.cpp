@@ -52,8 +52,8 @@ std::optional<speed::SpeedView> EditorController::currentSpeedView(bool lengths)
         context.progress = op->progress;
         context.stage = op->stage;
     }
-    return speed::speedView(
-        m_doc.project, *clip, speed::storedSpeedSettings(m_doc.project, *clip, m_speed.pending), context);
+    return speed::speedView(m_doc.project, *clip, speed::storedSpeedSettings(m_doc.project, *clip, m_speed.pending),
+        context, m_doc.speedMaps);
 }
 
 QVariantMap EditorController::speedSettings() const
@@ -168,7 +168,7 @@ bool EditorController::applySpeedSettings()
     if (m_speed.pending.timelineId != m_doc.project.timelineId || m_doc.busy || speedOperation(m_speed.pending.clipId))
         return false;
     Project candidate = m_doc.project;
-    if (!speed::retimeClip(candidate, m_speed.pending.clipId, m_speed.pending.settings))
+    if (!speed::retimeClip(candidate, m_speed.pending.clipId, m_speed.pending.settings, m_doc.speedMaps))
         return false;
     // An unchanged project is valid as it stands; a changed one passes the commit's checks.
     if (!(candidate == m_doc.project)) {

@@ -68,16 +68,9 @@ template <class C> bool retimed(const C& clip)
     return !clip.timing.value(kSourceAsset).toString().isEmpty();
 }
 
-template <class C> SpeedMap retimedRange(const C& clip)
+template <class C> SpeedMap retimedRange(const C& clip, SpeedMapCache& maps)
 {
-    return SpeedMap(wholeMs(clip.timing.value(kSourceOut)) - wholeMs(clip.timing.value(kSourceIn)), clip.timing);
-}
-
-template <class C> Source sourceOf(const C& clip)
-{
-    if (!retimed(clip))
-        return Source{clip.assetId, clip.inMs, clip.outMs, clip.reversed, 0};
-    return sourceOf(clip, retimedRange(clip));
+    return maps.of(wholeMs(clip.timing.value(kSourceOut)) - wholeMs(clip.timing.value(kSourceIn)), clip.timing);
 }
 
 // The offsets of a clip whose source is `source`, read through `speed` when it is retimed.
@@ -99,25 +92,27 @@ struct Original {
     OffsetMap offsets;
 };
 
-template <class C> Original originalOf(const C& clip)
+template <class C> Original originalOf(const C& clip, SpeedMapCache& maps)
 {
     if (!retimed(clip)) {
-        const Source source = sourceOf(clip);
+        const Source source{clip.assetId, clip.inMs, clip.outMs, clip.reversed, 0};
         return {source, offsetMapOf(clip, source, SpeedMap())};
     }
-    SpeedMap speed = retimedRange(clip);
+    SpeedMap speed = retimedRange(clip, maps);
     const Source source = sourceOf(clip, speed);
     return {source, offsetMapOf(clip, source, std::move(speed))};
 }
 
-template <class C> OffsetMap offsetMapOf(const C& clip)
+// The same for a caller that keeps no maps.
+template <class C> Original originalOf(const C& clip)
 {
-    return originalOf(clip).offsets;
+    SpeedMapCache maps;
+    return originalOf(clip, maps);
 }
 
-template <class C> OriginalPlace placeOf(const C& clip, double mediaMs)
+template <class C> OriginalPlace placeOf(const C& clip, double mediaMs, SpeedMapCache& maps)
 {
-    const Original original = originalOf(clip);
+    const Original original = originalOf(clip, maps);
     return {original.source, original.offsets.at(mediaMs), original.offsets.speed};
 }
 
@@ -274,10 +269,11 @@ void remapWith(MusicClip& clip, const MusicClip& old, const Source&, const TimeM
 
 // The retime of one clip kind: `clips` holds the clip at `index`; `startOf` gives its start.
 template <class C, class Start>
-bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf, const QJsonObject& settings)
+bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf, const QJsonObject& settings,
+    SpeedMapCache& maps)
 {
     C& clip = clips[index];
-    const Original original = originalOf(clip);
+    const Original original = originalOf(clip, maps);
     const Source& source = original.source;
     if (project.asset(source.assetId) == nullptr || source.length() <= 0 || project.track(audio, clip.lane).locked)
         return false;
@@ -287,7 +283,7 @@ bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start st
     timing.insert(kSourceOut, source.outMs);
     timing.insert(kSourceReversed, source.reversed);
     timing.insert(QStringLiteral("live"), true);
-    SpeedMap speed(source.length(), timing);
+    SpeedMap speed = maps.build(source.length(), timing);
     const qint64 length = speed.outputLength();
     const qint64 start = startOf(index);
     const qint64 oldEnd = start + clip.length();
@@ -311,22 +307,22 @@ bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start st
 
 Source originalSource(const Clip& clip)
 {
-    return sourceOf(clip);
+    return originalOf(clip).source;
 }
 
 Source originalSource(const MusicClip& clip)
 {
-    return sourceOf(clip);
+    return originalOf(clip).source;
 }
 
 double originalOffset(const Clip& clip, double mediaMs)
 {
-    return offsetMapOf(clip).at(mediaMs);
+    return originalOf(clip).offsets.at(mediaMs);
 }
 
 double originalOffset(const MusicClip& clip, double mediaMs)
 {
-    return offsetMapOf(clip).at(mediaMs);
+    return originalOf(clip).offsets.at(mediaMs);
 }
 
 void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length)
@@ -343,29 +339,30 @@ void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing,
     remapSound(clip, old, timeMapOf(old, original, timing, SpeedMap(sourceLength, timing), length));
 }
 
-OriginalPlace originalPlace(const Clip& clip, double mediaMs)
+OriginalPlace originalPlace(const Clip& clip, double mediaMs, SpeedMapCache& maps)
 {
-    return placeOf(clip, mediaMs);
+    return placeOf(clip, mediaMs, maps);
 }
 
-OriginalPlace originalPlace(const MusicClip& clip, double mediaMs)
+OriginalPlace originalPlace(const MusicClip& clip, double mediaMs, SpeedMapCache& maps)
 {
-    return placeOf(clip, mediaMs);
+    return placeOf(clip, mediaMs, maps);
 }
 
-bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings)
+bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings, SpeedMapCache& maps)
 {
     project.makeExplicit();
     for (int i = 0; i < project.clips.size(); ++i) {
         if (project.clips.at(i).id == clipId)
             return retimeIn(
-                project, project.clips, i, false, [&project](int index) { return project.startOf(index); }, settings);
+                project, project.clips, i, false, [&project](int index) { return project.startOf(index); }, settings,
+                maps);
     }
     for (int i = 0; i < project.music.size(); ++i) {
         if (project.music.at(i).id == clipId)
             return retimeIn(
                 project, project.music, i, true, [&project](int index) { return project.music.at(index).startMs; },
-                settings);
+                settings, maps);
     }
     return false;
 }

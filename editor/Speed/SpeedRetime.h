@@ -31,14 +31,15 @@ double originalOffset(const Clip& clip, double mediaMs);
 double originalOffset(const MusicClip& clip, double mediaMs);
 
 // `originalSource` of the clip and `originalOffset` of `mediaMs`, from one read of its speed map,
-// which a retimed clip's place keeps (the map of its retimed range under its timing).
+// which a retimed clip's place keeps (the map of its retimed range under its timing); the map
+// comes from `maps` when it kept that one.
 struct OriginalPlace {
     Source source;
     double offsetMs = 0;
     SpeedMap speed;
 };
-OriginalPlace originalPlace(const Clip& clip, double mediaMs);
-OriginalPlace originalPlace(const MusicClip& clip, double mediaMs);
+OriginalPlace originalPlace(const Clip& clip, double mediaMs, SpeedMapCache& maps);
+OriginalPlace originalPlace(const MusicClip& clip, double mediaMs, SpeedMapCache& maps);
 
 // Carries everything timed inside `clip` (a copy of `old` being retimed) to the time base of
 // `timing`, whose output runs from 0 to `length`: keys, fades, fade envelopes and markers; for a
@@ -50,7 +51,8 @@ void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing,
 // speed settings `settings`: the main track made explicit, the clip showing its same source
 // through the new speed map, its content remapped and the later clips of its lane moved by the
 // change of length. False, with `project` unusable, when the clip or its original asset is gone,
-// its source range is empty or its lane is locked.
-bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings);
+// its source range is empty or its lane is locked. The clip's map before and the new one are read
+// through `maps`, which keeps the new one for the checks and the view that read it next.
+bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings, SpeedMapCache& maps);
 
 } // namespace tesk::speed

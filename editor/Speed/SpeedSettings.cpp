@@ -33,7 +33,7 @@ QJsonObject node(double time, double left, double right)
 
 template <class C>
 SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target, const QJsonObject& stored,
-    const SpeedContext& context)
+    const SpeedContext& context, SpeedMapCache& maps)
 {
     SpeedView view;
     view.settings = speedDefaults();
@@ -53,7 +53,7 @@ SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target,
         return view;
     const qint64 elapsed
         = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
-    const OriginalPlace place = originalPlace(clip, static_cast<double>(clip.inMs + elapsed));
+    const OriginalPlace place = originalPlace(clip, static_cast<double>(clip.inMs + elapsed), maps);
     view.sourceLength = place.source.length();
     // A retimed clip shown with its own timing over its whole range maps its output with the map
     // of its range (the defaults fill nothing a map reads differently); the comparison costs
@@ -130,12 +130,12 @@ QJsonObject storedSpeedSettings(const Project& project, const SpeedClip& clip, c
     return clip.music ? project.music.at(clip.index).timing : project.clips.at(clip.index).timing;
 }
 
-SpeedView speedView(
-    const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context)
+SpeedView speedView(const Project& project, const SpeedClip& clip, const QJsonObject& stored,
+    const SpeedContext& context, SpeedMapCache& maps)
 {
     if (clip.music)
-        return viewOf(project, project.music.at(clip.index), clip, stored, context);
-    return viewOf(project, project.clips.at(clip.index), clip, stored, context);
+        return viewOf(project, project.music.at(clip.index), clip, stored, context, maps);
+    return viewOf(project, project.clips.at(clip.index), clip, stored, context, maps);
 }
 
 const QVariantList& SpeedNodeList::of(const QJsonArray& nodes)

@@ -69,8 +69,9 @@ struct SpeedView {
 // timeline, else the clip's own timing.
 QJsonObject storedSpeedSettings(const Project& project, const SpeedClip& clip, const PendingSpeed& pending);
 
-SpeedView speedView(
-    const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context);
+// The clip's speed map comes from `maps` when it kept that one.
+SpeedView speedView(const Project& project, const SpeedClip& clip, const QJsonObject& stored,
+    const SpeedContext& context, SpeedMapCache& maps);
 
 // The interface's list of a curve's nodes, kept with the node array it was made from: a read
 // of the same array converts nothing, and an edit of one node converts only that node.

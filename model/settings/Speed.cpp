@@ -322,9 +322,17 @@ int64_t speedDuration(int64_t durationMs, const QJsonObject& timing)
 
 int64_t speedLimit(const QJsonObject& timing, int64_t durationMs)
 {
+    return speedLimit(timing, durationMs, SpeedMapCache());
+}
+
+int64_t speedLimit(const QJsonObject& timing, int64_t durationMs, const SpeedMapCache& maps)
+{
     if (!liveSpeed(timing))
         return durationMs;
-    return speedDuration(wholeMs(timing.value("sourceOut")) - wholeMs(timing.value("sourceIn")), timing);
+    const int64_t range = wholeMs(timing.value("sourceOut")) - wholeMs(timing.value("sourceIn"));
+    if (const SpeedMap* kept = maps.find(range, timing))
+        return kept->outputLength();
+    return speedDuration(range, timing);
 }
 
 double speedOutputTime(int64_t durationMs, const QJsonObject& timing, double sourceMs)
@@ -359,6 +367,28 @@ int64_t SpeedMap::outputLength() const
         return m_duration;
     const int64_t length = roundSpeedTime(m_map.last().outputEnd);
     return length <= 0 ? 1 : length;
+}
+
+const SpeedMap* SpeedMapCache::find(int64_t durationMs, const QJsonObject& timing) const
+{
+    if (!m_kept || m_map.durationMs() != durationMs || !(m_timing == timing))
+        return nullptr;
+    return &m_map;
+}
+
+SpeedMap SpeedMapCache::of(int64_t durationMs, const QJsonObject& timing)
+{
+    if (const SpeedMap* kept = find(durationMs, timing))
+        return *kept;
+    return build(durationMs, timing);
+}
+
+SpeedMap SpeedMapCache::build(int64_t durationMs, const QJsonObject& timing)
+{
+    m_map = SpeedMap(durationMs, timing);
+    m_timing = timing;
+    m_kept = true;
+    return m_map;
 }
 
 ClipSpeed::ClipSpeed(const QJsonObject& timing)

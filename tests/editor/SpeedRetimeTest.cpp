@@ -124,7 +124,10 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
                 EXPECT_EQ(named(p.music, "later").startMs, 40000) << "an audio lane";
             }},
         {"a second apply at rate 1 finds the same source and gives the 10 s back", speed, rate(1),
-            [](Project& p) { ASSERT_TRUE(speed::retimeClip(p, "speed", rate(2))); },
+            [](Project& p) {
+                SpeedMapCache maps;
+                ASSERT_TRUE(speed::retimeClip(p, "speed", rate(2), maps));
+            },
             [](const Project& p) {
                 const Clip clip = speedClipOf(p);
                 EXPECT_EQ(clip.outMs, 10000);
@@ -237,7 +240,8 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
         Project project = retimeFixture();
         if (row.before)
             row.before(project);
-        ASSERT_EQ(speed::retimeClip(project, row.clipId, row.settings), row.retimed);
+        SpeedMapCache maps;
+        ASSERT_EQ(speed::retimeClip(project, row.clipId, row.settings, maps), row.retimed);
         if (row.check)
             row.check(project);
     }
@@ -246,7 +250,8 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
 TEST(SpeedRetime, ARetimedClipTrimmedToItsMiddleMapsBackToTheSourceItShows)
 {
     Project project = retimeFixture();
-    ASSERT_TRUE(speed::retimeClip(project, QStringLiteral("speed"), rate(2)));
+    SpeedMapCache maps;
+    ASSERT_TRUE(speed::retimeClip(project, QStringLiteral("speed"), rate(2), maps));
     Clip clip = speedClipOf(project);
     clip.inMs = 1000;
     clip.outMs = 4000;
@@ -264,6 +269,29 @@ TEST(SpeedRetime, ARetimedClipTrimmedToItsMiddleMapsBackToTheSourceItShows)
     EXPECT_EQ(reversed.inMs, 8000) << "counted back from the source end";
     EXPECT_EQ(reversed.outMs, 12000);
     EXPECT_TRUE(reversed.reversed);
+}
+
+// Edits one after another through the maps the last retime kept: each retimes the clip as one
+// that reads every map afresh and keeps its new map, and the clip's length follows its curve.
+TEST(SpeedRetime, KeptMapsRetimeAsMapsReadAfresh)
+{
+    QJsonObject hero = speedDefaults();
+    hero.insert(QStringLiteral("preset"), QStringLiteral("hero"));
+    hero.insert(QStringLiteral("nodes"), speedPreset(QStringLiteral("hero")));
+    QJsonObject faster = hero;
+    faster.insert(QStringLiteral("rate"), 2);
+    Project kept = retimeFixture();
+    Project fresh = kept;
+    SpeedMapCache maps;
+    for (const QJsonObject& settings : {rate(2), hero, faster, hero, rate(1)}) {
+        ASSERT_TRUE(speed::retimeClip(kept, QStringLiteral("speed"), settings, maps));
+        SpeedMapCache none;
+        ASSERT_TRUE(speed::retimeClip(fresh, QStringLiteral("speed"), settings, none));
+        EXPECT_TRUE(kept == fresh);
+        EXPECT_NE(maps.find(10000, speedClipOf(kept).timing), nullptr) << "the new map is kept for what reads next";
+    }
+    EXPECT_EQ(speedClipOf(kept).outMs, 10000) << "rate 1 gives the 10 s back";
+    EXPECT_EQ(named(kept.clips, "after").startMs, 40000);
 }
 
 } // namespace

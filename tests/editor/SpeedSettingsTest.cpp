@@ -238,7 +238,8 @@ TEST(SpeedView, WhatThePageShowsOfOneClip)
         if (row.setup)
             row.setup(project);
         const speed::SpeedClip clip = *speed::speedClip(project, {{1}, {}, {}});
-        const speed::SpeedView view = speed::speedView(project, clip, project.clips[1].timing, row.context);
+        SpeedMapCache maps;
+        const speed::SpeedView view = speed::speedView(project, clip, project.clips[1].timing, row.context, maps);
         EXPECT_EQ(view.available, row.available);
         EXPECT_EQ(view.editable, row.editable);
         EXPECT_EQ(view.inClip, row.inClip);
@@ -252,7 +253,7 @@ TEST(SpeedView, WhatThePageShowsOfOneClip)
         // An edit's view leaves the lengths out and keeps everything an edit reads.
         speed::SpeedContext edit = row.context;
         edit.lengths = false;
-        const speed::SpeedView light = speed::speedView(project, clip, project.clips[1].timing, edit);
+        const speed::SpeedView light = speed::speedView(project, clip, project.clips[1].timing, edit, maps);
         EXPECT_EQ(light.settings, view.settings);
         EXPECT_EQ(light.available, row.available);
         EXPECT_EQ(light.editable, row.editable);
@@ -272,7 +273,8 @@ TEST(SpeedView, BeatWorkShowsItsProgressAndTheMusicThatCanDriveIt)
     context.progress = 0.4;
     context.stage = QStringLiteral("识别节拍");
     const speed::SpeedClip clip = *speed::speedClip(project, {{1}, {}, {}});
-    const speed::SpeedView view = speed::speedView(project, clip, {}, context);
+    SpeedMapCache maps;
+    const speed::SpeedView view = speed::speedView(project, clip, {}, context, maps);
     EXPECT_TRUE(view.editable) << "choosing a curve may end the analysis";
     const QVariantMap map = speed::speedSettingsMap(project, view);
     EXPECT_EQ(map.value("progress").toDouble(), 0.4);

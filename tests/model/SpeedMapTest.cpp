@@ -1,3 +1,4 @@
+#include "model/settings/SpeedMap.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -203,6 +204,28 @@ TEST(SpeedMap, LiveFlagIsHonouredOnlyWhereItShouldBe)
     timing["sourceOut"] = 1000;
     EXPECT_FALSE(liveSpeed(timing));
     EXPECT_EQ(speedLimit(timing, 9000), 9000);
+}
+
+TEST(SpeedMap, ACacheAnswersOnlyForTheRangeAndSettingsItsMapWasMadeOf)
+{
+    SpeedMapCache maps;
+    const QJsonObject flashOut = liveTiming(curveTiming("flashOut"), 0, 1000);
+    const QJsonObject doubled = liveTiming({{"rate", 2}}, 0, 1000);
+    EXPECT_EQ(maps.find(1000, flashOut), nullptr) << "nothing is kept at first";
+    EXPECT_EQ(speedLimit(flashOut, 9000, maps), 657);
+
+    EXPECT_EQ(maps.of(1000, flashOut).outputLength(), 657);
+    ASSERT_NE(maps.find(1000, flashOut), nullptr);
+    EXPECT_NE(maps.find(1000, liveTiming(curveTiming("flashOut"), 0, 1000)), nullptr) << "equal settings made apart";
+    EXPECT_EQ(maps.find(2000, flashOut), nullptr) << "another range";
+    EXPECT_EQ(maps.find(1000, doubled), nullptr) << "other settings";
+    EXPECT_EQ(speedLimit(doubled, 9000, maps), 500) << "other settings read their own map";
+    EXPECT_EQ(speedLimit(liveTiming(curveTiming("flashOut"), 0, 2000), 9000, maps), 1313) << "another range";
+
+    EXPECT_EQ(maps.of(1000, doubled).outputLength(), 500);
+    EXPECT_EQ(maps.find(1000, flashOut), nullptr) << "the new map took the old one's place";
+    EXPECT_EQ(speedLimit(flashOut, 9000, maps), 657);
+    EXPECT_EQ(speedLimit(doubled, 9000, maps), 500);
 }
 
 TEST(SpeedMap, DocumentWithoutSourceRangeLeavesTimesAlone)
