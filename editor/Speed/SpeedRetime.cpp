@@ -325,20 +325,6 @@ double originalOffset(const MusicClip& clip, double mediaMs)
     return originalOf(clip).offsets.at(mediaMs);
 }
 
-void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length)
-{
-    const Original original = originalOf(old);
-    const qint64 sourceLength = original.source.length();
-    remapWith(clip, old, original.source, timeMapOf(old, original, timing, SpeedMap(sourceLength, timing), length));
-}
-
-void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing, qint64 length)
-{
-    const Original original = originalOf(old);
-    const qint64 sourceLength = original.source.length();
-    remapSound(clip, old, timeMapOf(old, original, timing, SpeedMap(sourceLength, timing), length));
-}
-
 OriginalPlace originalPlace(const Clip& clip, double mediaMs, SpeedMapCache& maps)
 {
     return placeOf(clip, mediaMs, maps);

@@ -41,12 +41,6 @@ struct OriginalPlace {
 OriginalPlace originalPlace(const Clip& clip, double mediaMs, SpeedMapCache& maps);
 OriginalPlace originalPlace(const MusicClip& clip, double mediaMs, SpeedMapCache& maps);
 
-// Carries everything timed inside `clip` (a copy of `old` being retimed) to the time base of
-// `timing`, whose output runs from 0 to `length`: keys, fades, fade envelopes and markers; for a
-// video clip also its visual keys, clip-effect ranges, source time map and beat pulse keys.
-void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length);
-void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing, qint64 length);
-
 // Retimes clip `clipId` of `project` (main track, video lanes, then audio lanes) under the
 // speed settings `settings`: the main track made explicit, the clip showing its same source
 // through the new speed map, its content remapped and the later clips of its lane moved by the
