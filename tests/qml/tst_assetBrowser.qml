@@ -96,6 +96,29 @@ Item {
             return item("assetDrag-" + index)
         }
 
+        // The cards follow the rows as they change while a new grid settles its lines (a card
+        // bound to the rows on its own could be rewritten after the engine had let its context go).
+        function test_cardsFollowRowsAsTheGridSettles() {
+            for (var i = 0; i < 30; ++i) {
+                var fresh = createTemporaryObject(browserComponent, root, { x: 20, y: 20 })
+                Find.child(fresh, "assetGrid").cacheBuffer = 0
+                waitForRendering(fresh)
+                fresh.descending = true
+                fresh.mediaTypes = ["audio"]
+                fresh.mediaTypes = AssetLibrary.allKinds.slice()
+                fresh.descending = false
+                waitForRendering(fresh)
+                var shown = fresh.rows.map(function(row) {
+                    var found = Find.child(fresh, row.folderCard ? "assetFolder-" + row.folderId : "assetCard-" + row.index)
+                    return found !== null && found.visible
+                })
+                compare(shown.length, 6)
+                compare(shown.indexOf(false), -1, "every row has its card")
+                fresh.destroy()
+                wait(0)
+            }
+        }
+
         function test_eachCategoryHostsItsPage_data() {
             return [
                 { tag: "video library", id: 0, sub: 1, page: "mediaLibrary-video" },

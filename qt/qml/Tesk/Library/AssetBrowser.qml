@@ -796,15 +796,29 @@ FocusScope {
                                 model: grid.columns
 
                                 delegate: AssetCard {
+                                    id: gridCard
+
                                     required property int index
                                     readonly property int position: line.first + index
 
+                                    function showRow() {
+                                        modelData = position < browser.rows.length ? browser.rows[position] : ({})
+                                    }
+
                                     x: index * grid.cellWidth
                                     visible: position < browser.rows.length
-                                    modelData: position < browser.rows.length ? browser.rows[position] : ({})
                                     owner: browser
                                     cellWidth: grid.cellWidth
                                     cellHeight: grid.cellHeight
+                                    onPositionChanged: showRow()
+                                    Component.onCompleted: showRow()
+
+                                    Connections {
+                                        target: browser
+                                        function onRowsChanged() {
+                                            gridCard.showRow()
+                                        }
+                                    }
                                 }
                             }
                         }
