@@ -801,6 +801,10 @@ FocusScope {
                                     required property int index
                                     readonly property int position: line.first + index
 
+                                    // The row is handed over, not bound: a binding of the card's own on the
+                                    // rows could be run again by a change of rows after the view had let the
+                                    // card's context go while it settled its lines, and the engine crashed
+                                    // writing it (test_cardsFollowRowsAsTheGridSettles).
                                     function showRow() {
                                         modelData = position < browser.rows.length ? browser.rows[position] : ({})
                                     }
