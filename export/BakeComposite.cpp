@@ -85,7 +85,6 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             return stoppedRun();
         const qint64 t = frameTime(f, rate);
         QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::black);
         prepared.clear();
         for (int k : order) {
             const Clip& clip = m_project.clips.at(k);
@@ -132,7 +131,7 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             layer.picture = stream.frame;
             prepared.append(layer);
         }
-        composeFrame(canvas, prepared, m_caches, &scratch);
+        composeFrame(canvas, Qt::black, prepared, m_caches, &scratch);
         if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
             return outcome;
         counted(f);

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -50,11 +52,14 @@ void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook
 namespace {
 
 // Layers drawn over the canvas row by row, gathered while they follow one another and then drawn
-// in one pass of bands on the pool: the threads wake once for all of them, and each band's rows
-// stay in the nearest caches from one layer to the next. Each layer leaves what QPainter drawing
-// it leaves.
+// in one pass of bands on the pool: the threads wake once for all of them, and a band takes its
+// rows a few at a time through every layer, so that they stay in the nearest cache from the
+// canvas's clearing to the last layer. Each layer leaves what QPainter drawing it leaves.
 class RowPass {
 public:
+    // The canvas is to be cleared to `pixel` (premultiplied) before anything is drawn on it: the
+    // clearing is made row by row with the layers gathered next, in their bands.
+    void clearFirst(quint32 pixel) { m_clear = pixel; }
     // A picture of the canvas's size drawn over it in source-over.
     void addPicture(const QImage& picture) { m_layers.push_back({picture, nullptr}); }
     // A reveal switched straight into the canvas.
@@ -63,26 +68,37 @@ public:
         m_layers.push_back({QImage(), std::move(reveal)});
     }
 
-    // Draws the layers gathered so far, bottom first, and forgets them.
+    // Clears the canvas if asked and draws the layers gathered so far, bottom first, and forgets
+    // them.
     void draw(QImage& canvas, QThreadPool& pool)
     {
-        if (m_layers.empty())
+        if (m_layers.empty() && !m_clear)
             return;
         // Detach once on this thread so that the bands write into one buffer.
         uchar* bits = canvas.bits();
         const qsizetype stride = canvas.bytesPerLine();
         const int width = canvas.width();
-        bandsOn(pool, 0, canvas.height(), width * int(m_layers.size()), [&](int first, int end) {
-            for (const Layer& layer : m_layers) {
-                if (layer.reveal) {
-                    layer.reveal->draw(bits, stride, first, end);
-                    continue;
+        const std::optional<quint32> clear = std::exchange(m_clear, std::nullopt);
+        bandsOn(pool, 0, canvas.height(), width * int(m_layers.size() + 1), [&](int first, int end) {
+            for (int from = first; from < end; from += kBlockRows) {
+                const int to = std::min(from + kBlockRows, end);
+                if (clear) {
+                    for (int y = from; y < to; ++y) {
+                        quint32* row = reinterpret_cast<quint32*>(bits + stride * y);
+                        std::fill(row, row + width, *clear);
+                    }
                 }
-                const uchar* from = layer.picture.constBits();
-                const qsizetype fromStride = layer.picture.bytesPerLine();
-                for (int y = first; y < end; ++y)
-                    pixel::sourceOverRow(reinterpret_cast<quint32*>(bits + stride * y),
-                        reinterpret_cast<const quint32*>(from + fromStride * y), width);
+                for (const Layer& layer : m_layers) {
+                    if (layer.reveal) {
+                        layer.reveal->draw(bits, stride, from, to);
+                        continue;
+                    }
+                    const uchar* picture = layer.picture.constBits();
+                    const qsizetype pictureStride = layer.picture.bytesPerLine();
+                    for (int y = from; y < to; ++y)
+                        pixel::sourceOverRow(reinterpret_cast<quint32*>(bits + stride * y),
+                            reinterpret_cast<const quint32*>(picture + pictureStride * y), width);
+                }
             }
         });
         m_layers.clear();
@@ -93,7 +109,12 @@ private:
         QImage picture;
         std::unique_ptr<transition::RevealOverRows> reveal;
     };
+    // Rows a band takes through every layer at a time: four rows of a 1920 canvas fill the
+    // nearest cache.
+    static constexpr int kBlockRows = 4;
+
     std::vector<Layer> m_layers;
+    std::optional<quint32> m_clear;
 };
 
 // Draws a layer whose last effect pass is a reveal straight onto the canvas when it lands there
@@ -139,13 +160,20 @@ bool drawsRowByRow(const QImage& canvas, const QImage& picture, const PreparedLa
 
 } // namespace
 
-void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
+namespace {
+
+void composeOnto(QImage& canvas, const std::optional<QColor>& background, const QList<PreparedLayer>& layers,
+    RenderCaches& caches, QImage* scratch)
 {
     QImage own;
     QImage& separate = scratch ? *scratch : own;
     bool overPictures = false;
     // Whatever reads or paints the canvas otherwise draws the gathered rows first.
     RowPass rows;
+    if (background && canvas.format() == QImage::Format_ARGB32_Premultiplied)
+        rows.clearFirst(qPremultiply(background->rgba()));
+    else if (background)
+        canvas.fill(*background);
     for (const PreparedLayer& layer : layers) {
         RenderCaches& layerCaches = layer.caches ? *layer.caches : caches;
         const VisualLook& look = layer.look->placement;
@@ -193,6 +221,19 @@ void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCach
             composeLayerPicture(canvas, separate, look, layerCaches.pixels());
     }
     rows.draw(canvas, caches.pixels());
+}
+
+} // namespace
+
+void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
+{
+    composeOnto(canvas, std::nullopt, layers, caches, scratch);
+}
+
+void composeFrame(
+    QImage& canvas, const QColor& background, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
+{
+    composeOnto(canvas, background, layers, caches, scratch);
 }
 
 } // namespace tesk

@@ -6,6 +6,7 @@
 #include "render/CanvasReveal.h"
 #include "render/MatteRender.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -76,5 +77,11 @@ void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook
 // picture, kept from frame to frame. The monitor's painted frame and the bake's composite
 // are this call. Re-entrant with different scratch pictures.
 void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch = nullptr);
+
+// The same onto a canvas cleared to `background` first. The clearing is made row by row with
+// the layers the compositor draws row by row, in their bands, rather than as a pass of its own
+// over the whole canvas before them.
+void composeFrame(QImage& canvas, const QColor& background, const QList<PreparedLayer>& layers, RenderCaches& caches,
+    QImage* scratch = nullptr);
 
 } // namespace tesk

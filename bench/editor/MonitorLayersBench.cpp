@@ -206,8 +206,7 @@ void BM_AdjustedFrame(benchmark::State& state)
             }
             prepared.append(entry);
         }
-        canvas.fill(Qt::black);
-        composeFrame(canvas, prepared, caches, &scratch);
+        composeFrame(canvas, Qt::black, prepared, caches, &scratch);
         benchmark::DoNotOptimize(canvas.constBits());
         time = nextAdjustedTick(time);
     }

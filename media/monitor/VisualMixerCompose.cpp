@@ -60,7 +60,6 @@ void VisualMixer::paint(QPainter* painter)
     const QSize pixels = paintedPixels(painter->device()->devicePixelRatioF());
     if (m_canvasImage.size() != pixels)
         m_canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_canvasImage.fill(Qt::black);
     QList<PreparedLayer> prepared;
     prepared.reserve(m_lastLayers.size());
     for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
@@ -81,7 +80,7 @@ void VisualMixer::paint(QPainter* painter)
         entry.caches = &layer.work->caches;
         prepared.append(entry);
     }
-    composeFrame(m_canvasImage, prepared, m_paintCaches, &m_layerImage);
+    composeFrame(m_canvasImage, Qt::black, prepared, m_paintCaches, &m_layerImage);
     painter->drawImage(boundingRect(), m_canvasImage);
 }
 

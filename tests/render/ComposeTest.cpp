@@ -364,5 +364,73 @@ TEST(ComposeFrame, LayersDrawnRowByRowKeepTheirOrder)
     }
 }
 
+// A frame composed onto a canvas cleared to a background as it goes is the frame composed onto
+// the canvas filled with that background first, whatever comes first: nothing, layers drawn row
+// by row, a reveal, a layer the painter draws, one drawn apart, an adjustment reading the canvas;
+// whatever the canvas held before is gone.
+TEST(ComposeFrame, ClearingToTheBackgroundAsItGoesIsFillingFirst)
+{
+    const QSize size(333, 251);
+    QImage holed = gradientPicture(size);
+    {
+        QPainter clearing(&holed);
+        clearing.setCompositionMode(QPainter::CompositionMode_Clear);
+        clearing.fillRect(40, 30, 120, 90, Qt::transparent);
+    }
+    ClipTransform plain;
+    const LayerLook plainLook = layerLook(plain);
+    ClipTransform revealing;
+    revealing.visual
+        = QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"transitionIndex", 242}, {"start", 0}, {"end", 1000}}}}};
+    const LayerLook revealLook = layerLook(evaluatedTransform(revealing, 450, size.width(), size.height()));
+    ClipTransform moving;
+    moving.x = 17;
+    moving.rotation = 5;
+    const LayerLook movedLook = layerLook(evaluatedTransform(moving, 0, size.width(), size.height()));
+    ClipTransform faint;
+    faint.visual = QJsonObject{{"opacity", 40}};
+    const LayerLook faintLook = layerLook(faint);
+    ClipTransform flash;
+    flash.visual = kFlash;
+    const LayerLook flashLook = layerLook(flash);
+    const auto layerOf = [](const QImage& picture, const LayerLook& look) {
+        PreparedLayer layer;
+        layer.picture = picture;
+        layer.look = &look;
+        return layer;
+    };
+    const QImage mirrored = gradientPicture(size).mirrored(true, false);
+    struct Row {
+        const char* reason;
+        QList<PreparedLayer> layers;
+        QColor background = Qt::black;
+    };
+    const Row rows[] = {
+        {"nothing", {}},
+        {"onlyALayerThatDrawsNothing", {layerOf(QImage(), plainLook)}},
+        {"rowByRow", {layerOf(holed, plainLook)}},
+        {"aTranslucentBackground", {layerOf(holed, plainLook)}, QColor(200, 100, 50, 128)},
+        {"revealOverAPicture", {layerOf(holed, plainLook), layerOf(mirrored, revealLook)}},
+        {"revealAlone", {layerOf(mirrored, revealLook)}},
+        {"paintedFirst", {layerOf(holed, movedLook), layerOf(mirrored, revealLook)}},
+        {"apartFirst", {layerOf(holed, faintLook), layerOf(holed.mirrored(false, true), plainLook)}},
+        {"adjustmentOverAPicture", {layerOf(holed, plainLook), layerOf(QImage(), flashLook)}},
+    };
+    QThreadPool pool;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        for (const int threads : {1, 16}) {
+            pool.setMaxThreadCount(threads);
+            RenderCaches caches(pool);
+            QImage filledFirst(size, QImage::Format_ARGB32_Premultiplied);
+            filledFirst.fill(row.background);
+            composeFrame(filledFirst, row.layers, caches);
+            QImage cleared = gradientPicture(size).mirrored(false, true);
+            composeFrame(cleared, row.background, row.layers, caches);
+            EXPECT_EQ(cleared, filledFirst) << threads << " threads";
+        }
+    }
+}
+
 } // namespace
 } // namespace tesk
