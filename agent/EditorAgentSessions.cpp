@@ -134,10 +134,11 @@ void EditorAgent::switchSession(const QString& id)
         return;
     saveSession();
     reset();
-    // A file damaged since the list was read leaves the agent without an active session.
-    if (!m_store.switchTo(id))
+    // A stored session is read off the GUI thread and shown once it is back; a file damaged
+    // since the list was read leaves the agent without an active session.
+    if (m_store.switchTo(id, this, [this] { ensureSessionLoaded(); }))
         return;
-    m_restartContext = !m_store.conversation().isEmpty();
+    m_restartContext = false;
     emit messagesChanged();
     emit changed();
 }

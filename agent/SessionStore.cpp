@@ -76,25 +76,30 @@ bool SessionStore::unstored(const QString& id) const
     return !folder.exists() && !folder.isSymLink();
 }
 
-bool SessionStore::switchTo(const QString& id)
+bool SessionStore::switchTo(const QString& id, QObject* context, std::function<void()> done)
 {
     m_active.clear();
+    m_conversation.clear();
+    m_references.clear();
     // A new session not used yet is listed without a folder: it opens empty.
     if (unstored(id)) {
         m_active = id;
-        m_conversation.clear();
-        m_references.clear();
         markSaved(false);
-        return true;
-    }
-    StoredSession stored = readSession(m_root, id);
-    if (!stored.valid)
         return false;
-    m_active = id;
-    m_conversation.assign(std::move(stored.messages));
-    m_references = std::move(stored.references);
+    }
     markSaved(true);
-    writeActiveSession(m_root, m_active);
+    m_loader.start(
+        [root = m_root, id, listed = m_list] {
+            LoadedSessions loaded;
+            loaded.listed = listed;
+            loaded.opened = readSession(root, id);
+            if (loaded.opened.valid) {
+                loaded.openedId = id;
+                writeActiveSession(root, id);
+            }
+            return loaded;
+        },
+        context, std::move(done));
     return true;
 }
 

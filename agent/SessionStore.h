@@ -40,9 +40,11 @@ public:
     std::optional<bool> take();
     // A new session `id`, active and in front of the list, stored once it is used.
     void begin(const QString& id);
-    // Opens the listed session `id` (a new one not used yet opens empty); false, with nothing
-    // active, when its file no longer reads.
-    bool switchTo(const QString& id);
+    // Opens the listed session `id`. A new one not used yet opens empty at once (false: there is
+    // nothing to read). A stored one is read on the loader's thread, nothing active meanwhile,
+    // after which `done` runs on `context`'s thread unless the read was taken before (true);
+    // `take` then finds nothing opened when its file no longer reads.
+    bool switchTo(const QString& id, QObject* context, std::function<void()> done);
     // Hands the session to the writer when it changed and, with `waitForDisk`, waits until
     // everything handed over is on disk; false when that wait found a failed write (the next
     // store then hands the session over whole).

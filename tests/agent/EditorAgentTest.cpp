@@ -375,6 +375,7 @@ TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
     EXPECT_TRUE(fixture.agent->messageList().isEmpty());
 
     fixture.agent->switchSession(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.agent->activeSessionId() == first; }, 60000));
     EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).size(), 2);
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -106,6 +107,37 @@ TEST(AgentSessionLoad, NoSessionFileOfAnyLayoutIsReadOnTheGuiThread)
     EXPECT_EQ(idsOf(agent.sessionList()), (QStringList{first, compact, second})) << "in folder order";
     EXPECT_EQ(agent.activeSessionId(), first);
     EXPECT_EQ(agent.messageList().size(), 2);
+}
+
+// A session chosen in the panel is read on the loader's thread: nothing is active until it is
+// back, then it is, and active.json names it; a file damaged since the list was read leaves
+// nothing active and active.json as it was.
+TEST(AgentSessionLoad, AChosenSessionIsReadOffTheGuiThread)
+{
+    StoredProject project;
+    EditorAgent agent(project.host);
+    agent.projectEntered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.messageList().size() == 2; }, 60000));
+    ASSERT_EQ(agent.activeSessionId(), first);
+
+    agent.switchSession(second);
+    EXPECT_TRUE(agent.activeSessionId().isEmpty());
+    EXPECT_TRUE(agent.messageList().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.activeSessionId() == second; }, 60000));
+    ASSERT_EQ(agent.messageList().size(), 2);
+    EXPECT_EQ(agent.messageList().constFirst().toMap().value("text"), "second");
+    EXPECT_EQ(agentsessions::readActiveSession(project.root), second);
+    EXPECT_EQ(idsOf(agent.sessionList()), (QStringList{first, second}));
+
+    test::writeFile(QDir(project.root).filePath(first + QStringLiteral("/session.json")), "{ damaged");
+    QSignalSpy announced(&agent, &EditorAgent::changed);
+    agent.switchSession(first);
+    announced.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 60000));
+    EXPECT_TRUE(agent.activeSessionId().isEmpty());
+    EXPECT_TRUE(agent.messageList().isEmpty());
+    EXPECT_EQ(agentsessions::readActiveSession(project.root), second);
+    EXPECT_EQ(idsOf(agent.sessionList()), (QStringList{first, second}));
 }
 
 TEST(AgentSessionLoad, AProjectWhoseOnlySessionIsOfAnotherLayoutOpensIt)

@@ -122,19 +122,26 @@ TEST(SessionStore, Switching)
     SessionStore& store = stored.store;
     EXPECT_TRUE(store.conversation().isEmpty());
 
-    ASSERT_TRUE(store.switchTo(first));
+    ASSERT_TRUE(store.switchTo(first, &stored.context, [] {})) << "its file is read on the loader's thread";
+    EXPECT_TRUE(store.activeId().isEmpty()) << "nothing is active until the read is back";
+    EXPECT_EQ(store.take(), std::optional<bool>(true));
     EXPECT_EQ(store.activeId(), first);
     EXPECT_EQ(store.conversation().messages(), (QVariantList{message("user", "one")}));
+    EXPECT_EQ(idsOf(store.list()), (QStringList{fresh, first, second})) << "the list stays";
     EXPECT_EQ(agentsessions::readActiveSession(stored.root), first);
 
-    ASSERT_TRUE(store.switchTo(fresh)) << "a new session not used yet opens empty";
+    EXPECT_FALSE(store.switchTo(fresh, &stored.context, [] {})) << "a new session not used yet opens empty at once";
+    EXPECT_EQ(store.activeId(), fresh);
     EXPECT_TRUE(store.conversation().isEmpty());
+    EXPECT_FALSE(store.take().has_value());
     EXPECT_EQ(agentsessions::readActiveSession(stored.root), first) << "and names nothing on disk";
 
     test::writeFile(QDir(stored.root).filePath(second + QStringLiteral("/session.json")), "{ damaged");
-    EXPECT_FALSE(store.switchTo(second));
+    ASSERT_TRUE(store.switchTo(second, &stored.context, [] {}));
+    EXPECT_EQ(store.take(), std::optional<bool>(false));
     EXPECT_TRUE(store.activeId().isEmpty());
     EXPECT_TRUE(store.folder().isEmpty());
+    EXPECT_EQ(agentsessions::readActiveSession(stored.root), first);
 }
 
 TEST(SessionStore, AFailedWriteIsToldAndTheNextStoreWritesTheSessionWhole)
@@ -167,7 +174,8 @@ TEST(SessionStore, Removing)
     EXPECT_TRUE(store.remove(fresh));
     EXPECT_TRUE(store.activeId().isEmpty());
 
-    ASSERT_TRUE(store.switchTo(second));
+    ASSERT_TRUE(store.switchTo(second, &stored.context, [] {}));
+    ASSERT_EQ(store.take(), std::optional<bool>(true));
     ASSERT_TRUE(store.removable(second));
     EXPECT_TRUE(store.remove(second));
     EXPECT_TRUE(store.activeId().isEmpty());
