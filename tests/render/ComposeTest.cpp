@@ -321,31 +321,44 @@ TEST(ComposeFrame, PlainLayersLeaveWhatThePainterLeaves)
     }
 }
 
+// A gradient picture with a clear hole, which adds nothing to the canvas where it lies.
+QImage holedPicture(QSize size)
+{
+    QImage holed = gradientPicture(size);
+    QPainter clearing(&holed);
+    clearing.setCompositionMode(QPainter::CompositionMode_Clear);
+    clearing.fillRect(40, 30, 120, 90, Qt::transparent);
+    return holed;
+}
+
+// The look of a layer whose cached-field reveal is under way, for pictures of `size`.
+LayerLook revealUnderWay(QSize size)
+{
+    ClipTransform revealing;
+    revealing.visual
+        = QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"transitionIndex", 242}, {"start", 0}, {"end", 1000}}}}};
+    return layerLook(evaluatedTransform(revealing, 450, size.width(), size.height()));
+}
+
+PreparedLayer layerOf(const QImage& picture, const LayerLook& look)
+{
+    PreparedLayer layer;
+    layer.picture = picture;
+    layer.look = &look;
+    return layer;
+}
+
 // Layers drawn row by row one after another (plain pictures and a reveal switched into the canvas)
 // are drawn in one pass of bands; the frame is what composing them one at a time gives, each of
 // which the tests above hold to the painter, in their order, on one thread and on sixteen.
 TEST(ComposeFrame, LayersDrawnRowByRowKeepTheirOrder)
 {
     const QSize size(333, 251);
-    QImage holed = gradientPicture(size);
-    {
-        QPainter clearing(&holed);
-        clearing.setCompositionMode(QPainter::CompositionMode_Clear);
-        clearing.fillRect(40, 30, 120, 90, Qt::transparent);
-    }
+    const QImage holed = holedPicture(size);
     QImage mirrored = gradientPicture(size).mirrored(true, false);
     ClipTransform plain;
     const LayerLook plainLook = layerLook(plain);
-    ClipTransform revealing;
-    revealing.visual
-        = QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"transitionIndex", 242}, {"start", 0}, {"end", 1000}}}}};
-    const LayerLook revealLook = layerLook(evaluatedTransform(revealing, 450, size.width(), size.height()));
-    const auto layerOf = [](const QImage& picture, const LayerLook& look) {
-        PreparedLayer layer;
-        layer.picture = picture;
-        layer.look = &look;
-        return layer;
-    };
+    const LayerLook revealLook = revealUnderWay(size);
     const QList<PreparedLayer> layers{
         layerOf(holed, plainLook), layerOf(mirrored, revealLook), layerOf(holed.mirrored(false, true), plainLook)};
     QThreadPool pool;
@@ -371,18 +384,10 @@ TEST(ComposeFrame, LayersDrawnRowByRowKeepTheirOrder)
 TEST(ComposeFrame, ClearingToTheBackgroundAsItGoesIsFillingFirst)
 {
     const QSize size(333, 251);
-    QImage holed = gradientPicture(size);
-    {
-        QPainter clearing(&holed);
-        clearing.setCompositionMode(QPainter::CompositionMode_Clear);
-        clearing.fillRect(40, 30, 120, 90, Qt::transparent);
-    }
+    const QImage holed = holedPicture(size);
     ClipTransform plain;
     const LayerLook plainLook = layerLook(plain);
-    ClipTransform revealing;
-    revealing.visual
-        = QJsonObject{{"clipEffects", QJsonArray{QJsonObject{{"transitionIndex", 242}, {"start", 0}, {"end", 1000}}}}};
-    const LayerLook revealLook = layerLook(evaluatedTransform(revealing, 450, size.width(), size.height()));
+    const LayerLook revealLook = revealUnderWay(size);
     ClipTransform moving;
     moving.x = 17;
     moving.rotation = 5;
@@ -393,12 +398,6 @@ TEST(ComposeFrame, ClearingToTheBackgroundAsItGoesIsFillingFirst)
     ClipTransform flash;
     flash.visual = kFlash;
     const LayerLook flashLook = layerLook(flash);
-    const auto layerOf = [](const QImage& picture, const LayerLook& look) {
-        PreparedLayer layer;
-        layer.picture = picture;
-        layer.look = &look;
-        return layer;
-    };
     const QImage mirrored = gradientPicture(size).mirrored(true, false);
     struct Row {
         const char* reason;
