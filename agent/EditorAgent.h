@@ -6,12 +6,12 @@
 #include "agent/AgentUi.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexClient.h"
-#include "agent/JsonLineReader.h"
 #include "agent/McpServer.h"
 #include "agent/RequestHistory.h"
 #include "agent/SessionStore.h"
 #include "agent/ToolBridge.h"
 #include "app/SourceText.h"
+#include "platform/JsonLineReader.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -301,7 +301,7 @@ private:
     QTimer m_messagesTimer;
     UsageState m_usage;
     // The CLI's output lines; at most 8 MiB wait for their line end.
-    JsonLineReader m_output{8 * 1024 * 1024};
+    platform::JsonLineReader m_output{8 * 1024 * 1024};
     // The Codex app-server protocol of the running CLI.
     CodexClient m_codex{*this};
     // The model a WorkBuddy session starts with, as the session told.

@@ -254,7 +254,7 @@ bool CodeAnimationRenderer::startHost(QSize size)
     m_document = QJsonObject();
     m_lastTime = -1;
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
-    m_outputBuffer.clear();
+    m_output.clear();
     m_pending.clear();
     // The launch leaves with the first command (launchWith); the timer runs once the host does.
     if (m_launcher)
@@ -560,12 +560,20 @@ void CodeAnimationRenderer::readMessages()
 {
     if (!m_process)
         return;
-    m_outputBuffer += m_process->readAllStandardOutput();
-    qsizetype end = 0;
-    while ((end = m_outputBuffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_outputBuffer.left(end);
-        m_outputBuffer.remove(0, end + 1);
-        const QJsonObject event = QJsonDocument::fromJson(line).object();
+    // The events are gathered first: what their signals set off may read the host again.
+    QList<QJsonObject> events;
+    if (!m_output.read(
+            m_process->readAllStandardOutput(), [&events](const QJsonObject& event) { events.append(event); })) {
+        // A host whose line runs on without end is stopped rather than held in memory, and its
+        // end says so rather than the crash the kill would report.
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(kRetireKillMs);
+        hostFinished(0);
+        fail(QStringLiteral("代码动画渲染器输出过大，已停止"));
+        return;
+    }
+    for (const QJsonObject& event : std::as_const(events)) {
         const QString kind = event.value(QStringLiteral("event")).toString();
         if (kind == QLatin1String("error")) {
             fail(event.value(QStringLiteral("message")).toString());

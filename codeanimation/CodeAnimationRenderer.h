@@ -2,6 +2,7 @@
 
 #include "codeanimation/CodeHostLauncher.h"
 #include "codeanimation/SharedFrameReader.h"
+#include "platform/JsonLineReader.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -170,7 +171,9 @@ private:
     QJsonObject m_pageState;
     QSize m_canvas{-1, -1};
     QImage m_frame;
-    QByteArray m_outputBuffer;
+    // The host's events, one JSON object a line. A line may carry the whole document's source,
+    // which the project's own cap bounds well below this.
+    platform::JsonLineReader m_output{32 * 1024 * 1024};
     QString m_error;
     QString m_mappingName;
     qint64 m_requestCounter = 0;

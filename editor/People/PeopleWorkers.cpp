@@ -105,8 +105,14 @@ void PeopleWorkers::read(QProcess* process, bool portrait)
     // A replaced worker's last words no longer concern any job.
     if (process != slot.process.data())
         return;
-    slot.output.append(process->readAllStandardOutput());
-    for (const QJsonObject& line : vision::takeReplyLines(slot.output)) {
+    // The replies are gathered first: the host's handling of one may come back here.
+    QList<QJsonObject> lines;
+    const bool held
+        = slot.output.read(process->readAllStandardOutput(), [&lines](const QJsonObject& line) { lines.append(line); });
+    // A worker whose line runs on past the bound is ended: its job ends as a stopped worker's does.
+    if (!held)
+        process->kill();
+    for (const QJsonObject& line : std::as_const(lines)) {
         const vision::WorkerReply reply = vision::readReply(line, portrait);
         if (portrait)
             dispatchPortraitReply(reply);

@@ -9,6 +9,7 @@
 #include "editor/People/MatteOverlay.h"
 #include "editor/People/SmartCutout.h"
 #include "model/Project.h"
+#include "platform/JsonLineReader.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -150,8 +151,9 @@ private:
     struct Worker {
         QPointer<QProcess> process;
         std::shared_ptr<ClipOperation> operation;
-        // Standard output received but not yet split into lines.
-        QByteArray output;
+        // Standard output cut into reply lines as it arrives. Replies are small objects: a
+        // worker whose line runs on past 1 MiB is ended.
+        platform::JsonLineReader output{1024 * 1024};
         // The end of the error output, all the exit message shows: a worker lives for the whole
         // session and must not pile up everything it ever wrote.
         std::shared_ptr<QByteArray> errors;

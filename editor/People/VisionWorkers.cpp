@@ -179,18 +179,6 @@ WorkerReply readReply(const QJsonObject& reply, bool portrait)
     return read;
 }
 
-QList<QJsonObject> takeReplyLines(QByteArray& buffer)
-{
-    QList<QJsonObject> lines;
-    qsizetype from = 0;
-    for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', from)) {
-        lines.append(QJsonDocument::fromJson(buffer.mid(from, end - from)).object());
-        from = end + 1;
-    }
-    buffer.remove(0, from);
-    return lines;
-}
-
 QString workerStoppedMessage(bool portrait, const QByteArray& errorTail)
 {
     const QString text = QString::fromUtf8(errorTail);

@@ -109,13 +109,8 @@ struct WorkerReply {
     double progress = 0.0;
 };
 
-// Reads one reply object of the people (`portrait` false) or portrait worker. A line that was
-// not a JSON object reads as an empty object: a progress reply that no job's token matches.
+// Reads one reply object of the people (`portrait` false) or portrait worker.
 WorkerReply readReply(const QJsonObject& reply, bool portrait);
-
-// Removes the complete lines from `buffer` and gives them in order, each parsed as a JSON
-// object (empty when it is not one); a trailing partial line stays.
-QList<QJsonObject> takeReplyLines(QByteArray& buffer);
 
 // What the exit of a worker tells its pending job: the sentence with the last 400 (people) or
 // 300 (portrait) characters of the worker's error output.

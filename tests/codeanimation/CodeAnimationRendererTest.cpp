@@ -2,7 +2,9 @@
 #include "FakeRuntime.h"
 #include "codeanimation/RendererFrameSource.h"
 #include "model/settings/CodeAnimation.h"
+#include "platform/ProcessPriority.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,6 +180,28 @@ TEST(CodeAnimationRenderer, ReadsThePagesStateAndItsErrors)
 
     renderer.action(emitting({QJsonObject{{QStringLiteral("event"), QStringLiteral("valid")}}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.error().isEmpty(); }, 60000)) << "a valid page clears it";
+}
+
+// A host whose output runs on without a line end is stopped once the line passes its bound, and
+// the renderer says why; the next request starts a host anew.
+TEST(CodeAnimationRenderer, AHostWhoseLineNeverEndsIsStopped)
+{
+    FakeRuntime runtime(QJsonObject{{QStringLiteral("pidFile"), true}});
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer.action(
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("flood")}, {QStringLiteral("bytes"), 40 * 1024 * 1024}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 60000));
+    EXPECT_EQ(renderer.error(), QStringLiteral("代码动画渲染器输出过大，已停止"));
+    QFile pid(QDir(runtime.path()).filePath(QStringLiteral("host.pid")));
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const qint64 first = pid.readAll().trimmed().toLongLong();
+    ASSERT_GT(first, 0);
+    EXPECT_FALSE(platform::processRunning(first)) << "the host is gone";
+
+    const qsizetype before = runtime.lines().size();
+    renderer.request(defaultCodeAnimation(), kCanvas, 40, 1000);
+    EXPECT_GT(runtime.waitForLines(before + 1).size(), before);
 }
 
 TEST(CodeAnimationRenderer, NeverCopiesABlockOfAForeignSize)

@@ -310,6 +310,26 @@ TEST(PeopleWorkers, AWorkerThatEndsEndsItsJobWithItsLastWords)
     EXPECT_EQ(people.job(false), nullptr);
 }
 
+// A worker whose output runs on without a line end is ended once the line passes its bound,
+// and its job ends as a stopped worker's does, with the worker's last words.
+TEST(PeopleWorkers, AWorkerWhoseLineNeverEndsIsEnded)
+{
+    test::FakeVisionRoot vision;
+    vision.script(QStringLiteral("analyze"),
+        script({QJsonObject{{"$stderr", "talking"}, {"$times", 1}}, QJsonObject{{"$flood", 3 * 1024 * 1024}},
+            QJsonObject{{"$await", "never"}}}));
+    FakePeopleHost host;
+    PeopleWorkers people(host);
+    const auto op = operation("peopleAnalysis", "job-1");
+    host.operations.add(op);
+
+    ASSERT_TRUE(people.run(op, false, runLine(*op, QStringLiteral("/out/a"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.endings.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(host.endings.first(), QStringLiteral("人物识别进程已停止：talking"));
+    EXPECT_TRUE(host.done.isEmpty());
+    EXPECT_EQ(people.job(false), nullptr);
+}
+
 TEST(PeopleWorkers, WithoutTheServiceNoWorkerStartsAndNoJobIsTaken)
 {
     test::FakeVisionRoot vision(test::FakeVisionRoot::Parts{false, true, true});

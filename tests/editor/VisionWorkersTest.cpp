@@ -164,19 +164,6 @@ TEST(VisionReplies, AFailureShowsAtMost1200CharactersOfItsReason)
     EXPECT_EQ(vision::readReply({{"failed", 3}}, true).message, QStringLiteral("智能抠像失败："));
 }
 
-TEST(VisionReplies, LinesAreTakenOnlyWhenTheirEndArrives)
-{
-    QByteArray buffer = R"({"token":"a","pro)";
-    EXPECT_TRUE(vision::takeReplyLines(buffer).isEmpty());
-    buffer.append("gress\":0.5}\n{\"token\":\"b\"}\nnot json\n{\"tok");
-    const QList<QJsonObject> lines = vision::takeReplyLines(buffer);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(0).value("progress").toDouble(), 0.5);
-    EXPECT_EQ(lines.at(1).value("token").toString(), QStringLiteral("b"));
-    EXPECT_TRUE(lines.at(2).isEmpty());
-    EXPECT_EQ(buffer, QByteArray("{\"tok"));
-}
-
 TEST(VisionReplies, AStoppedWorkerShowsTheEndOfItsErrors)
 {
     const QByteArray errors = QByteArray(1000, 'x') + QString(10, QChar(0x9519)).toUtf8() + "end";

@@ -13,6 +13,7 @@ A cancel request answers nothing. In a reply, the strings "$token" and "$output"
 request's token and output folder, "$source" for its source. Entries of these forms act:
   {"$manifest": {...}}   creates the output folder with manifest.json holding the object
   {"$raw": "text"}       writes the text as it is, in pieces, flushing after each
+  {"$flood": n}          writes n bytes of "x" with no line end, flushing as it goes
   {"$stderr": "text", "$times": n}  writes the text n times to standard error
   {"$exit": code}        ends the process with that code
   {"$await": "name"}     waits until the file <root>/<name> exists before going on
@@ -78,6 +79,13 @@ def act(replies, request):
                 sys.stdout.write(text[start : start + 7])
                 sys.stdout.flush()
                 time.sleep(0.01)
+        elif "$flood" in reply:
+            left = int(reply["$flood"])
+            while left > 0:
+                chunk = min(left, 65536)
+                sys.stdout.write("x" * chunk)
+                sys.stdout.flush()
+                left -= chunk
         elif "$stderr" in reply:
             chunk = reply["$stderr"]
             for _ in range(int(reply.get("$times", 1))):

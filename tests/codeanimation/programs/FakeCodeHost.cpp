@@ -6,7 +6,8 @@
 //   pidFile   true  write its process id to "host.pid" beside the page as it starts
 // It appends every line it reads to "lines.log" beside the page, answers each frame or capture
 // request with a frame of that request whose pixels are all the request's number (mod 256), and
-// writes the "lines" of an action of type "emit" to its standard output, one event per line.
+// writes the "lines" of an action of type "emit" to its standard output, one event per line; an
+// action of type "flood" writes "bytes" bytes of "x" with no line end.
 // Captures asked for in order ("inOrder" true) go into the block one at a time, each once the
 // one before has been taken ({"taken":N}), and are announced with a "frame" event. A live frame
 // the editor's copy of the one before kept out of the block is painted again shortly after, as a
@@ -92,6 +93,13 @@ int main(int argc, char** argv)
         }
         if (command.contains(QStringLiteral("action"))) {
             const QJsonObject action = command.value(QStringLiteral("action")).toObject();
+            if (action.value(QStringLiteral("type")).toString() == QLatin1String("flood")) {
+                const std::string chunk(65536, 'x');
+                for (qint64 left = action.value(QStringLiteral("bytes")).toInteger(); left > 0;
+                     left -= qint64(chunk.size()))
+                    std::cout.write(chunk.data(), std::streamsize(std::min<qint64>(left, qint64(chunk.size()))));
+                std::cout.flush();
+            }
             if (action.value(QStringLiteral("type")).toString() == QLatin1String("emit")) {
                 for (const QJsonValue& event : action.value(QStringLiteral("lines")).toArray())
                     std::cout << QJsonDocument(event.toObject()).toJson(QJsonDocument::Compact).toStdString()

@@ -1,8 +1,8 @@
-#include "agent/JsonLineReader.h"
+#include "platform/JsonLineReader.h"
 
 #include <QJsonDocument>
 
-namespace tesk {
+namespace tesk::platform {
 
 JsonLineReader::JsonLineReader(qsizetype limit)
     : m_limit(limit)
@@ -30,4 +30,4 @@ bool JsonLineReader::read(const QByteArray& bytes, const std::function<void(cons
     return true;
 }
 
-} // namespace tesk
+} // namespace tesk::platform

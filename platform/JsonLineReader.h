@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <functional>
 
-namespace tesk {
+namespace tesk::platform {
 
-// A CLI's standard output as it arrives, cut into lines: each whole line that is a JSON object is
+// A child process's standard output as it arrives, cut into lines: each whole line that is a JSON object is
 // handed on, any other line skipped, and a part line kept for the bytes that finish it. Since
 // everything in it is outside input, what waits for its line end is bounded.
 class JsonLineReader {
@@ -15,6 +15,8 @@ public:
 
     // Takes `bytes` and hands each JSON object whose line they finish to `receive`, in order. False,
     // with nothing handed on and everything held dropped, when what is held would exceed the limit.
+    // `receive` must not read into this reader again: a caller whose handling may come back here
+    // gathers the objects and handles them after.
     bool read(const QByteArray& bytes, const std::function<void(const QJsonObject&)>& receive);
     // Drops a part line, for output that starts afresh.
     void clear() { m_buffer.clear(); }
@@ -24,4 +26,4 @@ private:
     qsizetype m_limit;
 };
 
-} // namespace tesk
+} // namespace tesk::platform

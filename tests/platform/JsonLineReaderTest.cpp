@@ -1,10 +1,10 @@
-#include "agent/JsonLineReader.h"
+#include "platform/JsonLineReader.h"
 
 #include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using namespace tesk;
+using namespace tesk::platform;
 
 namespace {
 
