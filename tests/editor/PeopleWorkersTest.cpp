@@ -293,41 +293,35 @@ TEST(PeopleWorkers, TrackingCountsOnlyForTheFolderTheHostShows)
     EXPECT_EQ(people.trackingRevision(), 1);
 }
 
-TEST(PeopleWorkers, AWorkerThatEndsEndsItsJobWithItsLastWords)
+// A worker that ends, or whose output runs on without a line end until the editor ends it once
+// the line passes its bound, ends its job with the worker's last words.
+TEST(PeopleWorkers, AWorkerThatEndsOrIsEndedEndsItsJobWithItsLastWords)
 {
-    test::FakeVisionRoot vision;
-    vision.script(QStringLiteral("analyze"),
-        script({QJsonObject{{"$stderr", "out of memory"}, {"$times", 1}}, QJsonObject{{"$exit", 3}}}));
-    FakePeopleHost host;
-    PeopleWorkers people(host);
-    const auto op = operation("peopleAnalysis", "job-1");
-    host.operations.add(op);
+    struct Row {
+        const char* reason;
+        QJsonObject end;
+    };
+    const Row rows[] = {
+        {"exits", QJsonObject{{"$exit", 3}}},
+        {"lineNeverEnds", QJsonObject{{"$flood", 3 * 1024 * 1024}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        test::FakeVisionRoot vision;
+        vision.script(QStringLiteral("analyze"),
+            script(
+                {QJsonObject{{"$stderr", "out of memory"}, {"$times", 1}}, row.end, QJsonObject{{"$await", "never"}}}));
+        FakePeopleHost host;
+        PeopleWorkers people(host);
+        const auto op = operation("peopleAnalysis", "job-1");
+        host.operations.add(op);
 
-    ASSERT_TRUE(people.run(op, false, runLine(*op, QStringLiteral("/out/a"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.endings.isEmpty(); }, kWaitMs));
-    EXPECT_TRUE(host.endings.first().contains(QStringLiteral("out of memory")));
-    EXPECT_TRUE(host.done.isEmpty());
-    EXPECT_EQ(people.job(false), nullptr);
-}
-
-// A worker whose output runs on without a line end is ended once the line passes its bound,
-// and its job ends as a stopped worker's does, with the worker's last words.
-TEST(PeopleWorkers, AWorkerWhoseLineNeverEndsIsEnded)
-{
-    test::FakeVisionRoot vision;
-    vision.script(QStringLiteral("analyze"),
-        script({QJsonObject{{"$stderr", "talking"}, {"$times", 1}}, QJsonObject{{"$flood", 3 * 1024 * 1024}},
-            QJsonObject{{"$await", "never"}}}));
-    FakePeopleHost host;
-    PeopleWorkers people(host);
-    const auto op = operation("peopleAnalysis", "job-1");
-    host.operations.add(op);
-
-    ASSERT_TRUE(people.run(op, false, runLine(*op, QStringLiteral("/out/a"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.endings.isEmpty(); }, kWaitMs));
-    EXPECT_EQ(host.endings.first(), QStringLiteral("人物识别进程已停止：talking"));
-    EXPECT_TRUE(host.done.isEmpty());
-    EXPECT_EQ(people.job(false), nullptr);
+        ASSERT_TRUE(people.run(op, false, runLine(*op, QStringLiteral("/out/a"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.endings.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(host.endings.first(), QStringLiteral("人物识别进程已停止：out of memory"));
+        EXPECT_TRUE(host.done.isEmpty());
+        EXPECT_EQ(people.job(false), nullptr);
+    }
 }
 
 TEST(PeopleWorkers, WithoutTheServiceNoWorkerStartsAndNoJobIsTaken)
